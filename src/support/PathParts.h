@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Parts of a local path, split the way the runtime splits drive, folder,
+// name and extension. Where there are no drive letters the drive is empty.
+QString GetPathTitle(const QString& strPath); // name without folder and extension
+QString GetPathExt(const QString& strPath);   // extension with its dot, or empty
+QString GetPathDir(const QString& strPath);   // folder part without the drive, with trailing separator
+QString GetPathDrive(const QString& strPath); // "C:" or empty
+
+// Trims white space at the right end; then either appends one native
+// separator (unless empty or already there) or removes one trailing separator.
+void SetTrailingBackslash(QString& str, bool bAdd);

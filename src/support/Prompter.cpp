@@ -1,0 +1,38 @@
+#include "support/Prompter.h"
+
+#include <cstdio>
+
+namespace {
+
+IPrompter* g_pPrompter = nullptr;
+
+} // namespace
+
+MessageAnswer CConsolePrompter::ShowMessage(const QString& strText, const QString& strCaption,
+                                            MessageButtons buttons)
+{
+    const QByteArray line = (strCaption.isEmpty() ? strText : strCaption + QStringLiteral(": ") + strText).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    switch (buttons) {
+    case MessageButtons::OkCancel: return MessageAnswer::Cancel;
+    case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::Ok: break;
+    }
+    return MessageAnswer::Ok;
+}
+
+std::unique_ptr<IProgress> CConsolePrompter::BeginProgress(const QString&)
+{
+    return nullptr;
+}
+
+IPrompter& AppPrompter()
+{
+    static CConsolePrompter consolePrompter;
+    return g_pPrompter != nullptr ? *g_pPrompter : consolePrompter;
+}
+
+void SetAppPrompter(IPrompter* pPrompter)
+{
+    g_pPrompter = pPrompter;
+}

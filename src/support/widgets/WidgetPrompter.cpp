@@ -1,0 +1,39 @@
+#include "support/widgets/WidgetPrompter.h"
+
+#include "app/AppIdentity.h"
+#include "support/widgets/ProgressDialog.h"
+
+#include <QMessageBox>
+
+CWidgetPrompter::CWidgetPrompter(QWidget* pMainWindow)
+    : m_pMainWindow(pMainWindow)
+{
+}
+
+MessageAnswer CWidgetPrompter::ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons)
+{
+    const QString strTitle = strCaption.isEmpty() ? ApplicationTitle() : strCaption;
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return QMessageBox::warning(m_pMainWindow, strTitle, strText, QMessageBox::Ok | QMessageBox::Cancel)
+                == QMessageBox::Ok
+            ? MessageAnswer::Ok
+            : MessageAnswer::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::question(m_pMainWindow, strTitle, strText, QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes
+            ? MessageAnswer::Yes
+            : MessageAnswer::No;
+    case MessageButtons::Ok: break;
+    }
+    QMessageBox::warning(m_pMainWindow, strTitle, strText, QMessageBox::Ok);
+    return MessageAnswer::Ok;
+}
+
+std::unique_ptr<IProgress> CWidgetPrompter::BeginProgress(const QString& strLine1)
+{
+    auto pDialog = std::make_unique<CProgressDialog>(m_pMainWindow);
+    pDialog->SetLines(strLine1, QString());
+    pDialog->ShowCentred();
+    return pDialog;
+}

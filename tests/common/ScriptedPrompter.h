@@ -1,0 +1,38 @@
+#pragma once
+
+#include "support/Prompter.h"
+
+#include <QList>
+#include <QString>
+
+// A prompter for tests: records every message and answers from a script
+// (Ok, or the first button, once the script is used up).
+class CScriptedPrompter : public IPrompter {
+public:
+    struct Message {
+        QString strText;
+        QString strCaption;
+        MessageButtons buttons;
+    };
+
+    CScriptedPrompter() { SetAppPrompter(this); }
+    ~CScriptedPrompter() override { SetAppPrompter(nullptr); }
+
+    MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override
+    {
+        m_messages.append({ strText, strCaption, buttons });
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    }
+
+    std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override
+    {
+        m_progressTexts.append(strLine1);
+        return nullptr;
+    }
+
+    QList<Message> m_messages;
+    QList<MessageAnswer> m_answers;
+    QStringList m_progressTexts;
+};
