@@ -37,22 +37,34 @@ QByteArray Inflate(const QByteArray& compressed, quint32 nContentLength, const Q
     if (nContentLength > compressed.size() * CPackedArchive::kMaxInflateRatio)
         ThrowArchiveException(CArchiveException::badFormat, strFileName);
     QByteArray content(nContentLength, Qt::Uninitialized);
-    char cSpare = 0; // inflate wants room to write even for an empty image
+    // One spare byte behind the image: inflate needs room to write, even for
+    // an empty image, and a stream that fills it produces more than declared.
+    char cSpare = 0;
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         ThrowMemoryException();
+    bool bUsingSpare = nContentLength == 0;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
-    zs.next_out = reinterpret_cast<Bytef*>(nContentLength > 0 ? content.data() : &cSpare);
-    zs.avail_out = nContentLength > 0 ? nContentLength : 1;
+    zs.next_out = reinterpret_cast<Bytef*>(bUsingSpare ? &cSpare : content.data());
+    zs.avail_out = bUsingSpare ? 1 : nContentLength;
     qint64 nInputLeft = compressed.size();
     int rc = Z_OK;
-    do {
-        if (zs.avail_in == 0) {
+    for (;;) {
+        if (zs.avail_in == 0 && nInputLeft > 0) {
             zs.avail_in = static_cast<uInt>(std::min<qint64>(nInputLeft, std::numeric_limits<uInt>::max()));
             nInputLeft -= zs.avail_in;
         }
         rc = inflate(&zs, nInputLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
-    } while (rc == Z_OK && zs.avail_out > 0);
+        if (rc != Z_OK)
+            break;
+        if (zs.avail_out == 0) {
+            if (bUsingSpare)
+                break;
+            bUsingSpare = true;
+            zs.next_out = reinterpret_cast<Bytef*>(&cSpare);
+            zs.avail_out = 1;
+        }
+    }
     const quint64 nProduced = zs.total_out;
     inflateEnd(&zs);
     if (rc == Z_MEM_ERROR)

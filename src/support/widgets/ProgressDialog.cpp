@@ -39,11 +39,12 @@ CProgressDialog::CProgressDialog(QWidget* pParent)
 void CProgressDialog::ShowCentred()
 {
     adjustSize();
-    const QRect area = parentWidget() != nullptr ? parentWidget()->window()->frameGeometry()
-                                                 : QGuiApplication::primaryScreen()->availableGeometry();
-    move(area.center() - rect().center());
     ShowLines();
     show();
+    // Centred by the frame, which is known once the window is shown.
+    const QRect area = parentWidget() != nullptr ? parentWidget()->window()->frameGeometry()
+                                                 : QGuiApplication::primaryScreen()->availableGeometry();
+    move(area.center() - QRect(QPoint(), frameGeometry().size()).center());
     repaint();
 }
 
