@@ -1,0 +1,213 @@
+// Store and load of a 64 MiB content image through the packed container,
+// against plain zlib compress/uncompress of the same bytes to and from the
+// same kind of file, in the same run. Also reports each operation's peak
+// extra resident memory next to the allowance content + compressed + 1 MiB.
+#include "app/PackedArchive.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr qint64 kContentSize = 64LL << 20;
+constexpr qint64 kMiB = 1 << 20;
+constexpr qint64 kChunk = 1024; // serialization writes and reads in small pieces
+
+// Half runs of a few values (like mask rows), half noise (like JPEG data), in 4 KiB pieces.
+const QByteArray& Content()
+{
+    static const QByteArray content = [] {
+        QByteArray bytes(kContentSize, Qt::Uninitialized);
+        quint32 nState = 2463534242u;
+        for (qint64 nBlock = 0; nBlock < kContentSize; nBlock += 4096) {
+            const bool bNoise = (nBlock / 4096) % 2 == 1;
+            for (qint64 i = nBlock; i < nBlock + 4096; ++i) {
+                nState ^= nState << 13;
+                nState ^= nState >> 17;
+                nState ^= nState << 5;
+                bytes[i] = bNoise ? char(nState) : char((i / 97) % 3 == 0 ? 0xFF : nState % 4);
+            }
+        }
+        return bytes;
+    }();
+    return content;
+}
+
+// Resident memory in KiB from /proc/self/status ("VmRSS", "VmHWM").
+qint64 StatusKiB(const char* pszField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string strLine;
+    const std::string strField = std::string(pszField) + ":";
+    while (std::getline(status, strLine)) {
+        if (strLine.rfind(strField, 0) == 0)
+            return std::stoll(strLine.substr(strField.size()));
+    }
+    return -1;
+}
+
+// Resets the peak resident size to the current one; false where the kernel does not allow it.
+bool ResetPeak()
+{
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return clearRefs.good();
+}
+
+struct PeakMeter {
+    bool bValid = ResetPeak();
+    qint64 nBaseKiB = StatusKiB("VmRSS");
+    qint64 ExtraBytes() const { return bValid ? (StatusKiB("VmHWM") - nBaseKiB) * 1024 : -1; }
+};
+
+QString TempPath(const char* pszName)
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QLatin1String(pszName));
+}
+
+QByteArray PlainCompressed()
+{
+    const QByteArray& content = Content();
+    uLongf nLength = compressBound(static_cast<uLong>(content.size()));
+    QByteArray out(static_cast<qsizetype>(nLength), Qt::Uninitialized);
+    compress(reinterpret_cast<Bytef*>(out.data()), &nLength, reinterpret_cast<const Bytef*>(content.constData()),
+             static_cast<uLong>(content.size()));
+    out.truncate(static_cast<qsizetype>(nLength));
+    return out;
+}
+
+qint64 CompressedSize()
+{
+    static const qint64 nSize = PlainCompressed().size();
+    return nSize;
+}
+
+void ReportMemory(benchmark::State& state, qint64 nPeakExtra)
+{
+    state.counters["peak_extra_MiB"] = double(nPeakExtra) / kMiB;
+    state.counters["allowance_MiB"] = double(kContentSize + CompressedSize() + kMiB) / kMiB;
+    state.counters["compressed_MiB"] = double(CompressedSize()) / kMiB;
+    state.SetBytesProcessed(state.iterations() * kContentSize);
+}
+
+void BM_ArchiveStore(benchmark::State& state)
+{
+    const QByteArray& content = Content();
+    const QString strPath = TempPath("archive.ctp");
+    qint64 nPeak = 0;
+    for (auto _ : state) {
+        PeakMeter meter;
+        QFile file(strPath);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        CPackedArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
+        for (qint64 nPos = 0; nPos < content.size(); nPos += kChunk)
+            ar.Write(content.constData() + nPos, kChunk);
+        ar.Close();
+        file.close();
+        nPeak = std::max(nPeak, meter.ExtraBytes());
+    }
+    ReportMemory(state, nPeak);
+}
+
+void BM_ZlibStore(benchmark::State& state)
+{
+    const QByteArray& content = Content();
+    const QString strPath = TempPath("plain.z");
+    qint64 nPeak = 0;
+    for (auto _ : state) {
+        PeakMeter meter;
+        uLongf nLength = compressBound(static_cast<uLong>(content.size()));
+        QByteArray out(static_cast<qsizetype>(nLength), Qt::Uninitialized);
+        compress(reinterpret_cast<Bytef*>(out.data()), &nLength, reinterpret_cast<const Bytef*>(content.constData()),
+                 static_cast<uLong>(content.size()));
+        QFile file(strPath);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(out.constData(), static_cast<qint64>(nLength));
+        file.close();
+        nPeak = std::max(nPeak, meter.ExtraBytes());
+    }
+    ReportMemory(state, nPeak);
+}
+
+void BM_ArchiveLoad(benchmark::State& state)
+{
+    const QString strPath = TempPath("archive-load.ctp");
+    {
+        QFile file(strPath);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        CPackedArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
+        ar.Write(Content());
+        ar.Close();
+    }
+    // The reader's own structures: filled from the archive in small pieces.
+    QByteArray destination(kContentSize, '\0');
+    qint64 nPeak = 0;
+    for (auto _ : state) {
+        PeakMeter meter;
+        QFile file(strPath);
+        file.open(QIODevice::ReadOnly);
+        CPackedArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
+        for (qint64 nPos = 0; nPos < kContentSize; nPos += kChunk)
+            ar.ReadExact(destination.data() + nPos, kChunk);
+        ar.Close();
+        nPeak = std::max(nPeak, meter.ExtraBytes());
+    }
+    if (destination != Content())
+        state.SkipWithError("content differs");
+    ReportMemory(state, nPeak);
+}
+
+void BM_ZlibLoad(benchmark::State& state)
+{
+    const QString strPath = TempPath("plain-load.z");
+    {
+        QFile file(strPath);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(PlainCompressed());
+    }
+    qint64 nPeak = 0;
+    for (auto _ : state) {
+        PeakMeter meter;
+        QFile file(strPath);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray compressed = file.readAll();
+        QByteArray out(kContentSize, Qt::Uninitialized);
+        uLongf nLength = static_cast<uLongf>(kContentSize);
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &nLength,
+                   reinterpret_cast<const Bytef*>(compressed.constData()), static_cast<uLong>(compressed.size()));
+        benchmark::DoNotOptimize(out.data());
+        nPeak = std::max(nPeak, meter.ExtraBytes());
+    }
+    ReportMemory(state, nPeak);
+}
+
+} // namespace
+
+BENCHMARK(BM_ZlibStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArchiveStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ArchiveLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    // Large blocks straight from the system and back, so that resident
+    // memory shows what each operation really holds.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    QCoreApplication app(argc, argv);
+    Content();
+    CompressedSize();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
