@@ -64,6 +64,7 @@ private Q_SLOTS:
     void walkAndCount();
     void walkOfFileOrMissingPath();
     void walkStopsWhenAsked();
+    void walkDeliversWaitingEvents();
     void listFolderFiles_data();
     void listFolderFiles();
     void createFolderChain();
@@ -156,6 +157,23 @@ void TestFolders::walkStopsWhenAsked()
     seen.clear();
     QVERIFY(!WalkFolder(strRoot, stopAt(QStringLiteral("c.jpg")), false, false, false, false));
     QCOMPARE(seen, (QStringList { "a.jpg", "b.txt", "sub1", "c.jpg" }));
+}
+
+void TestFolders::walkDeliversWaitingEvents()
+{
+    QTemporaryDir dir;
+    const QString strRoot = MakeTree(dir);
+    bool bDelivered = false;
+    QMetaObject::invokeMethod(this, [&bDelivered] { bDelivered = true; }, Qt::QueuedConnection);
+    bool bDeliveredBeforeFirstItem = false;
+    WalkFolder(
+        strRoot,
+        [&](const QString&, bool) {
+            bDeliveredBeforeFirstItem = bDelivered;
+            return false;
+        },
+        false, false, false, true);
+    QVERIFY(bDeliveredBeforeFirstItem);
 }
 
 void TestFolders::listFolderFiles_data()
