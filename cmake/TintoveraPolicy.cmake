@@ -8,15 +8,27 @@ else()
     set(TINTOVERA_WERROR_DEFAULT OFF)
 endif()
 option(TINTOVERA_WERROR "Treat warnings as errors" ${TINTOVERA_WERROR_DEFAULT})
+option(TINTOVERA_FUZZ "Instrument for libFuzzer (clang), with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 function(tv_apply_build_policy target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
         -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
+    # GCC folds a pair of double -> float -> double conversions into a plain
+    # copy when it vectorizes them (seen with GCC 12 on x86-64 at -O2), which
+    # loses the float rounding that paths and files depend on.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -fno-tree-slp-vectorize)
+    endif()
     if(TINTOVERA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
     if(TINTOVERA_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+            -fno-sanitize-recover=undefined)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(TINTOVERA_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
             -fno-sanitize-recover=undefined)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()

@@ -44,6 +44,13 @@ CArchiveException::CArchiveException(Cause cause, const QString& strFileName)
 
 QString CArchiveException::GetErrorMessage() const
 {
+    const QString strWhat = CauseText();
+    return m_strFileName.isEmpty() ? strWhat + QLatin1Char('.')
+                                   : QStringLiteral("%1 in %2.").arg(strWhat, m_strFileName);
+}
+
+QString CArchiveException::CauseText() const
+{
     QString strWhat;
     switch (m_cause) {
     case endOfFile: strWhat = QStringLiteral("Unexpected end of file"); break;
@@ -56,8 +63,7 @@ QString CArchiveException::GetErrorMessage() const
     case none:
     case genericException: strWhat = QStringLiteral("Archive error"); break;
     }
-    return m_strFileName.isEmpty() ? strWhat + QLatin1Char('.')
-                                   : QStringLiteral("%1 in %2.").arg(strWhat, m_strFileName);
+    return strWhat;
 }
 
 QString CMemoryException::GetErrorMessage() const

@@ -34,6 +34,8 @@ public:
 
     explicit CArchiveException(Cause cause, const QString& strFileName = {});
     QString GetErrorMessage() const override;
+    // What went wrong, without the file name.
+    QString CauseText() const;
 
     Cause m_cause;
     QString m_strFileName;

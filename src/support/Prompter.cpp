@@ -21,6 +21,11 @@ MessageAnswer CConsolePrompter::ShowMessage(const QString& strText, const QStrin
     return MessageAnswer::Ok;
 }
 
+bool CConsolePrompter::AskAreaName(const QString&, QString&)
+{
+    return false;
+}
+
 std::unique_ptr<IProgress> CConsolePrompter::BeginProgress(const QString&)
 {
     return nullptr;

@@ -17,6 +17,9 @@ public:
     virtual ~IPrompter() = default;
     // An empty caption means the application's title.
     virtual MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) = 0;
+    // Asks for the name of a new area, the edit starting with the proposal.
+    // False when the user cancels.
+    virtual bool AskAreaName(const QString& strProposal, QString& strName) = 0;
     // Shows a progress window with line 1 set; it closes when the result is
     // destroyed. May return null where no progress can be shown.
     virtual std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) = 0;
@@ -27,6 +30,7 @@ public:
 class CConsolePrompter : public IPrompter {
 public:
     MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override;
+    bool AskAreaName(const QString& strProposal, QString& strName) override;
     std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override;
 };
 

@@ -26,6 +26,16 @@ public:
         return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
     }
 
+    // Answers with the next scripted name; an empty script cancels.
+    bool AskAreaName(const QString& strProposal, QString& strName) override
+    {
+        m_areaNameProposals.append(strProposal);
+        if (m_areaNames.isEmpty())
+            return false;
+        strName = m_areaNames.takeFirst();
+        return true;
+    }
+
     std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override
     {
         m_progressTexts.append(strLine1);
@@ -35,4 +45,6 @@ public:
     QList<Message> m_messages;
     QList<MessageAnswer> m_answers;
     QStringList m_progressTexts;
+    QStringList m_areaNames;
+    QStringList m_areaNameProposals;
 };

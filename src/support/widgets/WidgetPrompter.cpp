@@ -1,6 +1,7 @@
 #include "support/widgets/WidgetPrompter.h"
 
 #include "app/AppIdentity.h"
+#include "catalog/AreaNameDlg.h"
 #include "support/widgets/ProgressDialog.h"
 
 #include <QMessageBox>
@@ -28,6 +29,15 @@ MessageAnswer CWidgetPrompter::ShowMessage(const QString& strText, const QString
     }
     QMessageBox::warning(m_pMainWindow, strTitle, strText, QMessageBox::Ok);
     return MessageAnswer::Ok;
+}
+
+bool CWidgetPrompter::AskAreaName(const QString& strProposal, QString& strName)
+{
+    CAreaNameDlg dialog(strProposal, m_pMainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    strName = dialog.GetName();
+    return true;
 }
 
 std::unique_ptr<IProgress> CWidgetPrompter::BeginProgress(const QString& strLine1)

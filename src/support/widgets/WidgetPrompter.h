@@ -12,6 +12,7 @@ public:
     void SetMainWindow(QWidget* pMainWindow) { m_pMainWindow = pMainWindow; }
 
     MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override;
+    bool AskAreaName(const QString& strProposal, QString& strName) override;
     std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override;
 
 private:

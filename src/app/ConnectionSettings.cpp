@@ -1,0 +1,3 @@
+#include "app/ConnectionSettings.h"
+
+ConnectionSettings g_connection;

@@ -1,0 +1,29 @@
+#include "app/AppIdentity.h"
+#include "app/MainFrame.h"
+#include "app/TintoveraApp.h"
+#include "support/widgets/WidgetPrompter.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(RegistryRoot());
+    QCoreApplication::setApplicationName(ApplicationTitle());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    CWidgetPrompter prompter;
+    SetAppPrompter(&prompter);
+
+    int nResult = 1;
+    {
+        CTintoveraApp app;
+        if (app.InitInstance(QCoreApplication::arguments().mid(1))) {
+            prompter.SetMainWindow(app.GetMainFrame());
+            nResult = QApplication::exec();
+        }
+        app.ExitInstance();
+    }
+    SetAppPrompter(nullptr);
+    return nResult;
+}

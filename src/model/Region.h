@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Rgn.h"
+
+#include <QImage>
+#include <QString>
+
+class CArchive;
+
+// One fillable cell of a template, as a region of pixel rectangles. Each
+// region constructed takes the next "Area%d" name of a counter shared by the
+// whole process, also the ones made to receive a stored region.
+class CRegion {
+public:
+    CRegion();
+
+    // Creates the region as the rectangle (0, 0)-(10, 10) if it has none yet,
+    // then copies the source into it (when given).
+    void SetRegion(const CRgn* pSource);
+    CRgn& GetRegion() { return m_region; }
+    const CRgn& GetRegion() const { return m_region; }
+
+    bool IsSelected() const { return m_bSelected; }
+    void SetSelected(bool bSelected) { m_bSelected = bSelected; }
+    QString GetName() const { return m_strName; }
+
+    // Cached picture of the region's fill, sized to its bounding box (RGB565).
+    QImage* GetFillBitmap() { return m_fillBitmap.isNull() ? nullptr : &m_fillBitmap; }
+    QImage* CreateFillBitmap();
+
+    void Clear();
+    // Name, then the RGNDATA byte count and bytes.
+    void Serialize(CArchive& ar);
+
+private:
+    QImage m_fillBitmap;
+    QString m_strName;
+    bool m_bSelected = false;
+    CRgn m_region;
+};

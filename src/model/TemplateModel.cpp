@@ -1,0 +1,179 @@
+#include "model/TemplateModel.h"
+
+#include "model/ViewPort.h"
+#include "platform/Rgn.h"
+#include "support/Prompter.h"
+
+#include <cmath>
+
+namespace {
+
+// Proposals for new area names count every opening of the question, answered or not.
+int g_nNextAreaProposal = 1;
+
+} // namespace
+
+bool CTemplateModel::MatchesTextureGroup(const QString& strPath, const QString& strTexturesFolder) const
+{
+    QString strRest = strPath;
+    if (!strTexturesFolder.isEmpty())
+        strRest.remove(strTexturesFolder);
+    for (const QString& str : m_strings) {
+        if (str.contains(strRest) || strRest.contains(str))
+            return true;
+    }
+    return false;
+}
+
+void CTemplateModel::Reset()
+{
+    m_areas.clear();
+    m_outlines.clear();
+    m_strings.clear();
+    m_strName.clear();
+}
+
+void CTemplateModel::DeselectAllRegions()
+{
+    for (const auto& pRegion : m_regions)
+        pRegion->SetSelected(false);
+}
+
+void CTemplateModel::SelectAreaRegions(int nArea)
+{
+    if (!IsValidArea(nArea))
+        return;
+    DeselectAllRegions();
+    for (const QString& strMember : m_areas[nArea].GetMembers()) {
+        for (const auto& pRegion : m_regions) {
+            if (pRegion->GetName() == strMember)
+                pRegion->SetSelected(true);
+        }
+    }
+}
+
+int CTemplateModel::CountSelectedRegions() const
+{
+    int nCount = 0;
+    for (const auto& pRegion : m_regions)
+        nCount += pRegion->IsSelected() ? 1 : 0;
+    return nCount;
+}
+
+QPoint CTemplateModel::TemplateToViewOffset() const
+{
+    if (m_pView == nullptr)
+        return {};
+    const QPoint scroll = m_pView->GetScrollPosition();
+    return QPoint(static_cast<int>(std::trunc(static_cast<float>(-scroll.x()) + m_pView->GetOffsetX())),
+                  static_cast<int>(std::trunc(static_cast<float>(-scroll.y()) + m_pView->GetOffsetY())));
+}
+
+void CTemplateModel::GetSelectionRgn(CRgn& rgn) const
+{
+    if (m_regions.empty())
+        return;
+    rgn.CopyRgn(m_regions.front()->GetRegion());
+    for (size_t i = 1; i < m_regions.size(); ++i) {
+        if (m_regions[i]->IsSelected())
+            rgn.CombineRgn(rgn, &m_regions[i]->GetRegion(), CRgn::RGN_OR);
+    }
+    const QPoint offset = TemplateToViewOffset();
+    rgn.OffsetRgn(offset.x(), offset.y());
+}
+
+void CTemplateModel::CreateAreaFromSelection()
+{
+    CArea area;
+    for (const auto& pRegion : m_regions) {
+        if (!pRegion->IsSelected())
+            continue;
+        area.Add(pRegion->GetName());
+        RemoveNameFromAreas(pRegion->GetName(), -1);
+    }
+    if (area.GetSize() == 0)
+        return;
+    QString strName;
+    const QString strProposal = QString::asprintf("Area%2d", g_nNextAreaProposal++);
+    if (!AppPrompter().AskAreaName(strProposal, strName))
+        return;
+    area.SetName(strName);
+    m_areas.push_back(area);
+}
+
+bool CTemplateModel::AddSelectionToArea(int nArea)
+{
+    if (!IsValidArea(nArea))
+        return false;
+    for (const auto& pRegion : m_regions) {
+        if (!pRegion->IsSelected())
+            continue;
+        m_areas[nArea].AddMember(pRegion->GetName());
+        RemoveNameFromAreas(pRegion->GetName(), nArea);
+    }
+    return true;
+}
+
+bool CTemplateModel::RemoveSelectionFromAreas(int nArea)
+{
+    if (!IsValidArea(nArea))
+        return false;
+    for (const auto& pRegion : m_regions) {
+        if (pRegion->IsSelected())
+            RemoveNameFromAreas(pRegion->GetName(), -1);
+    }
+    return true;
+}
+
+void CTemplateModel::RemoveNameFromAreas(const QString& strName, int nExceptArea)
+{
+    for (int nArea = 0; nArea < GetAreaCount(); ++nArea) {
+        if (nArea == nExceptArea)
+            continue;
+        CArea& area = m_areas[nArea];
+        for (int i = area.GetSize() - 1; i >= 0; --i) {
+            if (area.GetAt(i) == strName)
+                area.RemoveAt(i);
+        }
+    }
+}
+
+const QImage* CTemplateModel::SetAreaImage(int nArea, const QImage& image)
+{
+    if (!IsValidArea(nArea))
+        return nullptr;
+    return m_areas[nArea].SetFillImage(image);
+}
+
+const CArea* CTemplateModel::GetArea(int nArea) const
+{
+    return IsValidArea(nArea) ? &m_areas[nArea] : nullptr;
+}
+
+const COutline* CTemplateModel::GetOutline(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetOutlineCount() ? m_outlines[nIndex].get() : nullptr;
+}
+
+CRegion* CTemplateModel::GetRegion(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetRegionCount() ? m_regions[nIndex].get() : nullptr;
+}
+
+void CTemplateModel::DeleteSelectedRegions()
+{
+    CRgn invalid;
+    GetSelectionRgn(invalid);
+    for (auto it = m_regions.begin(); it != m_regions.end();) {
+        if ((*it)->IsSelected()) {
+            RemoveNameFromAreas((*it)->GetName(), -1);
+            it = m_regions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_pView != nullptr) {
+        m_pView->SetRedraw();
+        m_pView->InvalidateRegion(invalid.GetRegion(), true);
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "model/Area.h"
+#include "model/Outline.h"
+#include "model/Region.h"
+#include "platform/MonoBitmap.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CArchive;
+class CRgn;
+class IViewPort;
+
+// The whole geometric content of one document: size and outline mask,
+// outlines, the region cache, the areas with their fills, the template name
+// and the display flags. Operations with an invalid index do nothing and
+// return false.
+class CTemplateModel {
+public:
+    enum DocumentKind { kindNone = 0, kindMosavelle = 1, kindTemplate = 2 };
+
+    CTemplateModel() = default;
+    CTemplateModel(const CTemplateModel&) = delete;
+    CTemplateModel& operator=(const CTemplateModel&) = delete;
+
+    void SetDocumentKind(int nKind) { m_nDocumentKind = nKind; }
+    int GetDocumentKind() const { return m_nDocumentKind; }
+    void SetView(IViewPort* pView) { m_pView = pView; }
+    IViewPort* GetView() const { return m_pView; }
+
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    QString GetName() const { return m_strName; }
+    void SetName(const QString& strName) { m_strName = strName; }
+    CMonoBitmap& GetMask() { return m_mask; }
+    const CMonoBitmap& GetMask() const { return m_mask; }
+
+    // The texture-group test: the path without every occurrence of the
+    // textures folder matches when a listed string contains it or is contained in it.
+    bool MatchesTextureGroup(const QString& strPath, const QString& strTexturesFolder) const;
+    const QStringList& GetStrings() const { return m_strings; }
+
+    bool IsSmoothLines() const { return m_bSmoothLines; }
+    void SetSmoothLines(bool bSmooth) { m_bSmoothLines = bSmooth; }
+    bool IsCorrectionMode() const { return m_bCorrectionMode; }
+    void SetCorrectionMode(bool bCorrection) { m_bCorrectionMode = bCorrection; }
+
+    // Empties the areas, outlines, strings and name; the regions, mask, size,
+    // flags, view and kind stay.
+    void Reset();
+    // Reads a template or mosavelle file (packed or plain). Drawings
+    // (".wmf", ".emf", ".dxf") cannot be imported yet and give false, as does
+    // a file that cannot be opened. Archive errors propagate as exceptions.
+    bool LoadFile(const QString& strPath);
+    // The preview stored near the start of a model file; null when the file
+    // cannot be read, is no model file or has no decodable preview.
+    static QImage LoadFileThumbnail(const QString& strPath);
+    void Serialize(CArchive& ar);
+
+    // Selection.
+    void DeselectAllRegions();
+    void SelectAreaRegions(int nArea);
+    int CountSelectedRegions() const;
+    // The first region united with every selected one, moved into view
+    // coordinates; untouched with an empty cache.
+    void GetSelectionRgn(CRgn& rgn) const;
+
+    // Areas.
+    void CreateAreaFromSelection();
+    bool AddSelectionToArea(int nArea);
+    bool RemoveSelectionFromAreas(int nArea);
+    void RemoveNameFromAreas(const QString& strName, int nExceptArea);
+    const QImage* SetAreaImage(int nArea, const QImage& image);
+    int GetAreaCount() const { return static_cast<int>(m_areas.size()); }
+    const CArea* GetArea(int nArea) const;
+
+    void DeleteSelectedRegions();
+
+    int GetOutlineCount() const { return static_cast<int>(m_outlines.size()); }
+    const COutline* GetOutline(int nIndex) const;
+    int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
+    CRegion* GetRegion(int nIndex) const;
+    void AppendRegion(std::unique_ptr<CRegion> pRegion) { m_regions.push_back(std::move(pRegion)); }
+    void AppendOutline(std::unique_ptr<COutline> pOutline) { m_outlines.push_back(std::move(pOutline)); }
+
+private:
+    bool IsValidArea(int nArea) const { return nArea >= 0 && nArea < GetAreaCount(); }
+    // Offset that moves template coordinates into the view's client area.
+    QPoint TemplateToViewOffset() const;
+    void ReadBody(CArchive& ar);
+    void WriteBody(CArchive& ar);
+
+    std::vector<CArea> m_areas;
+    std::vector<std::unique_ptr<COutline>> m_outlines;
+    QStringList m_strings;
+    std::vector<std::unique_ptr<CRegion>> m_regions;
+    bool m_bCorrectionMode = false;
+    bool m_bSmoothLines = true;
+    int m_nHeight = 0;
+    int m_nWidth = 0;
+    CMonoBitmap m_mask;
+    IViewPort* m_pView = nullptr;
+    QString m_strName;
+    int m_nDocumentKind = kindNone;
+};

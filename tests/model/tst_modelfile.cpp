@@ -1,0 +1,304 @@
+#include "app/PackedArchive.h"
+#include "model/TemplateModel.h"
+#include "platform/Exceptions.h"
+#include "platform/JpegEncoder.h"
+
+#include "ModelTestSupport.h"
+#include "ScriptedPrompter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void WriteFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray Packed(const QByteArray& content)
+{
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    CPackedArchive ar(&buffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
+    ar.Write(content);
+    ar.Close();
+    return file;
+}
+
+QImage Picture(int nWidth, int nHeight)
+{
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            image.setPixel(x, y, qRgb(x * 8, y * 8, 200));
+    return image;
+}
+
+} // namespace
+
+class TestModelFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void storedBytes_data();
+    void storedBytes();
+    void richBodyLoadsAndStoresTheSameBytes();
+    void loadedRegionsUseTheCounter();
+    void fillImagesRoundTrip();
+    void undecodableAreaImage();
+    void wrongTagLeavesTheModel();
+    void truncatedBodiesThrow();
+    void lyingBodiesAreBadFormat_data();
+    void lyingBodiesAreBadFormat();
+    void loadFileDispatch();
+    void thumbnailStopsAfterThePreview();
+};
+
+void TestModelFile::storedBytes_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty model") << "empty"
+                                 << kTag + Dword(0) + QByteArray(1, '\0') + Dword(0) + Dword(0) + Dword(0) + Dword(0)
+            + Dword(0) + Dword(0) + kNoMask;
+    QTest::newRow("name of 300 characters")
+        << "long name"
+        << Body(QByteArray::fromHex("FF2C01") + QByteArray(300, 'n'), Dword(0), Dword(0), Dword(0), Dword(0),
+                Dword(0) + Dword(0) + kNoMask);
+    QTest::newRow("area without image, outline without points, region without rectangles, 100 x 50 mask")
+        << "records"
+        << Body(Str(""), Dword(1) + Str("Area 1") + Dword(1) + Str("Area0") + Dword(0),
+                Dword(1) + Dword(0) + Str("Object0"), Dword(0), Dword(1) + RegionRecord("Area0", kEmptyRgnData),
+                Dword(100) + Dword(50) + MaskHeader(100, 50, 14) + QByteArray(700, char(0xA5)));
+}
+
+void TestModelFile::storedBytes()
+{
+    QFETCH(QString, what);
+    QFETCH(QByteArray, expected);
+    // Reading the expected bytes and writing the model again must give them back,
+    // and the model must have read what the bytes say.
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    QCOMPARE(LoadBytes(model, expected), 0);
+    QVERIFY(prompter.m_messages.isEmpty());
+    if (what == QLatin1String("long name")) {
+        QCOMPARE(model.GetName(), QString(300, u'n'));
+    } else if (what == QLatin1String("records")) {
+        QCOMPARE(model.GetArea(0)->GetMembers(), QStringList { "Area0" });
+        QCOMPARE(model.GetArea(0)->GetFillImage(), nullptr);
+        QCOMPARE(model.GetOutline(0)->GetPath().GetPointCount(), 0);
+        QCOMPARE(model.GetOutline(0)->GetName(), QStringLiteral("Object0"));
+        QVERIFY(model.GetRegion(0)->GetRegion().HasHandle());
+        QVERIFY(!model.GetRegion(0)->GetRegion().PtInRegion(0, 0));
+        QCOMPARE(model.GetMask().GetWidth(), 100);
+        QCOMPARE(model.GetMask().GetFileBits(), QByteArray(700, char(0xA5)));
+    }
+    QCOMPARE(StoreBytes(model), expected);
+}
+
+void TestModelFile::richBodyLoadsAndStoresTheSameBytes()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    QCOMPARE(LoadBytes(model, RichBody()), 0);
+    QCOMPARE(model.GetName(), QStringLiteral("Rose window"));
+    QCOMPARE(model.GetAreaCount(), 2);
+    QCOMPARE(model.GetArea(1)->GetMembers(), QStringList { "r3" });
+    QCOMPARE(model.GetOutlineCount(), 2);
+    const CGraphicsPath& path = model.GetOutline(0)->GetPath();
+    QCOMPARE(path.GetPointCount(), 4);
+    QCOMPARE(path.GetPathTypes(), (QList<quint8> { 0x00, 0x03, 0x03, 0x83 }));
+    QCOMPARE(path.GetPathPoints().at(3), QPointF(0.5, 10));
+    QVERIFY(!model.GetOutline(0)->IsSelected());
+    QCOMPARE(model.GetStrings(), (QStringList { "stone", "wood" }));
+    QCOMPARE(model.GetRegionCount(), 3);
+    QCOMPARE(model.GetRegion(1)->GetName(), QStringLiteral("r2"));
+    QVERIFY(model.GetRegion(1)->GetRegion().PtInRegion(7, 2));
+    QVERIFY(!model.GetRegion(1)->GetRegion().PtInRegion(8, 2));
+    QVERIFY(!model.GetRegion(0)->IsSelected());
+    QCOMPARE(model.GetWidth(), 20);
+    QCOMPARE(model.GetHeight(), 3);
+    QVERIFY(model.GetMask().IsWhite(0, 0));
+    QVERIFY(!model.GetMask().IsWhite(4, 0));
+    QCOMPARE(model.GetMask().CountWhite(), qint64(12 + 8 + 20));
+    QVERIFY(prompter.m_messages.isEmpty());
+    QCOMPARE(StoreBytes(model), RichBody());
+}
+
+void TestModelFile::loadedRegionsUseTheCounter()
+{
+    const int n = CRegion().GetName().mid(4).toInt();
+    CTemplateModel model;
+    LoadBytes(model, RichBody()); // three regions
+    QCOMPARE(CRegion().GetName(), QStringLiteral("Area%1").arg(n + 4));
+}
+
+void TestModelFile::fillImagesRoundTrip()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    LoadBytes(model, RichBody());
+    const QImage picture = Picture(24, 16);
+    model.SetAreaImage(1, picture);
+    const QByteArray bytes = StoreBytes(model);
+
+    CTemplateModel loaded;
+    QCOMPARE(LoadBytes(loaded, bytes), 0);
+    const QImage* pFill = loaded.GetArea(1)->GetFillImage();
+    QVERIFY(pFill != nullptr);
+    QCOMPARE(pFill->size(), picture.size());
+    const QRgb a = pFill->pixel(12, 8);
+    const QRgb b = picture.pixel(12, 8);
+    QVERIFY(qAbs(qRed(a) - qRed(b)) <= 6 && qAbs(qGreen(a) - qGreen(b)) <= 6 && qAbs(qBlue(a) - qBlue(b)) <= 6);
+    QCOMPARE(loaded.GetArea(0)->GetFillImage(), nullptr);
+    QCOMPARE(loaded.GetRegionCount(), 3);
+    QCOMPARE(loaded.GetMask().GetFileBits(), model.GetMask().GetFileBits());
+    QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestModelFile::undecodableAreaImage()
+{
+    CScriptedPrompter prompter;
+    const QByteArray areas = Dword(2) + Str("Broken") + Dword(0) + Dword(5) + QByteArray("hello") + Str("Next")
+        + Dword(1) + Str("r9") + Dword(0);
+    const QByteArray body = Body(Str("n"), areas, Dword(0), Dword(0), Dword(0), Dword(0) + Dword(0) + kNoMask);
+    CTemplateModel model;
+    QCOMPARE(LoadBytes(model, body), 0);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("Image::FromStream() error!"));
+    QCOMPARE(prompter.m_messages.at(0).strCaption, QStringLiteral("Error"));
+    QCOMPARE(model.GetArea(0)->GetFillImage(), nullptr);
+    QCOMPARE(model.GetArea(1)->GetMembers(), QStringList { "r9" });
+}
+
+void TestModelFile::wrongTagLeavesTheModel()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    LoadBytes(model, RichBody());
+    QByteArray body = RichBody();
+    body.replace(0, 9, "tintovera");
+    QCOMPARE(LoadBytes(model, body), body.size() - 9);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("Wrong file format!"));
+    QCOMPARE(prompter.m_messages.at(0).strCaption, QString()); // the application's title
+    QCOMPARE(model.GetName(), QStringLiteral("Rose window"));
+    QCOMPARE(model.GetAreaCount(), 2);
+    // A body too short to hold the tag is a wrong tag as well.
+    LoadBytes(model, QByteArrayLiteral("TINTO"));
+    QCOMPARE(prompter.m_messages.size(), 2);
+}
+
+void TestModelFile::truncatedBodiesThrow()
+{
+    CScriptedPrompter prompter;
+    const QByteArray body = RichBody();
+    for (qsizetype n = kTag.size() + 1; n < body.size(); ++n) {
+        CTemplateModel model;
+        try {
+            LoadBytes(model, body.left(n));
+            QFAIL(qPrintable(QStringLiteral("a body cut at %1 bytes loaded").arg(n)));
+        } catch (const CArchiveException&) {
+        }
+    }
+}
+
+void TestModelFile::lyingBodiesAreBadFormat_data()
+{
+    const QByteArray size = Dword(0) + Dword(0);
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("area count") << Body(Str(""), Dword(0x7FFFFFFF), Dword(0), Dword(0), Dword(0), size + kNoMask);
+    QTest::newRow("member count") << Body(Str(""), Dword(1) + Str("a") + Dword(0xFFFFFFF0), Dword(0), Dword(0),
+                                          Dword(0), size + kNoMask);
+    QTest::newRow("area image length") << Body(Str(""), Dword(1) + Str("a") + Dword(0) + Dword(0x7FFFFFF0), Dword(0),
+                                               Dword(0), Dword(0), size + kNoMask);
+    QTest::newRow("outline count") << Body(Str(""), Dword(0), Dword(0x10000000), Dword(0), Dword(0), size + kNoMask);
+    QTest::newRow("point count") << Body(Str(""), Dword(0), Dword(1) + Dword(0x20000000), Dword(0), Dword(0),
+                                         size + kNoMask);
+    QTest::newRow("string count") << Body(Str(""), Dword(0), Dword(0), Dword(0xFFFFFFFF), Dword(0), size + kNoMask);
+    QTest::newRow("string length") << Body(Str(""), Dword(0), Dword(0), Dword(1) + QByteArray::fromHex("FFFFFFFFFFFF7F"),
+                                           Dword(0), size + kNoMask);
+    QTest::newRow("region count") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0x40000000), size + kNoMask);
+    QTest::newRow("region data size") << Body(Str(""), Dword(0), Dword(0), Dword(0),
+                                              Dword(1) + Str("r") + Dword(0x7FFFFFFF), size + kNoMask);
+    QTest::newRow("rectangles beyond the region data")
+        << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(1) + RegionRecord("r", Ints({ 32, 1, 1000, 16000, 0, 0, 1, 1 })),
+                size + kNoMask);
+    QTest::newRow("mask rows beyond the data") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
+                                                       size + MaskHeader(100, 0x7FFFFFF, 14));
+    QTest::newRow("row too short for the width") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
+                                                         size + MaskHeader(100, 2, 12) + QByteArray(24, '\0'));
+    QTest::newRow("negative mask width") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
+                                                 size + MaskHeader(-8, 2, 2) + QByteArray(4, '\0'));
+    QTest::newRow("negative bytes per row") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
+                                                    size + MaskHeader(0, 2, -2));
+    QTest::newRow("not a one-bit mask") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
+                                                size + MaskHeader(8, 2, 8, 1, 8) + QByteArray(16, '\0'));
+}
+
+void TestModelFile::lyingBodiesAreBadFormat()
+{
+    QFETCH(QByteArray, body);
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    try {
+        LoadBytes(model, body);
+        QFAIL("a lying body loaded");
+    } catch (const CArchiveException& e) {
+        QCOMPARE(e.m_cause, CArchiveException::badFormat);
+    }
+}
+
+void TestModelFile::loadFileDispatch()
+{
+    CScriptedPrompter prompter;
+    QTemporaryDir dir;
+    const QString strPacked = dir.filePath(QStringLiteral("rose.ctp"));
+    const QString strPlain = dir.filePath(QStringLiteral("plain"));
+    const QString strDrawing = dir.filePath(QStringLiteral("drawing.DXF"));
+    WriteFile(strPacked, Packed(RichBody()));
+    WriteFile(strPlain, RichBody());
+    WriteFile(strDrawing, RichBody());
+
+    CTemplateModel model;
+    QVERIFY(model.LoadFile(strPacked));
+    QCOMPARE(model.GetName(), QStringLiteral("Rose window"));
+    QVERIFY(model.LoadFile(strPlain)); // no extension, no container: still a model file
+    QCOMPARE(model.GetRegionCount(), 3);
+    QVERIFY(!model.LoadFile(strDrawing)); // drawings are not read as model files
+    QCOMPARE(model.GetName(), QString()); // reset first
+    QVERIFY(!model.LoadFile(dir.filePath(QStringLiteral("missing.ctp"))));
+    WriteFile(strPacked, Packed(RichBody().left(40)));
+    QVERIFY_THROWS_EXCEPTION(CArchiveException, model.LoadFile(strPacked));
+}
+
+void TestModelFile::thumbnailStopsAfterThePreview()
+{
+    CScriptedPrompter prompter;
+    QTemporaryDir dir;
+    const QByteArray jpeg = EncodeJpeg(Picture(100, 60), 100);
+    const QByteArray brokenArea = Dword(1) + Str("a") + Dword(0) + Dword(5) + QByteArray("hello");
+    const QByteArray body = kTag + Dword(quint32(jpeg.size())) + jpeg + Str("n") + brokenArea;
+    const QString strPath = dir.filePath(QStringLiteral("m.clr"));
+    WriteFile(strPath, Packed(body));
+    const QImage thumbnail = CTemplateModel::LoadFileThumbnail(strPath);
+    QCOMPARE(thumbnail.size(), QSize(100, 60));
+    QVERIFY(prompter.m_messages.isEmpty());
+
+    WriteFile(strPath, Packed(RichBody()));
+    QVERIFY(CTemplateModel::LoadFileThumbnail(strPath).isNull()); // no preview stored
+    WriteFile(strPath, Packed(QByteArrayLiteral("NOTAMODEL") + Dword(0)));
+    QVERIFY(CTemplateModel::LoadFileThumbnail(strPath).isNull());
+    WriteFile(strPath, QByteArrayLiteral("akz\x01\xff\xff\xff\x0f") + QByteArray(20, 'x'));
+    QVERIFY(CTemplateModel::LoadFileThumbnail(strPath).isNull()); // damaged container
+    QVERIFY(CTemplateModel::LoadFileThumbnail(dir.filePath(QStringLiteral("none.ctp"))).isNull());
+    QVERIFY(prompter.m_messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestModelFile)
+#include "tst_modelfile.moc"

@@ -1,0 +1,332 @@
+#include "model/TemplateModel.h"
+
+#include "ModelTestSupport.h"
+#include "ScriptedPrompter.h"
+
+#include <QTest>
+
+namespace {
+
+// A model with n regions, region i being the 10 x 10 square at (20 i, 0).
+void AddSquares(CTemplateModel& model, int nCount)
+{
+    for (int i = 0; i < nCount; ++i) {
+        CRgn rgn;
+        rgn.CreateRectRgn(20 * i, 0, 20 * i + 10, 10);
+        auto pRegion = std::make_unique<CRegion>();
+        pRegion->SetRegion(&rgn);
+        model.AppendRegion(std::move(pRegion));
+    }
+}
+
+QString RegionName(const CTemplateModel& model, int nIndex)
+{
+    return model.GetRegion(nIndex)->GetName();
+}
+
+void Select(CTemplateModel& model, std::initializer_list<int> indexes)
+{
+    model.DeselectAllRegions();
+    for (const int i : indexes)
+        model.GetRegion(i)->SetSelected(true);
+}
+
+QList<int> Selected(const CTemplateModel& model)
+{
+    QList<int> indexes;
+    for (int i = 0; i < model.GetRegionCount(); ++i)
+        if (model.GetRegion(i)->IsSelected())
+            indexes.append(i);
+    return indexes;
+}
+
+// Makes an area per group of region indexes, named A0, A1...
+void MakeAreas(CTemplateModel& model, CScriptedPrompter& prompter, const QList<QList<int>>& groups)
+{
+    for (const QList<int>& group : groups) {
+        model.DeselectAllRegions();
+        for (const int i : group)
+            model.GetRegion(i)->SetSelected(true);
+        prompter.m_areaNames.append(QStringLiteral("A%1").arg(model.GetAreaCount()));
+        model.CreateAreaFromSelection();
+    }
+    model.DeselectAllRegions();
+}
+
+} // namespace
+
+class TestTemplateModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void areaNameProposalsCountOpenings();
+    void createAreaTakesSelectedRegions();
+    void addSelectionMovesBetweenAreas();
+    void removeSelectionLeavesEveryArea();
+    void selectAreaRegions();
+    void deleteSelectedRegions();
+    void selectionRgnInViewCoordinates();
+    void areaImages();
+    void areaCopiesAndMembers();
+    void regionDefaults();
+    void resetKeepsRegionsAndFlags();
+    void textureGroupTest_data();
+    void textureGroupTest();
+};
+
+void TestTemplateModel::areaNameProposalsCountOpenings()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    AddSquares(model, 3);
+    model.CreateAreaFromSelection(); // nothing selected: no question
+    QVERIFY(prompter.m_areaNameProposals.isEmpty());
+    QCOMPARE(model.GetAreaCount(), 0);
+
+    Select(model, { 0 });
+    for (int i = 0; i < 9; ++i)
+        model.CreateAreaFromSelection(); // cancelled every time
+    prompter.m_areaNames = { QStringLiteral("Tenth") };
+    model.CreateAreaFromSelection();
+    QCOMPARE(prompter.m_areaNameProposals.first(), QStringLiteral("Area 1"));
+    QCOMPARE(prompter.m_areaNameProposals.at(8), QStringLiteral("Area 9"));
+    QCOMPARE(prompter.m_areaNameProposals.last(), QStringLiteral("Area10"));
+    QCOMPARE(model.GetAreaCount(), 1);
+    QCOMPARE(model.GetArea(0)->GetName(), QStringLiteral("Tenth"));
+}
+
+void TestTemplateModel::createAreaTakesSelectedRegions()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    AddSquares(model, 4);
+    MakeAreas(model, prompter, { { 0, 1 }, { 2 } });
+    QCOMPARE(model.GetArea(0)->GetMembers(), (QStringList { RegionName(model, 0), RegionName(model, 1) }));
+
+    // Cancelling still takes the selected names out of their areas.
+    Select(model, { 1, 2 });
+    model.CreateAreaFromSelection();
+    QCOMPARE(model.GetAreaCount(), 2);
+    QCOMPARE(model.GetArea(0)->GetMembers(), QStringList { RegionName(model, 0) });
+    QCOMPARE(model.GetArea(1)->GetMembers(), QStringList());
+    QCOMPARE(Selected(model), (QList<int> { 1, 2 })); // the regions stay selected
+
+    prompter.m_areaNames = { QString() }; // an empty name is accepted
+    model.CreateAreaFromSelection();
+    QCOMPARE(model.GetAreaCount(), 3);
+    QCOMPARE(model.GetArea(2)->GetName(), QString());
+    QCOMPARE(model.GetArea(2)->GetMembers(), (QStringList { RegionName(model, 1), RegionName(model, 2) }));
+}
+
+void TestTemplateModel::addSelectionMovesBetweenAreas()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    AddSquares(model, 3);
+    MakeAreas(model, prompter, { { 0, 1 }, { 2 } });
+    Select(model, { 1, 2 });
+    QVERIFY(!model.AddSelectionToArea(2));
+    QVERIFY(!model.AddSelectionToArea(-1));
+    QCOMPARE(model.GetArea(0)->GetSize(), 2);
+    QVERIFY(model.AddSelectionToArea(1));
+    QCOMPARE(model.GetArea(0)->GetMembers(), QStringList { RegionName(model, 0) });
+    // Region 2 was there already: no duplicate.
+    QCOMPARE(model.GetArea(1)->GetMembers(), (QStringList { RegionName(model, 2), RegionName(model, 1) }));
+}
+
+void TestTemplateModel::removeSelectionLeavesEveryArea()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    AddSquares(model, 3);
+    MakeAreas(model, prompter, { { 0 }, { 1, 2 } });
+    Select(model, { 0, 2 });
+    QVERIFY(!model.RemoveSelectionFromAreas(5));
+    QCOMPARE(model.GetArea(0)->GetSize(), 1);
+    QVERIFY(model.RemoveSelectionFromAreas(1)); // the index only lets it run
+    QCOMPARE(model.GetArea(0)->GetMembers(), QStringList());
+    QCOMPARE(model.GetArea(1)->GetMembers(), QStringList { RegionName(model, 1) });
+}
+
+void TestTemplateModel::selectAreaRegions()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    AddSquares(model, 4);
+    MakeAreas(model, prompter, { { 1, 3 } });
+    Select(model, { 0 });
+    model.SelectAreaRegions(-1);
+    model.SelectAreaRegions(1);
+    QCOMPARE(Selected(model), QList<int> { 0 });
+    model.SelectAreaRegions(0);
+    QCOMPARE(Selected(model), (QList<int> { 1, 3 }));
+    QCOMPARE(model.CountSelectedRegions(), 2);
+}
+
+void TestTemplateModel::deleteSelectedRegions()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    CRecordingView view;
+    model.SetView(&view);
+    AddSquares(model, 4);
+    MakeAreas(model, prompter, { { 1, 2 }, { 3 } });
+    const QString strKept = RegionName(model, 3);
+    Select(model, { 1, 2 });
+    model.DeleteSelectedRegions();
+    QCOMPARE(model.GetRegionCount(), 2);
+    QCOMPARE(RegionName(model, 1), strKept);
+    QCOMPARE(model.GetAreaCount(), 2); // an area left without members stays
+    QCOMPARE(model.GetArea(0)->GetMembers(), QStringList());
+    QCOMPARE(view.m_nRedraws, 1);
+    QCOMPARE(view.m_invalidated.size(), 1);
+    QVERIFY(view.m_bErased);
+    QCOMPARE(view.m_invalidated.first(), QRegion(0, 0, 10, 10) + QRegion(20, 0, 10, 10) + QRegion(40, 0, 10, 10));
+}
+
+void TestTemplateModel::selectionRgnInViewCoordinates()
+{
+    CTemplateModel model;
+    CRecordingView view;
+    view.m_scroll = QPoint(5, 7);
+    view.m_fOffsetX = 2.5f;
+    view.m_fOffsetY = 30.0f;
+    model.SetView(&view);
+    CRgn rgn;
+    rgn.CreateRectRgn(1, 1, 2, 2);
+    model.GetSelectionRgn(rgn); // empty cache: untouched
+    QCOMPARE(rgn.GetRegion(), QRegion(1, 1, 1, 1));
+    AddSquares(model, 3);
+    Select(model, { 2 });
+    model.GetSelectionRgn(rgn);
+    // trunc(-5 + 2.5) = -2, trunc(-7 + 30) = 23; the first region always takes part.
+    QCOMPARE(rgn.GetRegion(), QRegion(-2, 23, 10, 10) + QRegion(38, 23, 10, 10));
+}
+
+void TestTemplateModel::areaImages()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    AddSquares(model, 1);
+    MakeAreas(model, prompter, { { 0 } });
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QCOMPARE(model.SetAreaImage(1, image), nullptr);
+    const QImage* pFill = model.SetAreaImage(0, image);
+    QVERIFY(pFill != nullptr && pFill != &image);
+    QCOMPARE(*pFill, image);
+    QCOMPARE(model.GetArea(0)->GetFillImage(), pFill);
+    QVERIFY(model.GetArea(0)->IsFillChanged());
+
+    CArea& area = const_cast<CArea&>(*model.GetArea(0));
+    area.ClearFillChanged();
+    area.SetFillImage(*area.GetFillImage()); // its own image: no change
+    QVERIFY(!area.IsFillChanged());
+    const QImage same = *area.GetFillImage();
+    area.SetFillImage(same); // another object with the same picture
+    QVERIFY(area.IsFillChanged());
+}
+
+void TestTemplateModel::areaCopiesAndMembers()
+{
+    CArea area;
+    QVERIFY(area.AddMember(QStringLiteral("Area1")));
+    QVERIFY(!area.AddMember(QStringLiteral("Area1")));
+    QVERIFY(area.AddMember(QStringLiteral("area1")));
+    QCOMPARE(area.GetSize(), 2);
+
+    // Erasing from a list shifts by copy: images are cloned, flags stay with their slots.
+    std::vector<CArea> areas(3);
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    areas[0].SetName(QStringLiteral("first"));
+    areas[1].SetName(QStringLiteral("no image"));
+    areas[2].SetName(QStringLiteral("image"));
+    areas[2].SetFillImage(image);
+    areas[1].ClearFillChanged();
+    const QImage* pOld = areas[2].GetFillImage();
+    areas.erase(areas.begin());
+    QCOMPARE(areas[0].GetName(), QStringLiteral("no image"));
+    QCOMPARE(areas[0].GetFillImage(), nullptr);
+    QCOMPARE(areas[1].GetName(), QStringLiteral("image"));
+    QVERIFY(areas[1].GetFillImage() != nullptr && areas[1].GetFillImage() != pOld);
+    QCOMPARE(*areas[1].GetFillImage(), image);
+    QVERIFY(areas[0].IsFillChanged()); // the flag of the first slot
+    QVERIFY(!areas[1].IsFillChanged()); // the flag of the second slot
+
+    areas[1].Clear();
+    QCOMPARE(areas[1].GetFillImage(), nullptr);
+    QCOMPARE(areas[1].GetName(), QString());
+    QCOMPARE(areas[1].GetSize(), 0);
+}
+
+void TestTemplateModel::regionDefaults()
+{
+    CRegion first;
+    const int n = first.GetName().mid(4).toInt();
+    QCOMPARE(first.GetName(), QStringLiteral("Area%1").arg(n));
+    CRegion second;
+    QCOMPARE(second.GetName(), QStringLiteral("Area%1").arg(n + 1));
+    QVERIFY(!first.IsSelected());
+    QVERIFY(!first.GetRegion().HasHandle());
+    QCOMPARE(first.GetFillBitmap(), nullptr);
+    first.SetRegion(nullptr);
+    QCOMPARE(first.GetRegion().GetRegion(), QRegion(0, 0, 10, 10));
+    CRgn rgn;
+    rgn.CreateRectRgn(5, 5, 12, 8);
+    first.SetRegion(&rgn);
+    QCOMPARE(first.GetRegion().GetRegion(), QRegion(5, 5, 7, 3));
+    QImage* pFill = first.CreateFillBitmap();
+    QVERIFY(pFill != nullptr);
+    QCOMPARE(pFill->size(), QSize(7, 3));
+    QCOMPARE(pFill->format(), QImage::Format_RGB16);
+    first.SetSelected(true);
+    first.Clear();
+    QVERIFY(!first.IsSelected());
+    QCOMPARE(first.GetName(), QString());
+    QCOMPARE(first.GetFillBitmap(), nullptr);
+    QVERIFY(!first.GetRegion().HasHandle());
+}
+
+void TestTemplateModel::resetKeepsRegionsAndFlags()
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    AddSquares(model, 2);
+    MakeAreas(model, prompter, { { 0 } });
+    model.SetName(QStringLiteral("Rose"));
+    model.SetSmoothLines(false);
+    model.SetCorrectionMode(true);
+    model.SetDocumentKind(CTemplateModel::kindTemplate);
+    model.Reset();
+    QCOMPARE(model.GetAreaCount(), 0);
+    QCOMPARE(model.GetName(), QString());
+    QCOMPARE(model.GetRegionCount(), 2);
+    QVERIFY(!model.IsSmoothLines());
+    QVERIFY(model.IsCorrectionMode());
+    QCOMPARE(model.GetDocumentKind(), int(CTemplateModel::kindTemplate));
+}
+
+void TestTemplateModel::textureGroupTest_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("group folder inside a string") << "/home/u/textures/stone" << true;
+    QTest::newRow("string inside the rest") << "/home/u/textures/wood/oak.jpg" << true;
+    QTest::newRow("no string matches") << "/home/u/textures/metal/rust.jpg" << false;
+    QTest::newRow("letter case counts") << "/home/u/textures/Stone" << false;
+}
+
+void TestTemplateModel::textureGroupTest()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, matches);
+    CTemplateModel model;
+    QVERIFY(!model.MatchesTextureGroup(path, QStringLiteral("/home/u/textures/")));
+    const QByteArray body = QByteArrayLiteral("TINTOVERA") + Dword(0) + Str("") + Dword(0) + Dword(0) + Dword(2)
+        + Str("stone|marble") + Str("wood") + Dword(0) + Dword(0) + Dword(0) + QByteArray(24, '\0');
+    QCOMPARE(LoadBytes(model, body), 0);
+    QCOMPARE(model.MatchesTextureGroup(path, QStringLiteral("/home/u/textures/")), matches);
+}
+
+QTEST_GUILESS_MAIN(TestTemplateModel)
+#include "tst_templatemodel.moc"

@@ -1,0 +1,147 @@
+#include "platform/MonoBitmap.h"
+#include "platform/Rgn.h"
+
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+QByteArray Ints(std::initializer_list<qint32> values)
+{
+    QByteArray bytes;
+    for (const qint32 n : values) {
+        char field[4];
+        qToLittleEndian(n, field);
+        bytes.append(field, 4);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestRgn : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void regionDataIsBandedRgnData_data();
+    void regionDataIsBandedRgnData();
+    void regionFromData_data();
+    void regionFromData();
+    void combineOffsetAndHitTest();
+    void maskFileRowsArePaddedTo16Bits();
+};
+
+void TestRgn::regionDataIsBandedRgnData_data()
+{
+    QTest::addColumn<QList<QRect>>("rects"); // unioned in this order, Qt rectangles
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("one rectangle") << QList<QRect> { QRect(2, 3, 4, 5) }
+                                   << Ints({ 32, 1, 1, 16, 2, 3, 6, 8, 2, 3, 6, 8 });
+    // An L shape: a wide band on top, a narrow one below.
+    QTest::newRow("two bands") << QList<QRect> { QRect(0, 2, 2, 3), QRect(0, 0, 5, 2) }
+                               << Ints({ 32, 1, 2, 32, 0, 0, 5, 5, 0, 0, 5, 2, 0, 2, 2, 5 });
+    // Two rectangles side by side in one band, listed left to right.
+    QTest::newRow("one band, two rectangles") << QList<QRect> { QRect(10, 0, 2, 2), QRect(0, 0, 2, 2) }
+                                              << Ints({ 32, 1, 2, 32, 0, 0, 12, 2, 0, 0, 2, 2, 10, 0, 12, 2 });
+    QTest::newRow("empty") << QList<QRect>() << Ints({ 32, 1, 0, 0, 0, 0, 0, 0 });
+}
+
+void TestRgn::regionDataIsBandedRgnData()
+{
+    QFETCH(QList<QRect>, rects);
+    QFETCH(QByteArray, expected);
+    QRegion region;
+    for (const QRect& r : std::as_const(rects))
+        region += r;
+    CRgn rgn;
+    QCOMPARE(rgn.GetRegionData(), QByteArray()); // no handle, no data
+    rgn.SetRegion(region);
+    QCOMPARE(rgn.GetRegionData(), expected);
+
+    CRgn back;
+    QVERIFY(back.CreateFromData(expected));
+    QCOMPARE(back.GetRegion(), region);
+    QCOMPARE(back.GetRegionData(), expected);
+}
+
+void TestRgn::regionFromData_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<qint64>("pixels");
+    QTest::newRow("no rectangles") << Ints({ 32, 1, 0, 0, 0, 0, 0, 0 }) << true << qint64(0);
+    QTest::newRow("unsorted, overlapping")
+        << Ints({ 32, 1, 2, 32, 0, 0, 4, 4, 2, 2, 4, 4, 0, 0, 4, 4 }) << true << qint64(16);
+    QTest::newRow("degenerate rectangle ignored") << Ints({ 32, 1, 2, 32, 0, 0, 3, 3, 0, 0, 3, 3, 5, 5, 5, 9 })
+                                                  << true << qint64(9);
+    QTest::newRow("count beyond the bytes") << Ints({ 32, 1, 5, 80, 0, 0, 1, 1, 0, 0, 1, 1 }) << false << qint64(0);
+    QTest::newRow("wrong header size") << Ints({ 28, 1, 0, 0, 0, 0, 0, 0 }) << false << qint64(0);
+    QTest::newRow("wrong type") << Ints({ 32, 2, 0, 0, 0, 0, 0, 0 }) << false << qint64(0);
+    QTest::newRow("shorter than the header") << Ints({ 32, 1 }) << false << qint64(0);
+}
+
+void TestRgn::regionFromData()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, created);
+    QFETCH(qint64, pixels);
+    CRgn rgn;
+    QCOMPARE(rgn.CreateFromData(data), created);
+    QCOMPARE(rgn.HasHandle(), created);
+    QCOMPARE(rgn.GetPixelCount(), pixels);
+    if (pixels == 0)
+        QVERIFY(!rgn.PtInRegion(0, 0));
+}
+
+void TestRgn::combineOffsetAndHitTest()
+{
+    CRgn a;
+    a.CreateRectRgn(0, 0, 10, 10);
+    CRgn b;
+    b.CreateRectRgn(5, 5, 15, 15);
+    CRgn u;
+    QVERIFY(!u.HasHandle());
+    u.CombineRgn(a, &b, CRgn::RGN_OR);
+    QCOMPARE(u.GetPixelCount(), qint64(175));
+    // Right and bottom are exclusive, as in GDI.
+    QVERIFY(u.PtInRegion(9, 0));
+    QVERIFY(!u.PtInRegion(10, 0));
+    QVERIFY(u.PtInRegion(14, 14));
+    QVERIFY(!u.PtInRegion(15, 15));
+    QCOMPARE(u.GetRgnBox(), QRect(0, 0, 15, 15));
+    u.OffsetRgn(-5, 100);
+    QVERIFY(u.PtInRegion(-5, 100));
+    QVERIFY(!u.PtInRegion(0, 0));
+    u.CombineRgn(a, &b, CRgn::RGN_AND);
+    QCOMPARE(u.GetPixelCount(), qint64(25));
+    u.DeleteObject();
+    QVERIFY(!u.HasHandle());
+    QVERIFY(!u.PtInRegion(6, 6));
+}
+
+void TestRgn::maskFileRowsArePaddedTo16Bits()
+{
+    CMonoBitmap mask;
+    QCOMPARE(mask.GetFileHeader(), QByteArray(24, '\0'));
+    mask.Create(20, 2);
+    QCOMPARE(mask.GetFileBytesPerRow(), 4);
+    QCOMPARE(mask.GetFileHeader(), Ints({ 0, 20, 2, 4 }) + QByteArray::fromHex("01000100") + Ints({ 0 }));
+    QCOMPARE(mask.CountWhite(), qint64(0));
+    mask.SetWhite(0, 0, true);
+    mask.SetWhite(19, 1, true);
+    // Padding bits and bytes are zero, never left over from memory.
+    QCOMPARE(mask.GetFileBits(), QByteArray::fromHex("80000000" "00001000"));
+    QCOMPARE(mask.CountWhite(), qint64(2));
+
+    // Bits read from a file: white in bit 1, leftmost pixel in the top bit.
+    CMonoBitmap read;
+    read.Create(20, 2);
+    read.SetFileBits(QByteArray::fromHex("FFFFF000" "0000F000"));
+    QCOMPARE(read.CountWhite(), qint64(24));
+    QVERIFY(read.IsWhite(19, 1));
+    QVERIFY(!read.IsWhite(15, 1));
+    QVERIFY(read.IsWhite(0, 0));
+    QCOMPARE(read.GetFileBits(), QByteArray::fromHex("FFFFF000" "0000F000"));
+}
+
+QTEST_GUILESS_MAIN(TestRgn)
+#include "tst_rgn.moc"
