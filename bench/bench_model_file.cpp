@@ -95,14 +95,13 @@ std::unique_ptr<CTemplateModel> BuildModel()
         pModel->AppendOutline(std::move(pOutline));
     }
     CNamingPrompter prompter;
-    SetAppPrompter(&prompter);
+    const CPrompterScope scope(prompter);
     for (int a = 0; a < kAreas; ++a) {
         pModel->DeselectAllRegions();
         for (int i = a * (kRegions / kAreas); i < (a + 1) * (kRegions / kAreas); ++i)
             pModel->GetRegion(i)->SetSelected(true);
         pModel->CreateAreaFromSelection();
     }
-    SetAppPrompter(nullptr);
     for (int a = 0; a < kFills; ++a)
         pModel->SetAreaImage(a * 2, Texture(a));
     return pModel;

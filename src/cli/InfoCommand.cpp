@@ -128,19 +128,16 @@ int RunInfoCommand(const QString& strFile)
     if (!info.isFile())
         return Fail(strFile, QStringLiteral("Not a file"));
     CCliPrompter prompter(strFile);
-    SetAppPrompter(&prompter);
+    const CPrompterScope scope(prompter);
     CTemplateModel model;
     bool bLoaded = false;
     try {
         bLoaded = model.LoadFile(strFile);
     } catch (const CArchiveException& e) {
-        SetAppPrompter(nullptr);
         return Fail(strFile, e.CauseText());
     } catch (const CException& e) {
-        SetAppPrompter(nullptr);
         return Fail(strFile, e.GetErrorMessage());
     }
-    SetAppPrompter(nullptr);
     if (!bLoaded)
         return Fail(strFile, QStringLiteral("Cannot be read as a template or mosavelle file"));
     // The model has told the user already (on standard error); the file is no model file.

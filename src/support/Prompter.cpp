@@ -41,3 +41,14 @@ void SetAppPrompter(IPrompter* pPrompter)
 {
     g_pPrompter = pPrompter;
 }
+
+CPrompterScope::CPrompterScope(IPrompter& prompter)
+    : m_pPrevious(g_pPrompter)
+{
+    g_pPrompter = &prompter;
+}
+
+CPrompterScope::~CPrompterScope()
+{
+    g_pPrompter = m_pPrevious;
+}

@@ -38,3 +38,15 @@ public:
 IPrompter& AppPrompter();
 // Makes pPrompter the process's prompter (not owned); null restores the console prompter.
 void SetAppPrompter(IPrompter* pPrompter);
+
+// Makes a prompter the process's prompter for the scope's lifetime.
+class CPrompterScope {
+public:
+    explicit CPrompterScope(IPrompter& prompter);
+    ~CPrompterScope();
+    CPrompterScope(const CPrompterScope&) = delete;
+    CPrompterScope& operator=(const CPrompterScope&) = delete;
+
+private:
+    IPrompter* m_pPrevious;
+};

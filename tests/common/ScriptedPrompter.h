@@ -15,8 +15,10 @@ public:
         MessageButtons buttons;
     };
 
-    CScriptedPrompter() { SetAppPrompter(this); }
-    ~CScriptedPrompter() override { SetAppPrompter(nullptr); }
+    CScriptedPrompter()
+        : m_scope(*this)
+    {
+    }
 
     MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override
     {
@@ -47,4 +49,7 @@ public:
     QStringList m_progressTexts;
     QStringList m_areaNames;
     QStringList m_areaNameProposals;
+
+private:
+    CPrompterScope m_scope;
 };
