@@ -38,6 +38,7 @@ public:
         strName = strProposal;
         return true;
     }
+    bool AskTemplateSize(int&, int&) override { return false; }
     std::unique_ptr<IProgress> BeginProgress(const QString&) override { return nullptr; }
 };
 

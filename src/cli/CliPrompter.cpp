@@ -25,6 +25,15 @@ bool CCliPrompter::AskAreaName(const QString&, QString& strName)
     return true;
 }
 
+bool CCliPrompter::AskTemplateSize(int& nWidth, int& nHeight)
+{
+    if (!m_size.isValid())
+        return false;
+    nWidth = m_size.width();
+    nHeight = m_size.height();
+    return true;
+}
+
 std::unique_ptr<IProgress> CCliPrompter::BeginProgress(const QString&)
 {
     return nullptr;

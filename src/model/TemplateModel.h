@@ -15,6 +15,7 @@
 class CArchive;
 class CRgn;
 class IViewPort;
+class QPainter;
 
 // The whole geometric content of one document: size and outline mask,
 // outlines, the region cache, the areas with their fills, the template name
@@ -80,6 +81,26 @@ public:
     const CArea* GetArea(int nArea) const;
 
     void DeleteSelectedRegions();
+
+    // Rendering and the outline mask.
+    // Paints white ground, the mask (not when exporting), the region fills
+    // tiled from each region's box corner, the selection red (view only) and
+    // the outlines (when smooth lines is on or when exporting). Refreshes the
+    // cached fills of regions whose area image changed and clears the flags.
+    void Render(QPainter& painter, bool bExport);
+    void DrawOutlines(QPainter& painter, float fPenWidth, bool bAntiAlias) const;
+    // The fill image of the first area with an image that lists the name;
+    // bChanged is that area's fill changed flag.
+    const QImage* FindRegionFill(const QString& strName, bool& bChanged) const;
+    // Scales and moves the outlines so that their bounds fit centred in the rectangle.
+    void FitOutlines(int x, int y, int nWidth, int nHeight);
+    // Asks for the template size, fits the outlines into it with a 10-pixel
+    // margin and rasterizes them into a new outline mask. False, with the
+    // model reset, when the user cancels.
+    bool BuildMask();
+    void UpdateViewScrollSizes();
+    // The preview stored in files: the export rendering, longer side 100 pixels.
+    QImage RenderThumbnail();
 
     int GetOutlineCount() const { return static_cast<int>(m_outlines.size()); }
     const COutline* GetOutline(int nIndex) const;

@@ -72,8 +72,7 @@ void CTemplateModel::Serialize(CArchive& ar)
 void CTemplateModel::WriteBody(CArchive& ar)
 {
     ar.Write(kTag);
-    // No preview until the model can render itself.
-    WriteImageBlob(ar, QImage(), 100);
+    WriteImageBlob(ar, RenderThumbnail(), 100);
     ar << m_strName << static_cast<quint32>(m_areas.size());
     for (CArea& area : m_areas)
         area.Serialize(ar);

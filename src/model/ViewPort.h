@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 
 class QRegion;
 
@@ -16,4 +17,9 @@ public:
     // Makes the next paint render the model again.
     virtual void SetRedraw() = 0;
     virtual void InvalidateRegion(const QRegion& region, bool bErase) = 0;
+    virtual void InvalidateAll(bool bErase) = 0;
+    // False until the view has a window to show in.
+    virtual bool HasWindow() const = 0;
+    virtual QSize GetClientSize() const = 0;
+    virtual void SetScrollSizes(const QSize& total, const QSize& page, const QSize& line) = 0;
 };

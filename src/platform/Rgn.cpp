@@ -19,24 +19,64 @@ qint32 GetInt(const char* p)
     return qFromLittleEndian<qint32>(p);
 }
 
-// True when the rectangles are non-empty and y-x banded: sorted by band, bands
-// apart, rectangles of a band sharing top and bottom and ordered apart in x.
-bool IsBanded(const QList<QRect>& rects)
+// Joins the band starting at nBand (running to the end of bands) to the band
+// starting at nPrev when it lies right below it with the same spans. Returns
+// where the band now starts.
+qsizetype JoinBands(QList<QRect>& bands, qsizetype nPrev, qsizetype nBand)
 {
+    const qsizetype nCount = bands.size() - nBand;
+    if (nPrev < 0 || nBand - nPrev != nCount || bands.at(nPrev).bottom() + 1 != bands.at(nBand).top())
+        return nBand;
+    for (qsizetype i = 0; i < nCount; ++i) {
+        if (bands.at(nPrev + i).left() != bands.at(nBand + i).left()
+            || bands.at(nPrev + i).right() != bands.at(nBand + i).right())
+            return nBand;
+    }
+    const int nBottom = bands.at(nBand).bottom();
+    for (qsizetype i = 0; i < nCount; ++i)
+        bands[nPrev + i].setBottom(nBottom);
+    bands.resize(nBand);
+    return nPrev;
+}
+
+// Turns y-x banded rectangles (bands apart and in order, rectangles of a band
+// sharing top and bottom and ordered in x without overlap) into the canonical
+// form GDI keeps: touching rectangles of a band joined, and neighbouring bands
+// with the same spans joined. False when the input is not banded like that.
+bool CanonicalBands(const QList<QRect>& rects, QList<QRect>& bands)
+{
+    bands.clear();
+    bands.reserve(rects.size());
+    qsizetype nBandStart = 0;     // first rectangle of the current band in bands
+    qsizetype nPrevBandStart = -1; // first rectangle of the band before it
     for (qsizetype i = 0; i < rects.size(); ++i) {
         const QRect& r = rects.at(i);
         if (r.isEmpty())
             return false;
-        if (i == 0)
-            continue;
-        const QRect& prev = rects.at(i - 1);
-        const bool bSameBand = r.top() == prev.top() && r.bottom() == prev.bottom();
-        if (bSameBand ? r.left() <= prev.right() + 1 : r.top() <= prev.bottom())
-            return false;
+        if (i > 0) {
+            const QRect& prev = rects.at(i - 1);
+            if (r.top() == prev.top() && r.bottom() == prev.bottom()) {
+                if (r.left() <= prev.right())
+                    return false;
+                if (r.left() == prev.right() + 1) {
+                    bands.last().setRight(r.right());
+                    continue;
+                }
+                bands.append(r);
+                continue;
+            }
+            if (r.top() <= prev.bottom())
+                return false;
+            // A new band starts: join the finished one to the band above when they match.
+            nPrevBandStart = JoinBands(bands, nPrevBandStart, nBandStart);
+            nBandStart = bands.size();
+        }
+        bands.append(r);
     }
+    if (!bands.isEmpty())
+        JoinBands(bands, nPrevBandStart, nBandStart);
     return true;
 }
-
 } // namespace
 
 void CRgn::DeleteObject()
@@ -75,8 +115,9 @@ bool CRgn::CreateFromData(const QByteArray& data)
         if (nRight > nLeft && nBottom > nTop)
             rects.append(QRect(QPoint(nLeft, nTop), QPoint(nRight - 1, nBottom - 1)));
     }
-    if (IsBanded(rects)) {
-        m_region.setRects(rects.constData(), static_cast<int>(rects.size()));
+    QList<QRect> bands;
+    if (CanonicalBands(rects, bands)) {
+        m_region.setRects(bands.constData(), static_cast<int>(bands.size()));
     } else {
         for (const QRect& r : std::as_const(rects))
             m_region += r;
@@ -113,11 +154,20 @@ QRect CRgn::GetRgnBox() const
     return m_region.boundingRect();
 }
 
+QList<QRect> CRgn::GetRects() const
+{
+    // Qt does not always join equal neighbouring bands; GDI does, and files show it.
+    QList<QRect> bands;
+    CanonicalBands(QList<QRect>(m_region.begin(), m_region.end()), bands);
+    return bands;
+}
+
 QByteArray CRgn::GetRegionData() const
 {
     if (!m_bHasHandle)
         return {};
-    const int nCount = m_region.rectCount();
+    const QList<QRect> rects = GetRects();
+    const int nCount = static_cast<int>(rects.size());
     const QRect box = m_region.boundingRect();
     QByteArray data;
     data.reserve(kHeaderSize + static_cast<qsizetype>(nCount) * kRectSize);
@@ -134,7 +184,7 @@ QByteArray CRgn::GetRegionData() const
         PutInt(data, box.right() + 1);
         PutInt(data, box.bottom() + 1);
     }
-    for (const QRect& r : m_region) {
+    for (const QRect& r : rects) {
         PutInt(data, r.left());
         PutInt(data, r.top());
         PutInt(data, r.right() + 1);
@@ -145,7 +195,7 @@ QByteArray CRgn::GetRegionData() const
 
 int CRgn::GetRectCount() const
 {
-    return m_region.rectCount();
+    return static_cast<int>(GetRects().size());
 }
 
 qint64 CRgn::GetPixelCount() const

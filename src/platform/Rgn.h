@@ -31,6 +31,8 @@ public:
     bool PtInRegion(int x, int y) const;
     // Bounding box; its width and height are GDI's right - left and bottom - top.
     QRect GetRgnBox() const;
+    // The rectangles in GDI's canonical y-x bands: equal neighbouring bands joined.
+    QList<QRect> GetRects() const;
     // The RGNDATA bytes; empty when there is no handle.
     QByteArray GetRegionData() const;
     int GetRectCount() const;

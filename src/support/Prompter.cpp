@@ -26,6 +26,11 @@ bool CConsolePrompter::AskAreaName(const QString&, QString&)
     return false;
 }
 
+bool CConsolePrompter::AskTemplateSize(int&, int&)
+{
+    return false;
+}
+
 std::unique_ptr<IProgress> CConsolePrompter::BeginProgress(const QString&)
 {
     return nullptr;

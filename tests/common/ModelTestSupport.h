@@ -83,6 +83,17 @@ public:
         m_invalidated.append(region);
         m_bErased = bErase;
     }
+    void InvalidateAll(bool bErase) override
+    {
+        ++m_nFullInvalidations;
+        m_bErased = bErase;
+    }
+    bool HasWindow() const override { return m_bHasWindow; }
+    QSize GetClientSize() const override { return m_clientSize; }
+    void SetScrollSizes(const QSize& total, const QSize& page, const QSize& line) override
+    {
+        m_scrollSizes = { total, page, line };
+    }
 
     QPoint m_scroll;
     float m_fOffsetX = 0;
@@ -90,6 +101,10 @@ public:
     int m_nRedraws = 0;
     QList<QRegion> m_invalidated;
     bool m_bErased = false;
+    int m_nFullInvalidations = 0;
+    bool m_bHasWindow = true;
+    QSize m_clientSize = QSize(640, 480);
+    QList<QSize> m_scrollSizes; // total, page, line
 };
 
 inline const QByteArray kTag = QByteArrayLiteral("TINTOVERA");

@@ -3,6 +3,7 @@
 #include "support/Prompter.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 // A prompter for tests: records every message and answers from a script
@@ -38,17 +39,48 @@ public:
         return true;
     }
 
+    // Answers with the next scripted size; an empty script cancels.
+    bool AskTemplateSize(int& nWidth, int& nHeight) override
+    {
+        ++m_nSizeQuestions;
+        if (m_sizes.isEmpty())
+            return false;
+        const QSize size = m_sizes.takeFirst();
+        nWidth = size.width();
+        nHeight = size.height();
+        return true;
+    }
+
+    // Records line 1 as it is set, and counts the steps.
     std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override
     {
+        class CRecordingProgress : public IProgress {
+        public:
+            explicit CRecordingProgress(CScriptedPrompter& owner)
+                : m_owner(owner)
+            {
+            }
+            void SetText(const QString& strLine1) override { m_owner.m_progressTexts.append(strLine1); }
+            void SetRange(int, int) override { }
+            void SetStep(int) override { }
+            void SetPos(int) override { }
+            void StepIt() override { ++m_owner.m_nProgressSteps; }
+
+        private:
+            CScriptedPrompter& m_owner;
+        };
         m_progressTexts.append(strLine1);
-        return nullptr;
+        return std::make_unique<CRecordingProgress>(*this);
     }
 
     QList<Message> m_messages;
     QList<MessageAnswer> m_answers;
     QStringList m_progressTexts;
+    int m_nProgressSteps = 0;
     QStringList m_areaNames;
     QStringList m_areaNameProposals;
+    QList<QSize> m_sizes;
+    int m_nSizeQuestions = 0;
 
 private:
     CPrompterScope m_scope;

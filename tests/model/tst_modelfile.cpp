@@ -12,6 +12,16 @@
 
 namespace {
 
+// The stored body with its preview block cut out (written as "no preview"),
+// and the preview itself.
+QByteArray StoreWithoutPreview(CTemplateModel& model, QImage& preview)
+{
+    const QByteArray bytes = StoreBytes(model);
+    const quint32 nLength = qFromLittleEndian<quint32>(bytes.constData() + kTag.size());
+    preview = nLength > 0 ? QImage::fromData(bytes.mid(kTag.size() + 4, nLength)) : QImage();
+    return bytes.left(kTag.size()) + Dword(0) + bytes.mid(kTag.size() + 4 + nLength);
+}
+
 void WriteFile(const QString& strPath, const QByteArray& bytes)
 {
     QFile file(strPath);
@@ -62,24 +72,27 @@ void TestModelFile::storedBytes_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QSize>("previewSize");
     QTest::newRow("empty model") << "empty"
                                  << kTag + Dword(0) + QByteArray(1, '\0') + Dword(0) + Dword(0) + Dword(0) + Dword(0)
-            + Dword(0) + Dword(0) + kNoMask;
+            + Dword(0) + Dword(0) + kNoMask << QSize(0, 0);
     QTest::newRow("name of 300 characters")
         << "long name"
         << Body(QByteArray::fromHex("FF2C01") + QByteArray(300, 'n'), Dword(0), Dword(0), Dword(0), Dword(0),
-                Dword(0) + Dword(0) + kNoMask);
+                Dword(0) + Dword(0) + kNoMask) << QSize(0, 0);
     QTest::newRow("area without image, outline without points, region without rectangles, 100 x 50 mask")
         << "records"
         << Body(Str(""), Dword(1) + Str("Area 1") + Dword(1) + Str("Area0") + Dword(0),
                 Dword(1) + Dword(0) + Str("Object0"), Dword(0), Dword(1) + RegionRecord("Area0", kEmptyRgnData),
-                Dword(100) + Dword(50) + MaskHeader(100, 50, 14) + QByteArray(700, char(0xA5)));
+                Dword(100) + Dword(50) + MaskHeader(100, 50, 14) + QByteArray(700, char(0xA5)))
+        << QSize(100, 50);
 }
 
 void TestModelFile::storedBytes()
 {
     QFETCH(QString, what);
     QFETCH(QByteArray, expected);
+    QFETCH(QSize, previewSize);
     // Reading the expected bytes and writing the model again must give them back,
     // and the model must have read what the bytes say.
     CScriptedPrompter prompter;
@@ -98,7 +111,9 @@ void TestModelFile::storedBytes()
         QCOMPARE(model.GetMask().GetWidth(), 100);
         QCOMPARE(model.GetMask().GetFileBits(), QByteArray(700, char(0xA5)));
     }
-    QCOMPARE(StoreBytes(model), expected);
+    QImage preview;
+    QCOMPARE(StoreWithoutPreview(model, preview), expected);
+    QCOMPARE(preview.size(), previewSize);
 }
 
 void TestModelFile::richBodyLoadsAndStoresTheSameBytes()
@@ -127,7 +142,10 @@ void TestModelFile::richBodyLoadsAndStoresTheSameBytes()
     QVERIFY(!model.GetMask().IsWhite(4, 0));
     QCOMPARE(model.GetMask().CountWhite(), qint64(12 + 8 + 20));
     QVERIFY(prompter.m_messages.isEmpty());
-    QCOMPARE(StoreBytes(model), RichBody());
+    QImage preview;
+    QCOMPARE(StoreWithoutPreview(model, preview), RichBody());
+    // 20 x 3 gives a preview 100 wide and trunc(3 / 20 * 100) high.
+    QCOMPARE(preview.size(), QSize(100, 15));
 }
 
 void TestModelFile::loadedRegionsUseTheCounter()

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void regionDataIsBandedRgnData();
     void regionFromData_data();
     void regionFromData();
+    void bandedDataBecomesCanonical_data();
+    void bandedDataBecomesCanonical();
     void combineOffsetAndHitTest();
     void maskFileRowsArePaddedTo16Bits();
 };
@@ -90,6 +92,44 @@ void TestRgn::regionFromData()
     QCOMPARE(rgn.GetPixelCount(), pixels);
     if (pixels == 0)
         QVERIFY(!rgn.PtInRegion(0, 0));
+}
+
+void TestRgn::bandedDataBecomesCanonical_data()
+{
+    // Rectangles (left, top, right, bottom) as a fill writes them: one band per pixel row.
+    QTest::addColumn<QList<QRect>>("rows");
+    QTest::addColumn<int>("count");
+    QTest::newRow("equal rows join") << QList<QRect> { QRect(QPoint(1, 0), QPoint(4, 0)), QRect(QPoint(1, 1), QPoint(4, 1)),
+                                                       QRect(QPoint(1, 2), QPoint(4, 2)) } << 1;
+    QTest::newRow("touching rectangles of a row join")
+        << QList<QRect> { QRect(QPoint(4, 0), QPoint(7, 1)), QRect(QPoint(8, 0), QPoint(11, 1)),
+                          QRect(QPoint(4, 2), QPoint(11, 2)) } << 1;
+    QTest::newRow("changing spans") << QList<QRect> { QRect(QPoint(0, 0), QPoint(9, 0)), QRect(QPoint(0, 1), QPoint(2, 1)),
+                                                      QRect(QPoint(6, 1), QPoint(9, 1)), QRect(QPoint(0, 2), QPoint(2, 2)),
+                                                      QRect(QPoint(6, 2), QPoint(9, 2)), QRect(QPoint(0, 3), QPoint(9, 3)) }
+                                    << 4;
+    QTest::newRow("rows apart") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 0)), QRect(QPoint(0, 5), QPoint(3, 5)) }
+                                << 2;
+}
+
+void TestRgn::bandedDataBecomesCanonical()
+{
+    QFETCH(QList<QRect>, rows);
+    QFETCH(int, count);
+    QRegion united;
+    QByteArray data = Ints({ 32, 1, qint32(rows.size()), qint32(rows.size() * 16), 0, 0, 0, 0 });
+    for (const QRect& r : std::as_const(rows)) {
+        united += r;
+        data += Ints({ r.left(), r.top(), r.right() + 1, r.bottom() + 1 });
+    }
+    CRgn expected;
+    expected.SetRegion(united);
+    CRgn rgn;
+    QVERIFY(rgn.CreateFromData(data));
+    QVERIFY(rgn.GetRegion().xored(united).isEmpty()); // the same pixels
+    QCOMPARE(rgn.GetRectCount(), count);
+    QCOMPARE(rgn.GetRegionData(), expected.GetRegionData());
+    QCOMPARE(rgn.GetRegionData().size(), 32 + 16 * count);
 }
 
 void TestRgn::combineOffsetAndHitTest()

@@ -2,9 +2,11 @@
 
 #include "app/AppIdentity.h"
 #include "catalog/AreaNameDlg.h"
+#include "catalog/MosavelleSizeDlg.h"
 #include "support/widgets/ProgressDialog.h"
 
 #include <QMessageBox>
+#include <QSettings>
 
 CWidgetPrompter::CWidgetPrompter(QWidget* pMainWindow)
     : m_pMainWindow(pMainWindow)
@@ -37,6 +39,17 @@ bool CWidgetPrompter::AskAreaName(const QString& strProposal, QString& strName)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     strName = dialog.GetName();
+    return true;
+}
+
+bool CWidgetPrompter::AskTemplateSize(int& nWidth, int& nHeight)
+{
+    QSettings settings(RegistryRoot(), ApplicationTitle());
+    CMosavelleSizeDlg dialog(settings, m_pMainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    nWidth = dialog.GetWidth();
+    nHeight = dialog.GetHeight();
     return true;
 }
 
