@@ -1,7 +1,7 @@
 #include "app/AppIdentity.h"
 #include "app/MainFrame.h"
 #include "app/TintoveraApp.h"
-#include "support/widgets/WidgetPrompter.h"
+#include "app/WidgetPrompter.h"
 
 #include <QApplication>
 
@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
     CWidgetPrompter prompter;
-    SetAppPrompter(&prompter);
+    const CPrompterScope prompterScope(prompter);
 
     int nResult = 1;
     {
@@ -24,6 +24,5 @@ int main(int argc, char* argv[])
         }
         app.ExitInstance();
     }
-    SetAppPrompter(nullptr);
     return nResult;
 }

@@ -1,10 +1,9 @@
 #include "cli/InfoCommand.h"
 
+#include "cli/CliModelFile.h"
 #include "cli/CliPrompter.h"
 #include "model/TemplateModel.h"
-#include "platform/Exceptions.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -112,36 +111,14 @@ QString Describe(const CTemplateModel& model, const QImage& thumbnail)
                     { "mask", strMask } });
 }
 
-int Fail(const QString& strFile, const QString& strReason)
-{
-    std::fprintf(stderr, "tintovera-cli: %s: %s\n", qPrintable(strFile), qPrintable(strReason));
-    return 1;
-}
-
 } // namespace
 
 int RunInfoCommand(const QString& strFile)
 {
-    const QFileInfo info(strFile);
-    if (!info.exists())
-        return Fail(strFile, QStringLiteral("No such file"));
-    if (!info.isFile())
-        return Fail(strFile, QStringLiteral("Not a file"));
     CCliPrompter prompter(strFile);
     const CPrompterScope scope(prompter);
     CTemplateModel model;
-    bool bLoaded = false;
-    try {
-        bLoaded = model.LoadFile(strFile);
-    } catch (const CArchiveException& e) {
-        return Fail(strFile, e.CauseText());
-    } catch (const CException& e) {
-        return Fail(strFile, e.GetErrorMessage());
-    }
-    if (!bLoaded)
-        return Fail(strFile, QStringLiteral("Cannot be read as a template or mosavelle file"));
-    // The model has told the user already (on standard error); the file is no model file.
-    if (prompter.GetMessages().contains(QStringLiteral("Wrong file format!")))
+    if (!LoadModelFile(strFile, model, prompter))
         return 1;
     const QByteArray json = Describe(model, CTemplateModel::LoadFileThumbnail(strFile)).toUtf8();
     std::fprintf(stdout, "%s\n", json.constData());

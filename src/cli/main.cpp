@@ -1,27 +1,60 @@
 // tintovera-cli: the headless batch tool over the template model.
+#include "cli/CliUsage.h"
+#include "cli/EditCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/PictureCommands.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 
-namespace {
-
-constexpr char kUsage[] = R"(Usage: tintovera-cli COMMAND [ARGUMENTS]
+const char* const kCliUsage = R"(Usage: tintovera-cli COMMAND [ARGUMENTS]
 
 Works on Tintovera template (.ctp) and mosavelle (.clr) files without a window.
 
 Commands:
-  info FILE     Print what FILE holds as one JSON object: name, size, preview
-                size, areas with their members and fills, outlines, strings,
-                regions and the outline mask.
+  info FILE
+      Print what FILE holds as one JSON object: name, size, preview size,
+      areas with their members and fills, outlines, strings, regions and the
+      outline mask.
+
+  edit FILE ACTION... -o OUT
+      Apply the actions to FILE, in the order given, and write the result to
+      OUT (FILE itself is left alone). A selection made by one action is there
+      for the next. Areas are numbered from 0 in the order "info" lists them.
+        --click X Y             click at template pixel X, Y: select or
+                                deselect the region there, or make a new
+                                selected region of the cell of the outline
+                                mask under the point
+        --deselect              deselect every region
+        --select-area N         select the regions of area N (only those)
+        --new-area NAME         make an area named NAME of the selected
+                                regions, taking them out of other areas
+        --add-to-area N         move the selected regions into area N
+        --remove-from-areas N   take the selected regions out of every area
+                                (N must name an area)
+        --delete-selected       delete the selected regions
+        --fill N IMAGE          give area N the picture IMAGE as its fill
+        --smooth on|off         draw the outlines smoothly, or not
+
+  render FILE OUT.png [--size WxH]
+      Write the picture of FILE as an export shows it (fills and outlines,
+      no mask, no selection) at the template's size, or scaled to W x H.
+
+  mask FILE OUT.png
+      Write the outline mask of FILE as a black and white picture.
 
 Options:
   -h, --help    Show this help.
 
-Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a
-usage error.
+Exit status: 0 on success; 1 when a file cannot be read or written or an
+action cannot be done (one line on standard error says why); 2 on a usage
+error.
+
+Example: colour the cell at (120, 80) of rose.ctp with stone.jpg:
+  tintovera-cli edit rose.ctp --click 120 80 --new-area Stone --fill 0 stone.jpg -o rose.clr
+  tintovera-cli render rose.clr rose.png --size 800x600
 )";
 
 int UsageError(const QString& strMessage)
@@ -30,8 +63,6 @@ int UsageError(const QString& strMessage)
     return 2;
 }
 
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -39,14 +70,21 @@ int main(int argc, char* argv[])
     if (args.isEmpty())
         return UsageError(QStringLiteral("missing command"));
     const QString& strCommand = args.first();
+    const QStringList rest = args.mid(1);
     if (strCommand == QLatin1String("-h") || strCommand == QLatin1String("--help")) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kCliUsage, stdout);
         return 0;
     }
     if (strCommand == QLatin1String("info")) {
-        if (args.size() != 2)
+        if (rest.size() != 1)
             return UsageError(QStringLiteral("info takes exactly one FILE"));
-        return RunInfoCommand(args.at(1));
+        return RunInfoCommand(rest.at(0));
     }
+    if (strCommand == QLatin1String("edit"))
+        return RunEditCommand(rest);
+    if (strCommand == QLatin1String("render"))
+        return RunRenderCommand(rest);
+    if (strCommand == QLatin1String("mask"))
+        return RunMaskCommand(rest);
     return UsageError(QStringLiteral("unknown command '%1'").arg(strCommand));
 }

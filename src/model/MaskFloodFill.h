@@ -36,20 +36,22 @@ public:
     // so the mask is read as they leave it.
     QList<Run> FillRows(const CMonoBitmap& mask, int x, int y);
 
+    enum NeighbourBit : quint8 { kLeft = 0x01, kUp = 0x02, kRight = 0x04, kDown = 0x08, kSelf = 0x10 };
     // 0 when (x, y) lies off the plane (negative coordinates included);
-    // otherwise 0x10 if (x, y) is set, OR 0x01 left, 0x02 up, 0x04 right and
-    // 0x08 down for each neighbour on the plane that is set.
+    // otherwise kSelf if (x, y) is set, ORed with the bit of each neighbour
+    // on the plane that is set.
     static quint8 NeighbourMask(int x, int y, const CMonoBitmap& plane);
 
     // RGNDATA bytes (32-byte header, then left, top, right, bottom int32
     // rectangles, right and bottom exclusive) of the region for runs as
-    // FillRows gives them: one rectangle per run, row by row. Each rectangle
-    // is grown by a pixel so that the region reaches into the mask lines
+    // FillRows gives them: one rectangle per run, row by row, left to right.
+    // The rectangles are grown so that the region reaches into the mask lines
     // around the cell and neighbouring regions leave no seam: the first row
-    // upwards, the last row downwards, every row's first and last run to the
-    // left, the last run two pixels to the right; a run followed by a gap of
-    // more than one pixel grows to both sides, one followed by a one-pixel
-    // gap only into the gap and only when the pixel after it ends the row.
+    // by a pixel upwards, the last row downwards; a row's first and last run
+    // by a pixel to the left, its last run by two to the right; a run followed
+    // by a gap of two pixels or more by a pixel on both sides; a run followed
+    // by a one-pixel gap into that gap only when the pixel after the gap is
+    // the row's last.
     static QByteArray RegionData(const QList<Run>& runs);
 
 private:
@@ -60,22 +62,20 @@ private:
         int nRuns = 0;
     };
     // A reached run whose neighbour rows are still to be searched, with the
-    // run of the row it was reached from (nFromY = -1 for the first runs).
+    // run it was reached from (from.nY = -1 for the runs around the click).
     struct PendingRun {
         Run run;
-        int nFromY = -1;
-        int nFromFirstX = 0;
-        int nFromLastX = 0;
+        Run from;
     };
 
     void Prepare(const CMonoBitmap& mask);
     quint64 MaskWord(const uchar* pRow, int nWord) const;
     const uchar* MaskRow(int y) const { return m_pMaskBits + y * m_nMaskBytesPerRow; }
-    quint64* VisitedRow(int y) { return m_pVisited.get() + static_cast<qsizetype>(y) * m_nWords; }
-    bool IsVisited(int x, int y);
+    quint64* VisitedRow(int y) const { return m_pVisited.get() + static_cast<qsizetype>(y) * m_nWords; }
+    bool IsVisited(int x, int y) const;
     int RunStart(const uchar* pRow, int x) const;
     int MarkRun(int y, int nFirstX);
-    void ReachRun(int y, int nFirstX, const PendingRun* pFrom);
+    int ReachRun(int y, int nFirstX, const Run& from);
     void SearchRow(int y, int nFromX, int nToX, const Run& from);
     QList<Run> CollectRuns();
 

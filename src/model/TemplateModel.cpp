@@ -1,5 +1,6 @@
 #include "model/TemplateModel.h"
 
+#include "model/MaskFloodFill.h"
 #include "model/ViewPort.h"
 #include "platform/Rgn.h"
 #include "support/Prompter.h"
@@ -67,6 +68,55 @@ QPoint CTemplateModel::TemplateToViewOffset() const
     const QPoint scroll = m_pView->GetScrollPosition();
     return QPoint(static_cast<int>(std::trunc(static_cast<float>(-scroll.x()) + m_pView->GetOffsetX())),
                   static_cast<int>(std::trunc(static_cast<float>(-scroll.y()) + m_pView->GetOffsetY())));
+}
+
+QPoint CTemplateModel::ViewToTemplate(float x, float y) const
+{
+    const int tx = static_cast<int>(std::trunc(x));
+    const int ty = static_cast<int>(std::trunc(y));
+    if (m_pView == nullptr)
+        return QPoint(tx, ty);
+    const QPoint scroll = m_pView->GetScrollPosition();
+    return QPoint(tx + static_cast<int>(std::trunc(static_cast<float>(scroll.x()) - m_pView->GetOffsetX())),
+                  ty + static_cast<int>(std::trunc(static_cast<float>(scroll.y()) - m_pView->GetOffsetY())));
+}
+
+void CTemplateModel::InvalidateInView(const CRgn& rgn) const
+{
+    if (m_pView == nullptr)
+        return;
+    CRgn moved;
+    moved.CopyRgn(rgn);
+    const QPoint offset = TemplateToViewOffset();
+    moved.OffsetRgn(offset.x(), offset.y());
+    m_pView->SetRedraw();
+    m_pView->InvalidateRegion(moved.GetRegion(), true);
+}
+
+void CTemplateModel::ToggleRegionAt(float x, float y)
+{
+    const QPoint pt = ViewToTemplate(x, y);
+    for (const auto& pRegion : m_regions) {
+        const CRgn& rgn = pRegion->GetRegion();
+        if (rgn.HasHandle() && rgn.PtInRegion(pt.x(), pt.y())) {
+            pRegion->SetSelected(!pRegion->IsSelected());
+            InvalidateInView(rgn);
+            return;
+        }
+    }
+    if (m_mask.IsNull())
+        return;
+    CMaskFloodFill fill;
+    const QList<CMaskFloodFill::Run> runs = fill.FillRows(m_mask, pt.x(), pt.y());
+    if (runs.isEmpty())
+        return;
+    CRgn rgn;
+    rgn.CreateFromData(CMaskFloodFill::RegionData(runs));
+    auto pRegion = std::make_unique<CRegion>();
+    pRegion->SetRegion(&rgn);
+    pRegion->SetSelected(true);
+    InvalidateInView(pRegion->GetRegion());
+    m_regions.push_back(std::move(pRegion));
 }
 
 void CTemplateModel::GetSelectionRgn(CRgn& rgn) const

@@ -70,6 +70,10 @@ public:
     // The first region united with every selected one, moved into view
     // coordinates; untouched with an empty cache.
     void GetSelectionRgn(CRgn& rgn) const;
+    // A click at a point of the view's client area: toggles the selection of
+    // the first region under it, or makes a new selected region of the mask
+    // cell there (nothing when no cell is there).
+    void ToggleRegionAt(float x, float y);
 
     // Areas.
     void CreateAreaFromSelection();
@@ -113,6 +117,10 @@ private:
     bool IsValidArea(int nArea) const { return nArea >= 0 && nArea < GetAreaCount(); }
     // Offset that moves template coordinates into the view's client area.
     QPoint TemplateToViewOffset() const;
+    // Template pixel under a point of the view's client area.
+    QPoint ViewToTemplate(float x, float y) const;
+    // Has the view paint the region (in template coordinates) anew.
+    void InvalidateInView(const CRgn& rgn) const;
     void ReadBody(CArchive& ar);
     void WriteBody(CArchive& ar);
 

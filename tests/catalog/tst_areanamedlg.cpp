@@ -1,5 +1,5 @@
 #include "catalog/AreaNameDlg.h"
-#include "support/widgets/WidgetPrompter.h"
+#include "app/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QLabel>

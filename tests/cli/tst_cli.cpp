@@ -47,6 +47,23 @@ QString WriteFile(const QTemporaryDir& dir, const QString& strName, const QByteA
     return strPath;
 }
 
+// Two cells, x 1..9 and x 11..18 of rows 1..8, in a 20 x 10 mask.
+QByteArray TwoCellsBody()
+{
+    QByteArray rows = QByteArray::fromHex("00000000");
+    for (int y = 1; y < 9; ++y)
+        rows += QByteArray::fromHex("7FDFE000");
+    rows += QByteArray::fromHex("00000000");
+    return Body(Str("cells"), Dword(0), Dword(0), Dword(0), Dword(0),
+                Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
+}
+
+QJsonObject Info(const QString& strPath)
+{
+    const CliResult result = RunCli({ QStringLiteral("info"), strPath });
+    return QJsonDocument::fromJson(result.out).object();
+}
+
 QJsonValue Parse(const char* pszJson)
 {
     return QJsonDocument::fromJson(pszJson).object();
@@ -61,6 +78,10 @@ private Q_SLOTS:
     void infoKeepsTheKeyOrder();
     void badFiles_data();
     void badFiles();
+    void editColoursCells();
+    void renderAndMask();
+    void editErrors_data();
+    void editErrors();
     void usage_data();
     void usage();
 };
@@ -138,6 +159,104 @@ void TestCli::badFiles()
     QVERIFY2(result.err.contains(strPath.toUtf8()) && result.err.contains(reason), result.err.constData());
 }
 
+void TestCli::editColoursCells()
+{
+    QTemporaryDir dir;
+    const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString strImage = dir.filePath(QStringLiteral("red.png"));
+    QVERIFY(red.save(strImage));
+    const QString strOut = dir.filePath(QStringLiteral("cells.clr"));
+    const CliResult result = RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage,
+                                      "--click", "5", "5", "--click", "15", "5", "--new-area", "Right", "--smooth", "off",
+                                      "-o", strOut });
+    QCOMPARE(result.nExitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    const QJsonObject info = Info(strOut);
+    QCOMPARE(info.value("areas"), Parse("{\"a\": [{\"name\": \"Left\", \"members\": [\"Area0\"], "
+                                        "\"fill\": {\"width\": 4, \"height\": 4}}, {\"name\": \"Right\", "
+                                        "\"members\": [\"Area1\"], \"fill\": null}]}").toObject().value("a"));
+    QCOMPARE(info.value("regions").toArray().size(), 2);
+    QCOMPARE(info.value("thumbnail"), Parse("{\"width\": 100, \"height\": 50}"));
+    QCOMPARE(Info(strIn).value("regions").toArray().size(), 0); // the input stays as it was
+}
+
+void TestCli::renderAndMask()
+{
+    QTemporaryDir dir;
+    const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString strImage = dir.filePath(QStringLiteral("red.png"));
+    QVERIFY(red.save(strImage));
+    const QString strColoured = dir.filePath(QStringLiteral("cells.clr"));
+    QCOMPARE(RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage, "-o",
+                      strColoured })
+                 .nExitCode,
+             0);
+
+    const QString strPicture = dir.filePath(QStringLiteral("picture.png"));
+    QCOMPARE(RunCli({ "render", strColoured, strPicture }).nExitCode, 0);
+    QImage picture(strPicture);
+    QCOMPARE(picture.size(), QSize(20, 10));
+    QVERIFY(qRed(picture.pixel(5, 5)) > 240 && qGreen(picture.pixel(5, 5)) < 16); // filled, and selected does not show
+    QCOMPARE(picture.pixel(15, 5), qRgb(255, 255, 255)); // no mask in an export
+    QCOMPARE(RunCli({ "render", strColoured, strPicture, "--size", "40x20" }).nExitCode, 0);
+    QCOMPARE(QImage(strPicture).size(), QSize(40, 20));
+
+    const QString strMask = dir.filePath(QStringLiteral("mask.png"));
+    QCOMPARE(RunCli({ "mask", strIn, strMask }).nExitCode, 0);
+    const QImage mask(strMask);
+    QCOMPARE(mask.size(), QSize(20, 10));
+    QCOMPARE(mask.depth(), 1);
+    QCOMPARE(mask.pixel(5, 5), qRgb(255, 255, 255));
+    QCOMPARE(mask.pixel(10, 5), qRgb(0, 0, 0));
+
+    const QByteArray noMaskBody = Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0), Dword(0) + Dword(0) + kNoMask);
+    const QString strNoMask = WriteFile(dir, QStringLiteral("nomask.ctp"), Packed(noMaskBody));
+    const CliResult noMask = RunCli({ "mask", strNoMask, strMask });
+    QCOMPARE(noMask.nExitCode, 1);
+    QVERIFY(noMask.err.contains("no outline mask"));
+}
+
+void TestCli::editErrors_data()
+{
+    QTest::addColumn<QStringList>("actions"); // between FILE and -o OUT; "@" is a missing file
+    QTest::addColumn<bool>("withOutput");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no such area") << QStringList { "--click", "5", "5", "--add-to-area", "3" } << true << 1
+                                  << QByteArray("no such area");
+    QTest::newRow("unreadable fill") << QStringList { "--click", "5", "5", "--new-area", "A", "--fill", "0", "@" }
+                                     << true << 1 << QByteArray("Cannot be read as an image");
+    QTest::newRow("unknown action") << QStringList { "--paint" } << true << 2 << QByteArray("unknown action");
+    QTest::newRow("missing argument") << QStringList { "--click", "5" } << true << 2 << QByteArray("--click takes two");
+    QTest::newRow("not a number") << QStringList { "--click", "5", "x" } << true << 2 << QByteArray("whole numbers");
+    QTest::newRow("smooth what") << QStringList { "--smooth", "yes" } << true << 2 << QByteArray("on or off");
+    QTest::newRow("no output") << QStringList { "--deselect" } << false << 2 << QByteArray("-o OUT");
+}
+
+void TestCli::editErrors()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(bool, withOutput);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    const QString strOut = dir.filePath(QStringLiteral("out.clr"));
+    actions.replaceInStrings(QStringLiteral("@"), dir.filePath(QStringLiteral("missing.png")));
+    QStringList args = QStringList { QStringLiteral("edit"),
+                                     WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody())) }
+        + actions;
+    if (withOutput)
+        args += { QStringLiteral("-o"), strOut };
+    const CliResult result = RunCli(args);
+    QCOMPARE(result.nExitCode, exitCode);
+    QVERIFY2(result.err.contains(message), result.err.constData());
+    QVERIFY(!QFile::exists(strOut)); // nothing half-done is written
+}
+
 void TestCli::usage_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -147,6 +266,10 @@ void TestCli::usage_data()
     QTest::newRow("unknown command") << QStringList { "paint" } << 2;
     QTest::newRow("info without a file") << QStringList { "info" } << 2;
     QTest::newRow("info with two files") << QStringList { "info", "a", "b" } << 2;
+    QTest::newRow("edit without a file") << QStringList { "edit", "-o", "x.ctp" } << 2;
+    QTest::newRow("render without output") << QStringList { "render", "a.ctp" } << 2;
+    QTest::newRow("render with a bad size") << QStringList { "render", "a.ctp", "b.png", "--size", "0x5" } << 2;
+    QTest::newRow("mask with three files") << QStringList { "mask", "a", "b", "c" } << 2;
 }
 
 void TestCli::usage()

@@ -53,6 +53,19 @@ void MakeAreas(CTemplateModel& model, CScriptedPrompter& prompter, const QList<Q
     model.DeselectAllRegions();
 }
 
+// A 20 x 10 mask: black border and a black column at x = 10, so two cells,
+// x 1..9 and x 11..18, rows 1..8.
+void LoadTwoCells(CTemplateModel& model)
+{
+    QByteArray rows = QByteArray::fromHex("00000000");
+    for (int y = 1; y < 9; ++y)
+        rows += QByteArray::fromHex("7FDFE000");
+    rows += QByteArray::fromHex("00000000");
+    const QByteArray body = Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
+                                 Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
+    QCOMPARE(LoadBytes(model, body), 0);
+}
+
 } // namespace
 
 class TestTemplateModel : public QObject {
@@ -69,6 +82,9 @@ private Q_SLOTS:
     void areaCopiesAndMembers();
     void regionDefaults();
     void resetKeepsRegionsAndFlags();
+    void clicksMakeAndToggleRegions();
+    void clickOnALineJoinsBothCells();
+    void clicksGoThroughTheView();
     void textureGroupTest_data();
     void textureGroupTest();
 };
@@ -304,6 +320,64 @@ void TestTemplateModel::resetKeepsRegionsAndFlags()
     QVERIFY(!model.IsSmoothLines());
     QVERIFY(model.IsCorrectionMode());
     QCOMPARE(model.GetDocumentKind(), int(CTemplateModel::kindTemplate));
+}
+
+void TestTemplateModel::clicksMakeAndToggleRegions()
+{
+    CTemplateModel model;
+    LoadTwoCells(model);
+    model.ToggleRegionAt(5.7f, 5.2f);
+    QCOMPARE(model.GetRegionCount(), 1);
+    QVERIFY(model.GetRegion(0)->IsSelected());
+    // The cell grown by a pixel into the lines around it.
+    QCOMPARE(model.GetRegion(0)->GetRegion().GetRegion(), QRegion(0, 0, 11, 10));
+    model.ToggleRegionAt(5, 5); // a second click hits the region
+    QCOMPARE(model.GetRegionCount(), 1);
+    QVERIFY(!model.GetRegion(0)->IsSelected());
+    model.ToggleRegionAt(15, 5);
+    QCOMPARE(model.GetRegionCount(), 2);
+    QCOMPARE(model.GetRegion(1)->GetRegion().GetRegion(), QRegion(10, 0, 10, 10));
+    // Both grown regions cover the line at x = 10; the older one is hit.
+    model.ToggleRegionAt(10, 5);
+    QCOMPARE(model.GetRegionCount(), 2);
+    QVERIFY(model.GetRegion(0)->IsSelected());
+    QVERIFY(model.GetRegion(1)->IsSelected());
+    model.ToggleRegionAt(25, 5); // off the mask
+    model.ToggleRegionAt(-1, 5);
+    QCOMPARE(model.GetRegionCount(), 2);
+}
+
+void TestTemplateModel::clickOnALineJoinsBothCells()
+{
+    CTemplateModel model;
+    LoadTwoCells(model);
+    model.ToggleRegionAt(10, 5);
+    QCOMPARE(model.GetRegionCount(), 1);
+    QCOMPARE(model.GetRegion(0)->GetRegion().GetRegion(), QRegion(0, 0, 20, 10));
+    CTemplateModel empty;
+    empty.ToggleRegionAt(1, 1); // no mask: nothing to fill
+    QCOMPARE(empty.GetRegionCount(), 0);
+}
+
+void TestTemplateModel::clicksGoThroughTheView()
+{
+    CTemplateModel model;
+    CRecordingView view;
+    view.m_scroll = QPoint(3, 0);
+    view.m_fOffsetX = 1.5f;
+    view.m_fOffsetY = 2.0f;
+    model.SetView(&view);
+    LoadTwoCells(model);
+    // Template pixel: 2 + trunc(3 - 1.5) = 3 and 3 + trunc(0 - 2) = 1, in the left cell.
+    model.ToggleRegionAt(2, 3);
+    QCOMPARE(model.GetRegionCount(), 1);
+    QCOMPARE(view.m_nRedraws, 1);
+    // Back into the view: trunc(-3 + 1.5) = -1 and trunc(0 + 2) = 2.
+    QCOMPARE(view.m_invalidated, QList<QRegion> { QRegion(-1, 2, 11, 10) });
+    QVERIFY(view.m_bErased);
+    model.ToggleRegionAt(2, 3);
+    QVERIFY(!model.GetRegion(0)->IsSelected());
+    QCOMPARE(view.m_invalidated.size(), 2);
 }
 
 void TestTemplateModel::textureGroupTest_data()

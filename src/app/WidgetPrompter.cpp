@@ -1,4 +1,4 @@
-#include "support/widgets/WidgetPrompter.h"
+#include "app/WidgetPrompter.h"
 
 #include "app/AppIdentity.h"
 #include "catalog/AreaNameDlg.h"

@@ -1,0 +1,80 @@
+#include "cli/CliModelFile.h"
+
+#include "app/PackedArchive.h"
+#include "cli/CliPrompter.h"
+#include "model/TemplateModel.h"
+#include "platform/Exceptions.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <cstdio>
+
+int Fail(const QString& strFile, const QString& strReason)
+{
+    std::fprintf(stderr, "tintovera-cli: %s: %s\n", qPrintable(strFile), qPrintable(strReason));
+    return 1;
+}
+
+namespace {
+
+bool Refuse(const QString& strFile, const QString& strReason)
+{
+    Fail(strFile, strReason);
+    return false;
+}
+
+} // namespace
+
+bool LoadModelFile(const QString& strFile, CTemplateModel& model, const CCliPrompter& prompter)
+{
+    const QFileInfo info(strFile);
+    if (!info.exists())
+        return Refuse(strFile, QStringLiteral("No such file"));
+    if (!info.isFile())
+        return Refuse(strFile, QStringLiteral("Not a file"));
+    bool bLoaded = false;
+    try {
+        bLoaded = model.LoadFile(strFile);
+    } catch (const CArchiveException& e) {
+        return Refuse(strFile, e.CauseText());
+    } catch (const CException& e) {
+        return Refuse(strFile, e.GetErrorMessage());
+    }
+    if (!bLoaded)
+        return Refuse(strFile, QStringLiteral("Cannot be read as a template or mosavelle file"));
+    // The model has told the user already (on standard error): it is no model file.
+    return !prompter.GetMessages().contains(QStringLiteral("Wrong file format!"));
+}
+
+bool SaveModelFile(const QString& strFile, CTemplateModel& model)
+{
+    QSaveFile file(strFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return Refuse(strFile, file.errorString());
+    try {
+        CPackedArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
+        model.Serialize(ar);
+        ar.Close();
+    } catch (const CException& e) {
+        return Refuse(strFile, e.GetErrorMessage());
+    }
+    if (!file.commit())
+        return Refuse(strFile, file.errorString());
+    return true;
+}
+
+bool SavePng(const QString& strFile, const QImage& image)
+{
+    QSaveFile file(strFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return Refuse(strFile, file.errorString());
+    QImageWriter writer(&file, QByteArrayLiteral("png"));
+    if (!writer.write(image))
+        return Refuse(strFile, writer.errorString());
+    if (!file.commit())
+        return Refuse(strFile, file.errorString());
+    return true;
+}
