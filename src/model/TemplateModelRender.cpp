@@ -79,9 +79,14 @@ const QImage* CTemplateModel::FindRegionFill(const QString& strName, bool& bChan
 
 void CTemplateModel::Render(QPainter& painter, bool bExport)
 {
-    painter.fillRect(QRect(0, 0, m_nWidth, m_nHeight), Qt::white);
-    if (!bExport && !m_mask.IsNull())
-        painter.drawImage(0, 0, m_mask.GetImage());
+    // The mask covers the whole picture, white where it is not black.
+    if (!bExport && !m_mask.IsNull() && m_mask.GetWidth() >= m_nWidth && m_mask.GetHeight() >= m_nHeight) {
+        painter.drawImage(0, 0, m_mask.GetColourImage());
+    } else {
+        painter.fillRect(QRect(0, 0, m_nWidth, m_nHeight), Qt::white);
+        if (!bExport && !m_mask.IsNull())
+            painter.drawImage(0, 0, m_mask.GetColourImage());
+    }
     for (const auto& pRegion : m_regions) {
         bool bChanged = false;
         const QImage* pFill = FindRegionFill(pRegion->GetName(), bChanged);
@@ -108,9 +113,10 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
         // A region whose area had its flag cleared before it joined has no fill yet.
         if (pBitmap == nullptr)
             continue;
-        painter.setClipRegion(region);
-        painter.drawImage(box.topLeft(), *pBitmap);
-        painter.setClipping(false);
+        // Each rectangle of the region shows its part of the fill: the same as
+        // clipping to the region, without the cost of a clip.
+        for (const QRect& rect : region)
+            painter.drawImage(rect.topLeft(), *pBitmap, rect.translated(-box.topLeft()));
     }
     if (m_bSmoothLines || bExport)
         DrawOutlines(painter, 1.0f, m_bSmoothLines);

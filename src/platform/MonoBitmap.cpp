@@ -68,3 +68,13 @@ qint64 CMonoBitmap::CountWhite() const
     }
     return nWhite;
 }
+
+const QImage& CMonoBitmap::GetColourImage() const
+{
+    // The cache key changes whenever the bits do, whoever changed them.
+    if (m_colourImage.isNull() != m_image.isNull() || m_nColourKey != m_image.cacheKey()) {
+        m_colourImage = m_image.convertToFormat(QImage::Format_RGB32);
+        m_nColourKey = m_image.cacheKey();
+    }
+    return m_colourImage;
+}

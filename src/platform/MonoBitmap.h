@@ -34,7 +34,12 @@ public:
 
     const QImage& GetImage() const { return m_image; }
     QImage& GetImage() { return m_image; }
+    // The bitmap as 32-bit colour, for fast drawing; converted again only
+    // after the bits changed.
+    const QImage& GetColourImage() const;
 
 private:
     QImage m_image;
+    mutable QImage m_colourImage;
+    mutable qint64 m_nColourKey = 0;
 };
