@@ -207,7 +207,7 @@ quint64 CMaskFloodFill::MaskWord(const uchar* pRow, int nWord) const
             nBits |= static_cast<quint64>(p[i]) << (56 - 8 * i);
     }
     // The padding bits are not the mask's, whatever they hold.
-    return nBits & m_nLastWordMask;
+    return nBits;
 }
 
 bool CMaskFloodFill::IsVisited(int x, int y) const
