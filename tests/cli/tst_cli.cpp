@@ -26,17 +26,6 @@ CliResult RunCli(const QStringList& args)
     return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
 }
 
-QByteArray Packed(const QByteArray& content)
-{
-    QByteArray file;
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::WriteOnly);
-    CPackedArchive ar(&buffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
-    ar.Write(content);
-    ar.Close();
-    return file;
-}
-
 QString WriteFile(const QTemporaryDir& dir, const QString& strName, const QByteArray& bytes)
 {
     const QString strPath = dir.filePath(strName);
@@ -56,6 +45,17 @@ QByteArray TwoCellsBody()
     rows += QByteArray::fromHex("00000000");
     return Body(Str("cells"), Dword(0), Dword(0), Dword(0), Dword(0),
                 Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
+}
+
+// A 4 x 4 red PNG to fill areas with.
+QString WriteRedImage(const QTemporaryDir& dir)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString strImage = dir.filePath(QStringLiteral("red.png"));
+    if (!red.save(strImage))
+        qFatal("cannot write %s", qPrintable(strImage));
+    return strImage;
 }
 
 QJsonObject Info(const QString& strPath)
@@ -163,10 +163,7 @@ void TestCli::editColoursCells()
 {
     QTemporaryDir dir;
     const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
-    QImage red(4, 4, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    const QString strImage = dir.filePath(QStringLiteral("red.png"));
-    QVERIFY(red.save(strImage));
+    const QString strImage = WriteRedImage(dir);
     const QString strOut = dir.filePath(QStringLiteral("cells.clr"));
     const CliResult result = RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage,
                                       "--click", "5", "5", "--click", "15", "5", "--new-area", "Right", "--smooth", "off",
@@ -186,10 +183,7 @@ void TestCli::renderAndMask()
 {
     QTemporaryDir dir;
     const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
-    QImage red(4, 4, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    const QString strImage = dir.filePath(QStringLiteral("red.png"));
-    QVERIFY(red.save(strImage));
+    const QString strImage = WriteRedImage(dir);
     const QString strColoured = dir.filePath(QStringLiteral("cells.clr"));
     QCOMPARE(RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage, "-o",
                       strColoured })

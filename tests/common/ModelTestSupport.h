@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PackedArchive.h"
 #include "model/ViewPort.h"
 #include "platform/Archive.h"
 
@@ -45,6 +46,18 @@ inline QByteArray Float(float f)
 inline QByteArray Str(const QByteArray& text)
 {
     return char(text.size()) + text;
+}
+
+// Content wrapped in the "akz" document container.
+inline QByteArray Packed(const QByteArray& content)
+{
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    CPackedArchive ar(&buffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
+    ar.Write(content);
+    ar.Close();
+    return file;
 }
 
 // Plain (unpacked) serialization to and from bytes.

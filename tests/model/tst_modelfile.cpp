@@ -29,17 +29,6 @@ void WriteFile(const QString& strPath, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QByteArray Packed(const QByteArray& content)
-{
-    QByteArray file;
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::WriteOnly);
-    CPackedArchive ar(&buffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
-    ar.Write(content);
-    ar.Close();
-    return file;
-}
-
 QImage Picture(int nWidth, int nHeight)
 {
     QImage image(nWidth, nHeight, QImage::Format_RGB32);
