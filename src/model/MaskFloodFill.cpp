@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 // Bit addressing in a 64-bit word: the mask's bytes read big-endian, so pixel
@@ -18,7 +19,17 @@
 namespace {
 
 constexpr quint64 kAll = ~quint64(0);
+constexpr quint64 kTop = quint64(1) << 63;
 constexpr quint32 kRectanglesType = 1;
+
+// Word nWord of a row in memory order, for checks that do not depend on the
+// bit order (all white or not).
+quint64 RawWord(const uchar* pRow, int nWord)
+{
+    quint64 nWord64;
+    std::memcpy(&nWord64, pRow + static_cast<qsizetype>(nWord) * 8, 8);
+    return nWord64;
+}
 
 void PutInt(uchar*& p, qint32 n)
 {
@@ -54,32 +65,31 @@ QList<CMaskFloodFill::Run> CMaskFloodFill::FillRows(const CMonoBitmap& mask, int
     // through them, a black one joins the cells around it.
     const QPoint neighbours[] = { { x - 1, y }, { x, y - 1 }, { x + 1, y }, { x, y + 1 } };
     for (const QPoint& p : neighbours) {
-        if (static_cast<unsigned>(p.x()) >= static_cast<unsigned>(m_nWidth)
-            || static_cast<unsigned>(p.y()) >= static_cast<unsigned>(m_nHeight))
+        if (!IsWhite(p.x(), p.y()))
             continue;
-        const uchar* pRow = MaskRow(p.y());
-        const bool bWhite = (MaskWord(pRow, p.x() >> 6) >> (63 - (p.x() & 63)) & 1) != 0;
-        if (bWhite && !IsVisited(p.x(), p.y()))
-            ReachRun(p.y(), RunStart(pRow, p.x()), Run { -1, 0, 0 });
+        const int nFirstX = RunStart(MaskRow(p.y()), p.x());
+        if (!IsReached(p.y(), nFirstX))
+            Reach(p.y(), nFirstX, Run { -1, 0, 0 });
     }
 
     while (!m_pending.empty()) {
-        const PendingRun pending = m_pending.back();
-        m_pending.pop_back();
+        const PendingRun pending = m_pending.front();
+        m_pending.pop_front();
         const Run& run = pending.run;
+        const Run& from = pending.from;
         for (const int nY : { run.nY - 1, run.nY + 1 }) {
             if (static_cast<unsigned>(nY) >= static_cast<unsigned>(m_nHeight))
                 continue;
-            if (nY != pending.from.nY) {
+            if (nY != from.nY) {
                 SearchRow(nY, run.nFirstX, run.nLastX, run);
                 continue;
             }
-            // The run this one was reached from is all visited: only the
-            // parts overhanging it can lead anywhere new (round a bend).
-            if (run.nFirstX < pending.from.nFirstX)
-                SearchRow(nY, run.nFirstX, pending.from.nFirstX - 1, run);
-            if (run.nLastX > pending.from.nLastX)
-                SearchRow(nY, pending.from.nLastX + 1, run.nLastX, run);
+            // In the row of the run this one was reached from, only what
+            // overhangs that run can lead anywhere new (round a bend).
+            if (run.nFirstX < from.nFirstX)
+                SearchRow(nY, run.nFirstX, from.nFirstX - 1, run);
+            if (run.nLastX > from.nLastX)
+                SearchRow(nY, from.nLastX + 1, run.nLastX, run);
         }
     }
     return CollectRuns();
@@ -174,9 +184,9 @@ void CMaskFloodFill::Prepare(const CMonoBitmap& mask)
         m_nLastWordMask = kAll << (64 - (m_nWidth - (m_nWords - 1) * 64));
     }
 
-    // Only the rows the previous fill reached need forgetting; a visited row
-    // is cleared when a fill first reaches it, so a small cell in a large mask
-    // costs no more than the cell.
+    // Only the rows the previous fill reached need forgetting, and start bits
+    // are cleared only where a fill puts them, so a small cell in a large
+    // mask costs no more than the cell.
     for (int nY = m_nTopY; nY <= m_nBottomY; ++nY)
         m_rowSpans[static_cast<size_t>(nY)] = RowSpan();
     if (m_rowSpans.size() < static_cast<size_t>(m_nHeight))
@@ -185,19 +195,17 @@ void CMaskFloodFill::Prepare(const CMonoBitmap& mask)
     m_nBottomY = -1;
     m_nRunCount = 0;
     m_pending.clear();
-    const qsizetype nVisitedWords = static_cast<qsizetype>(m_nWords) * m_nHeight;
-    if (nVisitedWords > m_nVisitedWords) {
-        m_pVisited.reset();
-        m_pVisited = std::make_unique_for_overwrite<quint64[]>(static_cast<size_t>(nVisitedWords));
-        m_nVisitedWords = nVisitedWords;
+    const qsizetype nStartWords = static_cast<qsizetype>(m_nWords) * m_nHeight;
+    if (nStartWords > m_nStartWords) {
+        m_pStarts.reset();
+        m_pStarts = std::make_unique_for_overwrite<quint64[]>(static_cast<size_t>(nStartWords));
+        m_nStartWords = nStartWords;
     }
 }
 
-quint64 CMaskFloodFill::MaskWord(const uchar* pRow, int nWord) const
+quint64 CMaskFloodFill::LastMaskWord(const uchar* pRow) const
 {
-    const uchar* p = pRow + static_cast<qsizetype>(nWord) * 8;
-    if (nWord + 1 < m_nWords)
-        return qFromBigEndian<quint64>(p);
+    const uchar* p = pRow + static_cast<qsizetype>(m_nWords - 1) * 8;
     // Qt pads rows to 32 bits only, so the last word may have just 4 bytes behind it.
     quint64 nBits = 0;
     if (m_nLastWordBytes == 8) {
@@ -207,14 +215,15 @@ quint64 CMaskFloodFill::MaskWord(const uchar* pRow, int nWord) const
             nBits |= static_cast<quint64>(p[i]) << (56 - 8 * i);
     }
     // The padding bits are not the mask's, whatever they hold.
-    return nBits;
+    return nBits & m_nLastWordMask;
 }
 
-bool CMaskFloodFill::IsVisited(int x, int y) const
+bool CMaskFloodFill::IsWhite(int x, int y) const
 {
-    if (m_rowSpans[static_cast<size_t>(y)].nRuns == 0)
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(m_nWidth)
+        || static_cast<unsigned>(y) >= static_cast<unsigned>(m_nHeight))
         return false;
-    return (VisitedRow(y)[x >> 6] >> (63 - (x & 63)) & 1) != 0;
+    return (MaskWord(MaskRow(y), x >> 6) & (kTop >> (x & 63))) != 0;
 }
 
 int CMaskFloodFill::RunStart(const uchar* pRow, int x) const
@@ -230,106 +239,114 @@ int CMaskFloodFill::RunStart(const uchar* pRow, int x) const
     return nWord * 64 + 64 - std::countr_zero(nBlack);
 }
 
-int CMaskFloodFill::MarkRun(int y, int nFirstX)
+int CMaskFloodFill::NextBlack(const uchar* pRow, int x, int nLimitX) const
 {
-    RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
-    quint64* pVisited = VisitedRow(y);
-    if (span.nRuns == 0) {
-        std::fill_n(pVisited, m_nWords, quint64(0));
-        span.nFirstX = nFirstX;
-        span.nLastX = nFirstX;
-        m_nTopY = std::min(m_nTopY, y);
-        m_nBottomY = std::max(m_nBottomY, y);
+    const int nLimitWord = nLimitX >> 6;
+    int nWord = x >> 6;
+    quint64 nBlack = ~MaskWord(pRow, nWord) & (kAll >> (x & 63));
+    while (nBlack == 0) {
+        ++nWord;
+        // Whole white words four at a time; all white needs no bit order.
+        while (nWord + 4 < m_nWords && nWord + 3 <= nLimitWord
+               && (RawWord(pRow, nWord) & RawWord(pRow, nWord + 1) & RawWord(pRow, nWord + 2)
+                   & RawWord(pRow, nWord + 3)) == kAll)
+            nWord += 4;
+        if (nWord > nLimitWord)
+            return nWord * 64;
+        nBlack = ~MaskWord(pRow, nWord);
     }
-    // Find the end of the white run and mark it in the same pass.
-    const uchar* pMask = MaskRow(y);
-    int nWord = nFirstX >> 6;
-    quint64 nFrom = kAll >> (nFirstX & 63);
-    int nLastX = m_nWidth - 1;
-    for (; nWord < m_nWords; ++nWord) {
-        const quint64 nBlack = ~MaskWord(pMask, nWord) & nFrom;
-        if (nBlack != 0) {
-            const int nEnd = std::countl_zero(nBlack);
-            pVisited[nWord] |= nFrom & ~(kAll >> nEnd);
-            nLastX = nWord * 64 + nEnd - 1;
-            break;
-        }
-        pVisited[nWord] |= nFrom;
-        nFrom = kAll;
-    }
-    span.nFirstX = std::min(span.nFirstX, nFirstX);
-    span.nLastX = std::max(span.nLastX, nLastX);
-    ++span.nRuns;
-    ++m_nRunCount;
-    return nLastX;
+    return nWord * 64 + std::countl_zero(nBlack);
 }
 
-int CMaskFloodFill::ReachRun(int y, int nFirstX, const Run& from)
+bool CMaskFloodFill::IsReached(int y, int nFirstX) const
 {
-    const int nLastX = MarkRun(y, nFirstX);
+    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    if (span.nLastX < 0 || nFirstX < span.nFirstX || nFirstX > span.nLastStartX)
+        return false;
+    return (StartRow(y)[nFirstX >> 6] & (kTop >> (nFirstX & 63))) != 0;
+}
+
+int CMaskFloodFill::Reach(int y, int nFirstX, const Run& from)
+{
+    const int nLastX = NextBlack(MaskRow(y), nFirstX, m_nWidth - 1) - 1;
+    RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    quint64* pStarts = StartRow(y);
+    const int nWord = nFirstX >> 6;
+    if (span.nLastX < 0) {
+        pStarts[nWord] = 0;
+        span = RowSpan { nFirstX, nFirstX, nLastX };
+        m_nTopY = std::min(m_nTopY, y);
+        m_nBottomY = std::max(m_nBottomY, y);
+    } else {
+        // Clear the words between the valid ones and the new start.
+        const int nFirstWord = span.nFirstX >> 6;
+        const int nLastWord = span.nLastStartX >> 6;
+        if (nWord < nFirstWord)
+            std::fill(pStarts + nWord, pStarts + nFirstWord, quint64(0));
+        else if (nWord > nLastWord)
+            std::fill(pStarts + nLastWord + 1, pStarts + nWord + 1, quint64(0));
+        if (nFirstX < span.nFirstX)
+            span.nFirstX = nFirstX;
+        if (nFirstX > span.nLastStartX) {
+            span.nLastStartX = nFirstX;
+            span.nLastX = nLastX;
+        }
+    }
+    pStarts[nWord] |= kTop >> (nFirstX & 63);
+    ++m_nRunCount;
     m_pending.push_back({ Run { y, nFirstX, nLastX }, from });
     return nLastX;
 }
 
 void CMaskFloodFill::SearchRow(int y, int nFromX, int nToX, const Run& from)
 {
-    // A white run is always marked whole, so one that is not visited is
-    // wholly not visited, and the unvisited white pixels of the row come in
-    // whole runs too.
-    const uchar* pMask = MaskRow(y);
-    const int nLastWord = nToX >> 6;
+    const uchar* pRow = MaskRow(y);
+    const int nToWord = nToX >> 6;
     int x = nFromX;
     while (x <= nToX) {
-        const quint64* pVisited = m_rowSpans[static_cast<size_t>(y)].nRuns > 0 ? VisitedRow(y) : nullptr;
         int nWord = x >> 6;
-        quint64 nOpen = MaskWord(pMask, nWord) & (kAll >> (x & 63));
-        if (pVisited != nullptr)
-            nOpen &= ~pVisited[nWord];
-        while (nOpen == 0) {
-            if (++nWord > nLastWord)
+        quint64 nWhite = MaskWord(pRow, nWord) & (kAll >> (x & 63));
+        while (nWhite == 0) {
+            if (++nWord > nToWord)
                 return;
-            nOpen = MaskWord(pMask, nWord);
-            if (pVisited != nullptr)
-                nOpen &= ~pVisited[nWord];
+            nWhite = MaskWord(pRow, nWord);
         }
-        const int nStart = nWord * 64 + std::countl_zero(nOpen);
+        const int nStart = nWord * 64 + std::countl_zero(nWhite);
         if (nStart > nToX)
             return;
-        // Past the start of the range the pixel before an open one is black;
-        // at the start the run may reach further left.
-        const int nFirstX = nStart == nFromX ? RunStart(pMask, nStart) : nStart;
-        x = ReachRun(y, nFirstX, from) + 2;
+        // Past the start of the range a white pixel found first follows a
+        // black one; at the start its run may reach further left.
+        const int nFirstX = nStart == nFromX ? RunStart(pRow, nStart) : nStart;
+        if (IsReached(y, nFirstX))
+            x = NextBlack(pRow, nStart, nToX) + 1;
+        else
+            x = Reach(y, nFirstX, from) + 2;
     }
 }
 
-QList<CMaskFloodFill::Run> CMaskFloodFill::CollectRuns()
+QList<CMaskFloodFill::Run> CMaskFloodFill::CollectRuns() const
 {
-    QList<Run> runs;
-    runs.reserve(m_nRunCount);
+    QList<Run> runs(m_nRunCount);
+    Run* pRun = runs.data();
     for (int y = m_nTopY; y <= m_nBottomY; ++y) {
         const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
-        if (span.nRuns == 0)
+        if (span.nLastX < 0)
             continue;
-        if (span.nRuns == 1) {
-            runs.append(Run { y, span.nFirstX, span.nLastX });
+        if (span.nFirstX == span.nLastStartX) {
+            *pRun++ = Run { y, span.nFirstX, span.nLastX };
             continue;
         }
-        // The runs of a row were reached in any order; the visited bits of the
-        // row hold exactly them, black pixels between, so read them back in order.
-        const quint64* pVisited = VisitedRow(y);
-        int x = span.nFirstX;
-        while (x <= span.nLastX) {
-            int nWord = x >> 6;
-            quint64 nSet = pVisited[nWord] & (kAll >> (x & 63));
-            while (nSet == 0)
-                nSet = pVisited[++nWord];
-            const int nFirstX = nWord * 64 + std::countl_zero(nSet);
-            quint64 nClear = ~pVisited[nWord] & (kAll >> (nFirstX & 63));
-            while (nClear == 0 && ++nWord < m_nWords)
-                nClear = ~pVisited[nWord];
-            const int nLastX = nClear == 0 ? m_nWidth - 1 : nWord * 64 + std::countl_zero(nClear) - 1;
-            runs.append(Run { y, nFirstX, nLastX });
-            x = nLastX + 2;
+        // The runs of a row were reached in any order; their start bits give
+        // them in order, the mask their ends.
+        const uchar* pRow = MaskRow(y);
+        const quint64* pStarts = StartRow(y);
+        for (int nWord = span.nFirstX >> 6; nWord <= span.nLastStartX >> 6; ++nWord) {
+            for (quint64 nBits = pStarts[nWord]; nBits != 0;) {
+                const int nBit = std::countl_zero(nBits);
+                nBits &= ~(kTop >> nBit);
+                const int nFirstX = nWord * 64 + nBit;
+                *pRun++ = Run { y, nFirstX, NextBlack(pRow, nFirstX, m_nWidth - 1) - 1 };
+            }
         }
     }
     return runs;

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
+#include <QtEndian>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -15,10 +17,11 @@ class CMonoBitmap;
 // cells that touch it, an isolated white pixel or a point off the mask
 // nothing.
 //
-// The fill walks runs of the packed mask bits a 64-bit word at a time with a
-// visited plane of one bit per pixel, so a click costs time in proportion to
-// its cell, not quadratic in it, and large cells need no per-pixel lists.
-// The buffers stay with the object for the next fill.
+// The fill walks whole runs of white pixels in the packed mask bits, 64
+// pixels at a time, and remembers a reached run by one bit at its first
+// pixel (a plane of one bit per mask pixel). A click thus costs time in
+// proportion to its cell, and large cells need no per-pixel lists. The
+// buffers stay with the object for the next fill.
 class CMaskFloodFill {
 public:
     // Reached pixels of one mask row, nFirstX to nLastX included.
@@ -55,42 +58,57 @@ public:
     static QByteArray RegionData(const QList<Run>& runs);
 
 private:
-    // The reached part of one mask row during a fill.
+    // The reached runs of one mask row during a fill; nLastX < 0 until the
+    // first. The words of the row's start bits from nFirstX's to
+    // nLastStartX's are valid, the rest not yet cleared.
     struct RowSpan {
-        int nFirstX = 0;
-        int nLastX = 0;
-        int nRuns = 0;
+        int nFirstX = 0;     // first x of the leftmost run
+        int nLastStartX = 0; // first x of the rightmost run
+        int nLastX = -1;     // last x of the rightmost run
     };
     // A reached run whose neighbour rows are still to be searched, with the
     // run it was reached from (from.nY = -1 for the runs around the click).
+    // They wait oldest first: an entry is then read well after it was
+    // written (reading one straight back stalls on the writes), and the fill
+    // spreads a row at a time on every front, which keeps its mask reads
+    // close together.
     struct PendingRun {
         Run run;
         Run from;
     };
 
     void Prepare(const CMonoBitmap& mask);
-    quint64 MaskWord(const uchar* pRow, int nWord) const;
+    // Word nWord of a mask row, leftmost pixel in the highest bit, nothing
+    // past the width.
+    quint64 MaskWord(const uchar* pRow, int nWord) const
+    {
+        if (nWord + 1 < m_nWords)
+            return qFromBigEndian<quint64>(pRow + static_cast<qsizetype>(nWord) * 8);
+        return LastMaskWord(pRow);
+    }
+    quint64 LastMaskWord(const uchar* pRow) const;
     const uchar* MaskRow(int y) const { return m_pMaskBits + y * m_nMaskBytesPerRow; }
-    quint64* VisitedRow(int y) const { return m_pVisited.get() + static_cast<qsizetype>(y) * m_nWords; }
-    bool IsVisited(int x, int y) const;
+    quint64* StartRow(int y) const { return m_pStarts.get() + static_cast<qsizetype>(y) * m_nWords; }
+    bool IsWhite(int x, int y) const;
     int RunStart(const uchar* pRow, int x) const;
-    int MarkRun(int y, int nFirstX);
-    int ReachRun(int y, int nFirstX, const Run& from);
+    int NextBlack(const uchar* pRow, int x, int nLimitX) const;
+    bool IsReached(int y, int nFirstX) const;
+    int Reach(int y, int nFirstX, const Run& from);
     void SearchRow(int y, int nFromX, int nToX, const Run& from);
-    QList<Run> CollectRuns();
+    QList<Run> CollectRuns() const;
 
     const uchar* m_pMaskBits = nullptr;
     qsizetype m_nMaskBytesPerRow = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
-    int m_nWords = 0;            // 64-bit words per visited row
+    int m_nWords = 0;            // 64-bit words per row of start bits
     int m_nLastWordBytes = 0;    // mask bytes that back the last word of a row
     quint64 m_nLastWordMask = 0; // pixels of the last word inside the width
-    std::unique_ptr<quint64[]> m_pVisited;
-    qsizetype m_nVisitedWords = 0;
+    std::unique_ptr<quint64[]> m_pStarts;
+    qsizetype m_nStartWords = 0;
     std::vector<RowSpan> m_rowSpans;
     int m_nTopY = 0;
     int m_nBottomY = -1;
     qsizetype m_nRunCount = 0;
-    std::vector<PendingRun> m_pending;
+    std::deque<PendingRun> m_pending;
 };

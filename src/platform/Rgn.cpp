@@ -3,6 +3,8 @@
 #include <QList>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint32 kRectanglesType = 1;
@@ -40,7 +42,7 @@ qsizetype JoinBands(QList<QRect>& bands, qsizetype nPrev, qsizetype nBand)
 }
 
 // Turns y-x banded rectangles (bands apart and in order, rectangles of a band
-// sharing top and bottom and ordered in x without overlap) into the canonical
+// sharing top and bottom and ordered by their left edge) into the canonical
 // form GDI keeps: touching rectangles of a band joined, and neighbouring bands
 // with the same spans joined. False when the input is not banded like that.
 bool CanonicalBands(const QList<QRect>& rects, QList<QRect>& bands)
@@ -56,10 +58,11 @@ bool CanonicalBands(const QList<QRect>& rects, QList<QRect>& bands)
         if (i > 0) {
             const QRect& prev = rects.at(i - 1);
             if (r.top() == prev.top() && r.bottom() == prev.bottom()) {
-                if (r.left() <= prev.right())
+                if (r.left() < prev.left())
                     return false;
-                if (r.left() == prev.right() + 1) {
-                    bands.last().setRight(r.right());
+                // Overlapping or touching rectangles of a band become one.
+                if (r.left() <= bands.last().right() + 1) {
+                    bands.last().setRight(std::max(bands.last().right(), r.right()));
                     continue;
                 }
                 bands.append(r);

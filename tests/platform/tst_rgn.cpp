@@ -108,6 +108,9 @@ void TestRgn::bandedDataBecomesCanonical_data()
                                                       QRect(QPoint(6, 1), QPoint(9, 1)), QRect(QPoint(0, 2), QPoint(2, 2)),
                                                       QRect(QPoint(6, 2), QPoint(9, 2)), QRect(QPoint(0, 3), QPoint(9, 3)) }
                                     << 4;
+    // A run, a one-pixel gap and a last pixel grow into overlapping rectangles.
+    QTest::newRow("overlapping rectangles of a row join")
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(8, 0)), QRect(QPoint(7, 0), QPoint(11, 0)) } << 1;
     QTest::newRow("rows apart") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 0)), QRect(QPoint(0, 5), QPoint(3, 5)) }
                                 << 2;
 }
