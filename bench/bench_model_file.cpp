@@ -8,6 +8,8 @@
 #include "platform/JpegEncoder.h"
 #include "support/Prompter.h"
 
+#include "BenchPrompter.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,18 +31,6 @@ constexpr int kOutlinePoints = 50;
 constexpr int kAreas = 100;
 constexpr int kFills = 50;
 constexpr int kFillSize = 512;
-
-class CNamingPrompter : public IPrompter {
-public:
-    MessageAnswer ShowMessage(const QString&, const QString&, MessageButtons) override { return MessageAnswer::Ok; }
-    bool AskAreaName(const QString& strProposal, QString& strName) override
-    {
-        strName = strProposal;
-        return true;
-    }
-    bool AskTemplateSize(int&, int&) override { return false; }
-    std::unique_ptr<IProgress> BeginProgress(const QString&) override { return nullptr; }
-};
 
 // A texture-like picture: smooth shading with fine noise, so JPEG has real work.
 QImage Texture(int nSeed)
@@ -95,7 +85,7 @@ std::unique_ptr<CTemplateModel> BuildModel()
         pOutline->AssignDefaultName();
         pModel->AppendOutline(std::move(pOutline));
     }
-    CNamingPrompter prompter;
+    CBenchPrompter prompter;
     const CPrompterScope scope(prompter);
     for (int a = 0; a < kAreas; ++a) {
         pModel->DeselectAllRegions();

@@ -7,6 +7,8 @@
 #include "model/TemplateModel.h"
 #include "support/Prompter.h"
 
+#include "BenchPrompter.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -21,23 +23,6 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kColumns = 40; // 40 x 25 = 1,000 regions
 constexpr int kRows = 25;
-
-class CBenchPrompter : public IPrompter {
-public:
-    MessageAnswer ShowMessage(const QString&, const QString&, MessageButtons) override { return MessageAnswer::Ok; }
-    bool AskAreaName(const QString& strProposal, QString& strName) override
-    {
-        strName = strProposal;
-        return true;
-    }
-    bool AskTemplateSize(int& nWidth, int& nHeight) override
-    {
-        nWidth = kWidth - 20;
-        nHeight = kHeight - 20;
-        return true;
-    }
-    std::unique_ptr<IProgress> BeginProgress(const QString&) override { return nullptr; }
-};
 
 QImage Texture(int nSeed)
 {
@@ -112,7 +97,7 @@ void Report(benchmark::State& state, double dOurs, double dReference)
 
 void BM_RepaintCached(benchmark::State& state)
 {
-    CBenchPrompter prompter;
+    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
     const CPrompterScope scope(prompter);
     auto pModel = BuildModel(prompter);
     SetFills(*pModel, 0);
@@ -141,7 +126,7 @@ void BM_RepaintCached(benchmark::State& state)
 
 void BM_RenderAfterFillChange(benchmark::State& state)
 {
-    CBenchPrompter prompter;
+    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
     const CPrompterScope scope(prompter);
     auto pModel = BuildModel(prompter);
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
@@ -171,7 +156,7 @@ void BM_RenderAfterFillChange(benchmark::State& state)
 
 void BM_BuildMask(benchmark::State& state)
 {
-    CBenchPrompter prompter;
+    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
     const CPrompterScope scope(prompter);
     double dOurs = 0;
     double dReference = 0;
