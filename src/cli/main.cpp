@@ -1,6 +1,7 @@
 // tintovera-cli: the headless batch tool over the template model.
 #include "cli/CliUsage.h"
 #include "cli/EditCommand.h"
+#include "cli/ImportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PictureCommands.h"
 
@@ -45,6 +46,12 @@ Commands:
   mask FILE OUT.png
       Write the outline mask of FILE as a black and white picture.
 
+  import DRAWING OUT.ctp --size WxH
+      Build a template from DRAWING, a Windows metafile (.wmf, placeable), an
+      enhanced metafile (.emf) or a DXF drawing (.dxf): its lines become the
+      outlines, fitted into W x H pixels with a 10-pixel margin around them,
+      and the outline mask is drawn from them. Writes the template to OUT.ctp.
+
 Options:
   -h, --help    Show this help.
 
@@ -86,5 +93,7 @@ int main(int argc, char* argv[])
         return RunRenderCommand(rest);
     if (strCommand == QLatin1String("mask"))
         return RunMaskCommand(rest);
+    if (strCommand == QLatin1String("import"))
+        return RunImportCommand(rest);
     return UsageError(QStringLiteral("unknown command '%1'").arg(strCommand));
 }

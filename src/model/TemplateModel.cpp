@@ -14,6 +14,19 @@ int g_nNextAreaProposal = 1;
 
 } // namespace
 
+void CTemplateModel::SetDocumentKind(int nKind)
+{
+    m_nDocumentKind = nKind;
+    for (const auto& pShape : m_shapes)
+        pShape->SetKind(nKind);
+}
+
+void CTemplateModel::AddShape(std::unique_ptr<CShape> pShape)
+{
+    pShape->SetKind(m_nDocumentKind);
+    m_shapes.push_back(std::move(pShape));
+}
+
 bool CTemplateModel::MatchesTextureGroup(const QString& strPath, const QString& strTexturesFolder) const
 {
     QString strRest = strPath;
@@ -30,6 +43,7 @@ void CTemplateModel::Reset()
 {
     m_areas.clear();
     m_outlines.clear();
+    m_shapes.clear();
     m_strings.clear();
     m_strName.clear();
 }

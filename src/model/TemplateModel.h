@@ -1,8 +1,10 @@
 #pragma once
 
 #include "model/Area.h"
+#include "model/Curve.h"
 #include "model/Outline.h"
 #include "model/Region.h"
+#include "model/Shape.h"
 #include "platform/MonoBitmap.h"
 
 #include <QImage>
@@ -16,6 +18,7 @@ class CArchive;
 class CRgn;
 class IViewPort;
 class QPainter;
+class QTransform;
 
 // The whole geometric content of one document: size and outline mask,
 // outlines, the region cache, the areas with their fills, the template name
@@ -29,7 +32,8 @@ public:
     CTemplateModel(const CTemplateModel&) = delete;
     CTemplateModel& operator=(const CTemplateModel&) = delete;
 
-    void SetDocumentKind(int nKind) { m_nDocumentKind = nKind; }
+    // Also gives the kind to every import shape.
+    void SetDocumentKind(int nKind);
     int GetDocumentKind() const { return m_nDocumentKind; }
     void SetView(IViewPort* pView) { m_pView = pView; }
     IViewPort* GetView() const { return m_pView; }
@@ -51,12 +55,13 @@ public:
     bool IsCorrectionMode() const { return m_bCorrectionMode; }
     void SetCorrectionMode(bool bCorrection) { m_bCorrectionMode = bCorrection; }
 
-    // Empties the areas, outlines, strings and name; the regions, mask, size,
-    // flags, view and kind stay.
+    // Empties the areas, outlines, shapes, strings and name; the regions,
+    // mask, size, flags, view and kind stay.
     void Reset();
-    // Reads a template or mosavelle file (packed or plain). Drawings
-    // (".wmf", ".emf", ".dxf") cannot be imported yet and give false, as does
-    // a file that cannot be opened. Archive errors propagate as exceptions.
+    // Reads a template or mosavelle file (packed or plain), or imports a
+    // drawing by its extension (".wmf", ".emf", ".dxf", in any letter case).
+    // False when the file cannot be opened or read as what its name says.
+    // Archive errors propagate as exceptions.
     bool LoadFile(const QString& strPath);
     // The preview stored near the start of a model file; null when the file
     // cannot be read, is no model file or has no decodable preview.
@@ -106,6 +111,33 @@ public:
     // The preview stored in files: the export rendering, longer side 100 pixels.
     QImage RenderThumbnail();
 
+    // Imports of drawings: primitives read from the file become curves,
+    // curves whose ends meet are chained into shapes, and the shapes become
+    // the outlines, largest first, before the mask is built.
+    // False, with the model reset, when the file cannot be read as a
+    // metafile; true otherwise, also when the size question is cancelled.
+    bool ImportMetafile(const QString& strPath);
+    void ChainCurves();
+    void ConvertShapesToOutlines();
+    void DeleteCurves();
+    // Appends the shape with the model's document kind.
+    void AddShape(std::unique_ptr<CShape> pShape);
+    int GetCurveCount() const { return static_cast<int>(m_curves.size()); }
+    const CCurve* GetCurve(int nIndex) const;
+    void AppendCurve(std::unique_ptr<CCurve> pCurve) { m_curves.push_back(std::move(pCurve)); }
+    int GetShapeCount() const { return static_cast<int>(m_shapes.size()); }
+    const CShape* GetShape(int nIndex) const;
+    // The DXF import keeps one flattened path per accepted entity, in
+    // hundredths of a drawing unit, until the next DXF import. False only
+    // when the file cannot be opened.
+    bool ImportDxf(const QString& strPath);
+    void ChainPaths();
+    void DeletePaths();
+    void TransformOutlines(const QTransform& matrix);
+    int GetImportPathCount() const { return static_cast<int>(m_paths.size()); }
+    const CGraphicsPath* GetImportPath(int nIndex) const;
+    void AppendImportPath(std::unique_ptr<CGraphicsPath> pPath) { m_paths.push_back(std::move(pPath)); }
+
     int GetOutlineCount() const { return static_cast<int>(m_outlines.size()); }
     const COutline* GetOutline(int nIndex) const;
     int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
@@ -126,6 +158,9 @@ private:
 
     std::vector<CArea> m_areas;
     std::vector<std::unique_ptr<COutline>> m_outlines;
+    std::vector<std::unique_ptr<CCurve>> m_curves;
+    std::vector<std::unique_ptr<CShape>> m_shapes;
+    std::vector<std::unique_ptr<CGraphicsPath>> m_paths;
     QStringList m_strings;
     std::vector<std::unique_ptr<CRegion>> m_regions;
     bool m_bCorrectionMode = false;

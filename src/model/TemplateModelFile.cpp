@@ -34,8 +34,10 @@ bool CTemplateModel::LoadFile(const QString& strPath)
 {
     Reset();
     const QString strExt = GetPathExt(strPath).toLower();
-    if (strExt == QLatin1String(".wmf") || strExt == QLatin1String(".emf") || strExt == QLatin1String(".dxf"))
-        return false;
+    if (strExt == QLatin1String(".wmf") || strExt == QLatin1String(".emf"))
+        return ImportMetafile(strPath);
+    if (strExt == QLatin1String(".dxf"))
+        return ImportDxf(strPath);
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -120,6 +120,8 @@ qint64 CArchive::Read(void* lpBuf, qint64 nMax)
 
 void CArchive::ReadExact(void* lpBuf, qint64 nBytes)
 {
+    if (nBytes <= 0)
+        return;
     if (m_lpBufMax - m_lpBufCur >= nBytes && m_pFile != nullptr && IsLoading()) {
         std::memcpy(lpBuf, m_lpBufCur, static_cast<size_t>(nBytes));
         m_lpBufCur += nBytes;
@@ -142,6 +144,8 @@ QByteArray CArchive::ReadBlock(qint64 nBytes)
 void CArchive::Write(const void* lpBuf, qint64 nBytes)
 {
     CheckMode(false);
+    if (nBytes <= 0)
+        return; // an empty block may come without a buffer at all
     const char* pIn = static_cast<const char*>(lpBuf);
     if (m_lpBufMax - m_lpBufCur >= nBytes) {
         std::memcpy(m_lpBufCur, pIn, static_cast<size_t>(nBytes));

@@ -347,6 +347,18 @@ bool CGraphicsPath::AddArc(const QRectF& rect, float fStartAngle, float fSweepAn
     return true;
 }
 
+bool CGraphicsPath::AddBeziers(const QList<QPointF>& points)
+{
+    const QList<QPointF> source = points;
+    if (source.size() < 4 || (source.size() - 1) % 3 != 0)
+        return false;
+    Reserve(source.size());
+    ContinueFigure(source.first());
+    for (qsizetype i = 1; i < source.size(); ++i)
+        Append(source[i], kBezier);
+    return true;
+}
+
 bool CGraphicsPath::AddCurve(const QList<QPointF>& points, float fTension)
 {
     const QList<QPointF> source = points;

@@ -89,6 +89,10 @@ public:
     // where those rays meet it. A sweep beyond a full turn is a full turn; a
     // zero sweep gives one Bézier segment of zero length.
     bool AddArc(const QRectF& rect, float fStartAngle, float fSweepAngle);
+    // Cubic Bézier segments: the first point, then control, control and end
+    // point of each segment. False, adding nothing, unless there are 3n + 1
+    // points with n >= 1.
+    bool AddBeziers(const QList<QPointF>& points);
     // Cardinal spline through the points, as Bézier segments whose control
     // points lie tension / 3 times the neighbouring chord away from each
     // point. Tension 0 gives straight segments.

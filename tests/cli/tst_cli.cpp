@@ -2,6 +2,7 @@
 
 #include "ModelTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,6 +85,10 @@ private Q_SLOTS:
     void editErrors();
     void usage_data();
     void usage();
+    void importDrawing_data();
+    void importDrawing();
+    void importErrors_data();
+    void importErrors();
 };
 
 void TestCli::infoDescribesTheFile()
@@ -276,6 +281,82 @@ void TestCli::usage()
         QVERIFY(result.out.startsWith("Usage: tintovera-cli"));
     else
         QVERIFY(result.err.startsWith("tintovera-cli: "));
+}
+
+void TestCli::importDrawing_data()
+{
+    QTest::addColumn<QString>("drawing");
+    QTest::addColumn<int>("nOutlines");
+    QTest::addColumn<int>("nHeight");
+    QTest::newRow("LibreOffice EMF") << QStringLiteral("drawings/shapes-libreoffice.emf") << 55 << 260;
+    QTest::newRow("LibreOffice WMF") << QStringLiteral("drawings/shapes-libreoffice.wmf") << 55 << 260;
+    QTest::newRow("ezdxf DXF") << QStringLiteral("drawings/shapes-ezdxf.dxf") << 5 << 260;
+}
+
+void TestCli::importDrawing()
+{
+    QFETCH(QString, drawing);
+    QFETCH(int, nOutlines);
+    QFETCH(int, nHeight);
+    QTemporaryDir dir;
+    const QString strTemplate = dir.filePath(QStringLiteral("shapes.ctp"));
+    const QString strDrawing = QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(drawing);
+    const CliResult result = RunCli({ "import", strDrawing, strTemplate, "--size", "400x240" });
+    QVERIFY2(result.nExitCode == 0, result.err.constData());
+
+    const QJsonObject info = QJsonDocument::fromJson(RunCli({ "info", strTemplate }).out).object();
+    QCOMPARE(info.value(QStringLiteral("width")).toInt(), 420);
+    QCOMPARE(info.value(QStringLiteral("height")).toInt(), nHeight);
+    const QJsonArray outlines = info.value(QStringLiteral("outlines")).toArray();
+    QCOMPARE(outlines.size(), nOutlines);
+    QCOMPARE(outlines.first().toObject().value(QStringLiteral("name")).toString().left(6), QStringLiteral("Object"));
+
+    // The rendered template shows the drawing's lines in black on white.
+    const QString strPicture = dir.filePath(QStringLiteral("shapes.png"));
+    QCOMPARE(RunCli({ "render", strTemplate, strPicture }).nExitCode, 0);
+    const QImage picture(strPicture);
+    QCOMPARE(picture.size(), QSize(420, nHeight));
+    int nDark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            nDark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+    QVERIFY2(nDark > 1000 && nDark < 10000, qPrintable(QString::number(nDark)));
+}
+
+void TestCli::importErrors_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" is the temporary folder
+    QTest::addColumn<QByteArray>("drawing"); // written to @/d.emf
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no size") << QStringList { "import", "@/d.emf", "@/o.ctp" } << QByteArray() << 2 << QByteArray("--size");
+    QTest::newRow("bad size") << QStringList { "import", "@/d.emf", "@/o.ctp", "--size", "40" } << QByteArray() << 2
+                              << QByteArray("WIDTHxHEIGHT");
+    QTest::newRow("no output") << QStringList { "import", "@/d.emf", "--size", "40x40" } << QByteArray() << 2
+                               << QByteArray("DRAWING and OUT.ctp");
+    QTest::newRow("not a drawing") << QStringList { "import", "@/d.ctp", "@/o.ctp", "--size", "40x40" } << QByteArray()
+                                   << 2 << QByteArray(".wmf, .emf or .dxf");
+    QTest::newRow("missing drawing") << QStringList { "import", "@/none.emf", "@/o.ctp", "--size", "40x40" } << QByteArray()
+                                     << 1 << QByteArray("No such file");
+    QTest::newRow("not a metafile") << QStringList { "import", "@/d.emf", "@/o.ctp", "--size", "40x40" }
+                                    << QByteArray("plain text, not a metafile, and long enough to look like one")
+                                    << 1 << QByteArray("Cannot be read as a drawing");
+}
+
+void TestCli::importErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, drawing);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    if (!drawing.isEmpty())
+        WriteFile(dir, QStringLiteral("d.emf"), drawing);
+    args.replaceInStrings(QStringLiteral("@"), dir.path());
+    const CliResult result = RunCli(args);
+    QCOMPARE(result.nExitCode, exitCode);
+    QVERIFY2(result.err.contains(message), result.err.constData());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("o.ctp"))));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -267,7 +267,7 @@ void TestModelFile::loadFileDispatch()
     QTemporaryDir dir;
     const QString strPacked = dir.filePath(QStringLiteral("rose.ctp"));
     const QString strPlain = dir.filePath(QStringLiteral("plain"));
-    const QString strDrawing = dir.filePath(QStringLiteral("drawing.DXF"));
+    const QString strDrawing = dir.filePath(QStringLiteral("drawing.WMF"));
     WriteFile(strPacked, Packed(RichBody()));
     WriteFile(strPlain, RichBody());
     WriteFile(strDrawing, RichBody());
@@ -277,7 +277,7 @@ void TestModelFile::loadFileDispatch()
     QCOMPARE(model.GetName(), QStringLiteral("Rose window"));
     QVERIFY(model.LoadFile(strPlain)); // no extension, no container: still a model file
     QCOMPARE(model.GetRegionCount(), 3);
-    QVERIFY(!model.LoadFile(strDrawing)); // drawings are not read as model files
+    QVERIFY(!model.LoadFile(strDrawing)); // a drawing's name goes to the import, never to the model file reader
     QCOMPARE(model.GetName(), QString()); // reset first
     QVERIFY(!model.LoadFile(dir.filePath(QStringLiteral("missing.ctp"))));
     WriteFile(strPacked, Packed(RichBody().left(40)));

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void areaCopiesAndMembers();
     void regionDefaults();
     void resetKeepsRegionsAndFlags();
+    void shapesTakeTheDocumentKind();
     void clicksMakeAndToggleRegions();
     void clickOnALineJoinsBothCells();
     void clicksGoThroughTheView();
@@ -378,6 +379,18 @@ void TestTemplateModel::clicksGoThroughTheView()
     model.ToggleRegionAt(2, 3);
     QVERIFY(!model.GetRegion(0)->IsSelected());
     QCOMPARE(view.m_invalidated.size(), 2);
+}
+
+void TestTemplateModel::shapesTakeTheDocumentKind()
+{
+    CTemplateModel model;
+    model.SetDocumentKind(CTemplateModel::kindMosavelle);
+    model.AddShape(std::make_unique<CShape>());
+    QCOMPARE(model.GetShape(0)->GetKind(), int(CTemplateModel::kindMosavelle));
+    model.SetDocumentKind(CTemplateModel::kindTemplate);
+    QCOMPARE(model.GetShape(0)->GetKind(), int(CTemplateModel::kindTemplate));
+    model.Reset();
+    QCOMPARE(model.GetShapeCount(), 0);
 }
 
 void TestTemplateModel::textureGroupTest_data()

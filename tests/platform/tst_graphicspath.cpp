@@ -283,6 +283,18 @@ void TestGraphicsPath::figureTypes_data()
         p.AddLine({0, 0}, {10, 0});
         p.AddCurve({{20, 0}, {30, 10}, {40, 0}});
     }) << Types {kStart, kLine, kLine, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier};
+    QTest::newRow("beziers continue a line") << Make([](CGraphicsPath& p) {
+        p.AddLine({0, 0}, {10, 0});
+        p.AddBeziers({{20, 0}, {25, 5}, {30, 5}, {35, 0}, {40, 0}, {45, 5}, {50, 0}});
+    }) << Types {kStart, kLine, kLine, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier};
+    QTest::newRow("beziers from the line's end add no joining point") << Make([](CGraphicsPath& p) {
+        p.AddLine({0, 0}, {10, 0});
+        p.AddBeziers({{10, 0}, {15, 5}, {20, 5}, {25, 0}});
+    }) << Types {kStart, kLine, kBezier, kBezier, kBezier};
+    QTest::newRow("beziers after a closed figure") << Make([](CGraphicsPath& p) {
+        p.AddRectangle(QRectF(0, 0, 5, 5));
+        p.AddBeziers({{10, 0}, {15, 5}, {20, 5}, {25, 0}});
+    }) << Types {kStart, kLine, kLine, kLine | kClose, kStart, kBezier, kBezier, kBezier};
     QTest::newRow("CloseAllFigures") << Make([&](CGraphicsPath& p) {
         p.AddLine({0, 0}, {10, 0});
         p.StartFigure();
@@ -375,6 +387,9 @@ void TestGraphicsPath::nothingToAddAddsNothing()
     QVERIFY(!path.AddEllipse(QRectF(10, 10, -4, 4)));
     QVERIFY(!path.AddArc(QRectF(0, 0, 5, 0), 0, 90));
     QVERIFY(!path.AddCurve({{3, 3}}));
+    QVERIFY(!path.AddBeziers({{3, 3}}));
+    QVERIFY(!path.AddBeziers({{3, 3}, {4, 4}, {5, 5}}));
+    QVERIFY(!path.AddBeziers({{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
     path.AddPath(CGraphicsPath(), true);
     QCOMPARE(path, before);
 }

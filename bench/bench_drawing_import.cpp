@@ -1,0 +1,182 @@
+// Drawing imports: read, chain and convert (the size question is cancelled,
+// so no mask is built) of drawings whose primitives form closed squares,
+// written in shuffled order with shuffled directions. Growth between the
+// sizes is what matters: chaining by end-point index is close to linear,
+// where rescanning the remaining primitives after each attachment is
+// quadratic. The plain parse of the same file (reading and checking every
+// record) is the floor in the same run.
+#include "model/TemplateModel.h"
+#include "platform/MetafileReader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+QByteArray Le32(quint32 n)
+{
+    char field[4];
+    qToLittleEndian(n, field);
+    return QByteArray(field, 4);
+}
+
+QByteArray Le16(quint16 n)
+{
+    char field[2];
+    qToLittleEndian(n, field);
+    return QByteArray(field, 2);
+}
+
+// The sides of nCount / 4 squares of side 10 on a grid, each side a
+// two-point segment, shuffled, half of them backwards.
+QList<QLine> ShuffledSquareSides(int nCount)
+{
+    QList<QLine> sides;
+    const int nSquares = nCount / 4;
+    const int nColumns = 200;
+    for (int i = 0; i < nSquares; ++i) {
+        const int x = (i % nColumns) * 15;
+        const int y = (i / nColumns) * 15;
+        sides.append(QLine(x, y, x + 10, y));
+        sides.append(QLine(x + 10, y, x + 10, y + 10));
+        sides.append(QLine(x + 10, y + 10, x, y + 10));
+        sides.append(QLine(x, y + 10, x, y));
+    }
+    QRandomGenerator random(7);
+    std::shuffle(sides.begin(), sides.end(), random);
+    for (QLine& side : sides) {
+        if (random.bounded(2) == 1)
+            side = QLine(side.p2(), side.p1());
+    }
+    return sides;
+}
+
+// An enhanced metafile of 16-bit polylines, one per side.
+QByteArray SquaresEmf(int nCount)
+{
+    QByteArray records;
+    for (const QLine& side : ShuffledSquareSides(nCount)) {
+        records += Le32(87) + Le32(8 + 16 + 4 + 8) + QByteArray(16, '\0') + Le32(2);
+        for (const QPoint& pt : { side.p1(), side.p2() })
+            records += Le16(static_cast<quint16>(pt.x())) + Le16(static_cast<quint16>(pt.y()));
+    }
+    const QByteArray eof = Le32(14) + Le32(20) + Le32(0) + Le32(16) + Le32(20);
+    const QByteArray header = Le32(1) + Le32(88) + QByteArray(32, '\0') + Le32(0x464D4520) + Le32(0x10000)
+        + Le32(static_cast<quint32>(88 + records.size() + eof.size())) + Le32(3) + QByteArray(88 - 56, '\0');
+    return header + records + eof;
+}
+
+// A DXF drawing of LINE entities, one per side, on layer "0".
+QByteArray SquaresDxf(int nCount)
+{
+    QByteArray text = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nENDTAB\n0\nENDSEC\n"
+                      "0\nSECTION\n2\nENTITIES\n";
+    for (const QLine& side : ShuffledSquareSides(nCount)) {
+        text += "0\nLINE\n8\n0\n10\n" + QByteArray::number(side.x1()) + "\n20\n" + QByteArray::number(side.y1())
+            + "\n30\n0.0\n11\n" + QByteArray::number(side.x2()) + "\n21\n" + QByteArray::number(side.y2())
+            + "\n31\n0.0\n";
+    }
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The file of each size, written once.
+const QString& DrawingFile(const QString& strExt, int nCount)
+{
+    static QTemporaryDir dir;
+    static std::map<std::pair<QString, int>, QString> files;
+    QString& strPath = files[{ strExt, nCount }];
+    if (strPath.isEmpty()) {
+        strPath = dir.filePath(QStringLiteral("squares%1%2").arg(nCount).arg(strExt));
+        QFile file(strPath);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(strPath));
+        file.write(strExt == QLatin1String(".dxf") ? SquaresDxf(nCount) : SquaresEmf(nCount));
+    }
+    return strPath;
+}
+
+void BM_ParseEmf(benchmark::State& state)
+{
+    const QString& strPath = DrawingFile(QStringLiteral(".emf"), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QFile file(strPath);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open");
+        CMetafileReader reader;
+        benchmark::DoNotOptimize(reader.Read(file.readAll()));
+    }
+}
+
+void BM_ImportEmf(benchmark::State& state)
+{
+    const int nCount = static_cast<int>(state.range(0));
+    const QString& strPath = DrawingFile(QStringLiteral(".emf"), nCount);
+    for (auto _ : state) {
+        CTemplateModel model;
+        model.ImportMetafile(strPath);
+        if (model.GetShapeCount() != 0 || model.GetCurveCount() != nCount)
+            state.SkipWithError("unexpected import");
+    }
+    state.counters["ns_per_polyline"] = benchmark::Counter(static_cast<double>(nCount),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The floor for DXF: reading the file and splitting it into trimmed lines.
+void BM_ReadDxfLines(benchmark::State& state)
+{
+    const QString& strPath = DrawingFile(QStringLiteral(".dxf"), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QFile file(strPath);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open");
+        const QByteArray bytes = file.readAll();
+        qsizetype nLines = 0;
+        qsizetype nPos = 0;
+        while (nPos < bytes.size()) {
+            qsizetype nEnd = bytes.indexOf('\n', nPos);
+            if (nEnd < 0)
+                nEnd = bytes.size();
+            nLines += QByteArrayView(bytes).sliced(nPos, nEnd - nPos).trimmed().isEmpty() ? 0 : 1;
+            nPos = nEnd + 1;
+        }
+        benchmark::DoNotOptimize(nLines);
+    }
+}
+
+void BM_ImportDxf(benchmark::State& state)
+{
+    const int nCount = static_cast<int>(state.range(0));
+    const QString& strPath = DrawingFile(QStringLiteral(".dxf"), nCount);
+    for (auto _ : state) {
+        CTemplateModel model;
+        model.ImportDxf(strPath);
+        if (model.GetImportPathCount() != nCount)
+            state.SkipWithError("unexpected import");
+    }
+    state.counters["ns_per_line"] = benchmark::Counter(static_cast<double>(nCount),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadDxfLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,432 @@
+#include "model/TemplateModel.h"
+
+#include "ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTransform>
+
+#include <cmath>
+#include <deque>
+
+namespace {
+
+// Group pairs, one "code value" string each.
+QByteArray Pairs(const QStringList& pairs)
+{
+    QByteArray text;
+    for (const QString& strPair : pairs) {
+        const qsizetype nSpace = strPair.indexOf(QLatin1Char(' '));
+        text += strPair.left(nSpace).toUtf8() + "\n" + strPair.mid(nSpace + 1).toUtf8() + "\n";
+    }
+    return text;
+}
+
+QStringList Layer(const QString& strName, int nColour)
+{
+    return { "0 LAYER", "2 " + strName, "62 " + QString::number(nColour), "70 0" };
+}
+
+QStringList Line(double x1, double y1, double x2, double y2, const QString& strLayer = QStringLiteral("a"))
+{
+    return { "0 LINE", "8 " + strLayer, "10 " + QString::number(x1), "20 " + QString::number(y1),
+        "11 " + QString::number(x2), "21 " + QString::number(y2) };
+}
+
+// A drawing with layer "a" visible: the tables, a block section, the
+// entities and the end of the file.
+QByteArray Drawing(const QStringList& entities, const QStringList& blocks = {}, const QStringList& layers = Layer("a", 7))
+{
+    return Pairs(QStringList { "0 SECTION", "2 TABLES", "0 TABLE", "2 LAYER" } + layers
+        + QStringList { "0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS" } + blocks
+        + QStringList { "0 ENDSEC", "0 SECTION", "2 ENTITIES" } + entities + QStringList { "0 ENDSEC", "0 EOF" });
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& strName, const QByteArray& bytes)
+{
+    const QString strPath = dir.filePath(strName);
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(strPath));
+    file.write(bytes);
+    return strPath;
+}
+
+QRectF ImportPathBounds(const CTemplateModel& model)
+{
+    QRectF bounds;
+    for (int i = 0; i < model.GetImportPathCount(); ++i) {
+        const QList<QPointF>& points = model.GetImportPath(i)->GetPathPoints();
+        for (const QPointF& pt : points)
+            bounds |= QRectF(pt, QSizeF(0, 0)).normalized().adjusted(0, 0, 1e-9, 1e-9);
+    }
+    return bounds;
+}
+
+bool Near(const QRectF& a, const QRectF& b, double dTolerance)
+{
+    return std::abs(a.left() - b.left()) <= dTolerance && std::abs(a.top() - b.top()) <= dTolerance
+        && std::abs(a.right() - b.right()) <= dTolerance && std::abs(a.bottom() - b.bottom()) <= dTolerance;
+}
+
+QString DescribePath(const CGraphicsPath& path)
+{
+    QString str;
+    const QList<QPointF>& points = path.GetPathPoints();
+    const QList<quint8>& types = path.GetPathTypes();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            str += (types[i] & CGraphicsPath::PathPointTypePathTypeMask) == CGraphicsPath::PathPointTypeStart
+                ? QStringLiteral(" / ")
+                : QStringLiteral(" ");
+        str += QStringLiteral("%1,%2").arg(points[i].x()).arg(points[i].y());
+        if (types[i] & CGraphicsPath::PathPointTypeCloseSubpath)
+            str += QStringLiteral(" z");
+    }
+    return str;
+}
+
+double Rounded(double dValue)
+{
+    const double dTruncated = std::trunc(dValue);
+    return dValue - dTruncated >= 0.5 ? dTruncated + 1 : dTruncated;
+}
+
+bool SameEnd(const QPointF& a, const QPointF& b)
+{
+    return Rounded(a.x()) == Rounded(b.x()) && Rounded(a.y()) == Rounded(b.y());
+}
+
+// The path chaining as the procedure states it: every attachment rescans the
+// remaining paths from the start. Kept here to check the indexed chaining against.
+QStringList ReferenceChainPaths(std::vector<CGraphicsPath> paths)
+{
+    std::deque<CGraphicsPath*> remaining;
+    for (CGraphicsPath& path : paths)
+        remaining.push_back(&path);
+    QStringList shapes;
+    while (!remaining.empty()) {
+        std::deque<CGraphicsPath*> chain { remaining.front() };
+        remaining.pop_front();
+        QPointF ptStart;
+        QPointF ptEnd;
+        if (chain.front()->GetLastPoint(ptEnd)) {
+            ptStart = chain.front()->GetPathPoints().first();
+            bool bAttached = true;
+            while (bAttached) {
+                bAttached = false;
+                for (auto it = remaining.begin(); it != remaining.end(); ++it) {
+                    CGraphicsPath* pCandidate = *it;
+                    QPointF pt1;
+                    if (!pCandidate->GetLastPoint(pt1))
+                        continue;
+                    const QPointF pt0 = pCandidate->GetPathPoints().first();
+                    if (SameEnd(pt0, ptStart)) {
+                        pCandidate->Reverse();
+                        chain.push_front(pCandidate);
+                    } else if (SameEnd(pt1, ptStart)) {
+                        chain.push_front(pCandidate);
+                    } else if (SameEnd(pt0, ptEnd)) {
+                        chain.push_back(pCandidate);
+                    } else if (SameEnd(pt1, ptEnd)) {
+                        pCandidate->Reverse();
+                        chain.push_back(pCandidate);
+                    } else {
+                        continue;
+                    }
+                    remaining.erase(it);
+                    ptStart = chain.front()->GetPathPoints().first();
+                    chain.back()->GetLastPoint(ptEnd);
+                    bAttached = !SameEnd(ptStart, ptEnd);
+                    break;
+                }
+            }
+        }
+        CShape shape;
+        for (const CGraphicsPath* pPath : chain)
+            shape.AddPath(*pPath);
+        if (!shape.IsEmpty())
+            shapes.append(DescribePath(shape.GetPath()));
+    }
+    return shapes;
+}
+
+} // namespace
+
+class TestDxfImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reading_data();
+    void reading();
+    void squareFromLinesInAnyOrder_data();
+    void squareFromLinesInAnyOrder();
+    void chainingMatchesTheReference_data();
+    void chainingMatchesTheReference();
+    void bulgeHalfCircleStaysOnTopAfterTheFlip();
+    void closedPolylineBulgeOnTheClosingSegment();
+    void failuresAndEmptyFiles();
+    void ezdxfFixture();
+};
+
+void TestDxfImport::reading_data()
+{
+    QTest::addColumn<QByteArray>("dxf");
+    QTest::addColumn<int>("nPaths");
+    // Bounds of every import path point, in hundredths of a drawing unit (y up).
+    QTest::addColumn<QRectF>("bounds");
+
+    QTest::newRow("line") << Drawing(Line(0, 0, 10, 5)) << 1 << QRectF(0, 0, 1000, 500);
+    QTest::newRow("line and arc before the entities ignored, circle kept")
+        << Drawing(Line(0, 0, 10, 5),
+               QStringList { "0 BLOCK", "8 a", "2 b" } + Line(0, 0, 50, 50)
+                   + QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 30", "50 0", "51 90" }
+                   + QStringList { "0 CIRCLE", "8 a", "10 5", "20 5", "40 1", "0 ENDBLK" })
+        << 2 << QRectF(0, 0, 1000, 600);
+    QTest::newRow("layer without a table entry") << Drawing(Line(0, 0, 10, 5, QStringLiteral("nowhere"))) << 0 << QRectF();
+    QTest::newRow("layer with a negative colour")
+        << Drawing(Line(0, 0, 10, 5, QStringLiteral("off")) + Line(0, 0, 1, 1), {}, Layer("off", -7) + Layer("a", 0))
+        << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("group 60 other than 0") << Drawing(Line(0, 0, 10, 5) + QStringList { "60 1" } + Line(0, 0, 1, 1)
+                                                      + QStringList { "60 0" })
+                                           << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("upper-case keywords and layer names")
+        << Pairs(QStringList { "0 SECTION", "2 TABLES", "0 LAYER", "2 OutLines", "62 3", "0 ENDSEC", "0 SECTION",
+                     "  2  ", "  ENTITIES  " }
+               + Line(0, 0, 2, 3, QStringLiteral("OUTLINES")) + QStringList { "0 ENDSEC", "0 EOF" })
+        << 1 << QRectF(0, 0, 200, 300);
+    QTest::newRow("arc from 350 to 10 sweeps 20 degrees")
+        << Drawing({ "0 ARC", "8 a", "10 0", "20 0", "40 100", "50 350", "51 10" }) << 1
+        << QRectF(9848.08, -1736.48, 151.92, 3472.96);
+    QTest::newRow("circle") << Drawing({ "0 CIRCLE", "8 a", "10 1", "20 2", "40 0.5" }) << 1 << QRectF(50, 150, 100, 100);
+    QTest::newRow("bulge 1 from (1, 0) to (-1, 0)")
+        << Drawing({ "0 LWPOLYLINE", "8 a", "90 2", "70 0", "10 1", "20 0", "42 1", "10 -1", "20 0" }) << 1
+        << QRectF(-100, 0, 200, 100);
+    QTest::newRow("bulge -1 bends the other way")
+        << Drawing({ "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 -1", "10 -1", "20 0" }) << 1 << QRectF(-100, -100, 200, 100);
+    QTest::newRow("bulge 0 is a straight segment")
+        << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 0", "10 10", "20 0" }) << 1 << QRectF(0, 0, 1000, 0);
+    QTest::newRow("spline through fit points")
+        << Drawing({ "0 SPLINE", "8 a", "10 -5", "20 -5", "10 50", "20 50", "11 0", "21 0", "11 1", "21 2", "11 3", "21 1" })
+        << 1 << QRectF(0, 0, 300, 200);
+    QTest::newRow("spline through control points")
+        << Drawing({ "0 SPLINE", "8 a", "10 -5", "20 -5", "10 5", "20 6" }) << 1 << QRectF(-500, -500, 1000, 1100);
+    QTest::newRow("y before any point is ignored")
+        << Drawing({ "0 LWPOLYLINE", "8 a", "20 7", "10 1", "20 1", "10 2", "20 2" }) << 1 << QRectF(100, 100, 100, 100);
+    QTest::newRow("garbage numbers are 0") << Drawing(QStringList { "0 LINE", "8 a", "10 abc", "20 --", "11 5x", "21 +5" })
+                                           << 1 << QRectF(0, 0, 500, 500);
+    QTest::newRow("the entity being read at the end of the file is dropped")
+        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1) + Line(0, 0, 5, 5))
+        << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("a file cut in the middle of a pair")
+        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1) + QStringList { "0 LINE" })
+               + "8\n"
+        << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("no entities section: lines ignored, circles kept, read to the end")
+        << Pairs(QStringList { "0 LAYER", "2 a" } + Line(0, 0, 9, 9)
+               + QStringList { "0 CIRCLE", "8 a", "10 0", "20 0", "40 1", "0 CIRCLE", "8 a", "10 4", "20 0", "40 1", "0 EOF" })
+        << 2 << QRectF(-100, -100, 600, 200);
+    QTest::newRow("reading stops at the end of the entities")
+        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1)
+               + QStringList { "0 ENDSEC", "0 SECTION", "2 OBJECTS", "0 CIRCLE", "8 a", "10 9", "20 9", "40 1", "0 EOF" })
+        << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("Windows line ends") << Drawing(Line(0, 0, 1, 2)).replace("\n", "\r\n") << 1 << QRectF(0, 0, 100, 200);
+    QTest::newRow("empty file") << QByteArray() << 0 << QRectF();
+}
+
+void TestDxfImport::reading()
+{
+    QFETCH(QByteArray, dxf);
+    QFETCH(int, nPaths);
+    QFETCH(QRectF, bounds);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)));
+    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    QCOMPARE(model.GetImportPathCount(), nPaths);
+    const QRectF actual = ImportPathBounds(model);
+    QVERIFY2(Near(actual, bounds, 0.5),
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.left()).arg(actual.top()).arg(actual.width()).arg(actual.height())));
+    for (int i = 0; i < model.GetImportPathCount(); ++i)
+        QVERIFY(!model.GetImportPath(i)->GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
+}
+
+void TestDxfImport::squareFromLinesInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("entities");
+    // Ends that meet once rounded but differ get a joining line.
+    QTest::addColumn<int>("nPoints");
+    const QStringList a = Line(0, 0, 10, 0);
+    const QStringList b = Line(10, 0, 10, 10);
+    const QStringList c = Line(10, 10, 0, 10);
+    const QStringList d = Line(0, 10, 0, 0);
+    const QStringList bBack = Line(10, 10, 10, 0);
+    const QStringList dBack = Line(0, 0, 0, 10);
+    QTest::newRow("in order") << a + b + c + d << 5;
+    QTest::newRow("reversed order") << d + c + b + a << 5;
+    QTest::newRow("shuffled") << c + a + d + b << 5;
+    QTest::newRow("mixed directions") << a + bBack + c + dBack << 5;
+    QTest::newRow("shuffled, mixed directions") << dBack + c + a + bBack << 5;
+    QTest::newRow("ends off by less than a hundredth")
+        << Line(0, 0, 10.001, 0) + Line(10.004, 0.002, 10, 10) + Line(10, 10, 0, 10) + Line(0, 10, 0.003, 0.004) << 7;
+}
+
+void TestDxfImport::squareFromLinesInAnyOrder()
+{
+    QFETCH(QStringList, entities);
+    QFETCH(int, nPoints);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    QVERIFY(model.LoadFile(WriteFile(dir, QStringLiteral("square.DXF"), Drawing(entities))));
+    QCOMPARE(model.GetShapeCount(), 1);
+    QCOMPARE(model.GetOutlineCount(), 1);
+    QCOMPARE(model.GetOutline(0)->GetPath().GetPointCount(), nPoints);
+    const QRectF bounds = model.GetOutline(0)->GetPath().GetBounds();
+    QVERIFY(Near(bounds, QRectF(10, 10, 100, 100), 0.1));
+}
+
+void TestDxfImport::chainingMatchesTheReference_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 nSeed = 1; nSeed <= 40; ++nSeed)
+        QTest::addRow("seed %u", nSeed) << nSeed;
+}
+
+void TestDxfImport::chainingMatchesTheReference()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    // Quarter steps around zero, so that the rounding of halves and of
+    // negative values decides which ends meet.
+    const auto point = [&]() {
+        return QPointF(random.bounded(16) * 0.25 - 2, random.bounded(12) * 0.25 - 1.5);
+    };
+    std::vector<CGraphicsPath> paths;
+    const int nCount = 20 + static_cast<int>(random.bounded(200));
+    for (int i = 0; i < nCount; ++i) {
+        CGraphicsPath path;
+        const int nKind = static_cast<int>(random.bounded(8));
+        if (nKind == 0)
+            path.AddPolygon({ point(), point(), point() });
+        else if (nKind != 1)
+            path.AddLines(QList<QPointF> { point(), point(), point() }.mid(0, 1 + nKind % 3));
+        paths.push_back(path);
+    }
+    CTemplateModel model;
+    for (const CGraphicsPath& path : paths)
+        model.AppendImportPath(std::make_unique<CGraphicsPath>(path));
+    model.ChainPaths();
+    QStringList shapes;
+    for (int i = 0; i < model.GetShapeCount(); ++i)
+        shapes.append(DescribePath(model.GetShape(i)->GetPath()));
+    QCOMPARE(shapes, ReferenceChainPaths(paths));
+}
+
+void TestDxfImport::bulgeHalfCircleStaysOnTopAfterTheFlip()
+{
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(200, 100) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("half.dxf"),
+        Drawing(QStringList { "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 1", "10 -1", "20 0" } + Line(-1, 0, 1, 0)))));
+    QCOMPARE(model.GetOutlineCount(), 1);
+    // The chord is the outline's lowest line on the screen; the arc rises above it.
+    const CGraphicsPath& path = model.GetOutline(0)->GetPath();
+    const QRectF bounds = path.GetBounds();
+    QVERIFY(Near(bounds, QRectF(10, 10, 200, 100), 0.01));
+    QCOMPARE(path.GetPathPoints().first().y(), bounds.bottom());
+    const QImage& mask = model.GetMask().GetImage();
+    QCOMPARE(mask.pixelIndex(110, 10), 0);
+    QCOMPARE(mask.pixelIndex(110, 60), 1);
+    QCOMPARE(mask.pixelIndex(110, 110), 0);
+}
+
+void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
+{
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("closed.dxf"),
+        Drawing({ "0 LWPOLYLINE", "8 a", "90 4", "70 1", "10 0", "20 0", "10 10", "20 0", "10 10", "20 10", "10 0", "20 10",
+            "42 1" }))));
+    QCOMPARE(model.GetImportPathCount(), 1);
+    // Three straight sides, then the closing side from (0, 10) to (0, 0) bent
+    // into a half circle to the left.
+    const QList<QPointF>& points = model.GetImportPath(0)->GetPathPoints();
+    QCOMPARE(points.mid(0, 4), (QList<QPointF> { { 0, 0 }, { 1000, 0 }, { 1000, 1000 }, { 0, 1000 } }));
+    QVERIFY(points.size() > 8);
+    QCOMPARE(points.last(), QPointF(0, 0));
+    QVERIFY(Near(ImportPathBounds(model), QRectF(-500, 0, 1500, 1000), 0.5));
+    QCOMPARE(model.GetOutlineCount(), 1);
+}
+
+void TestDxfImport::failuresAndEmptyFiles()
+{
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    model.AppendImportPath(std::make_unique<CGraphicsPath>());
+    QVERIFY(!model.ImportDxf(dir.filePath(QStringLiteral("missing.dxf"))));
+    QCOMPARE(prompter.m_nSizeQuestions, 0);
+    QCOMPARE(model.GetOutlineCount(), 0);
+
+    // The size question cancelled: still true, the model empty.
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("square.dxf"), Drawing(Line(0, 0, 1, 1)))));
+    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    QCOMPARE(model.GetOutlineCount(), 0);
+    QCOMPARE(model.GetShapeCount(), 0);
+    QCOMPARE(model.GetImportPathCount(), 1);
+    model.DeletePaths();
+    QCOMPARE(model.GetImportPathCount(), 0);
+}
+
+void TestDxfImport::ezdxfFixture()
+{
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(400, 300) };
+    CTemplateModel model;
+    QVERIFY(model.LoadFile(QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf"))));
+    // The square of four lines, the circle, the arc closed by a line, the
+    // closed polyline with a bulge, the spline with its line; the circle on
+    // the hidden layer is left out.
+    QCOMPARE(model.GetOutlineCount(), 5);
+    QCOMPARE(model.GetWidth(), 420);
+    QCOMPARE(model.GetHeight(), 320);
+    // The drawing spans x 0..140 and y 0..100 (y up): 2.857 pixels a unit.
+    const double dScale = 400.0 / 140;
+    const double dTop = (320 - 100 * dScale) / 2;
+    const QImage& mask = model.GetMask().GetImage();
+    const auto pixel = [&](double x, double y) {
+        return mask.pixelIndex(qRound(10 + x * dScale), qRound(dTop + (100 - y) * dScale));
+    };
+    // A line lands within a pixel of where the drawing puts it.
+    const auto line = [&](double x, double y) {
+        const int nX = qRound(10 + x * dScale);
+        const int nY = qRound(dTop + (100 - y) * dScale);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (mask.pixelIndex(nX + dx, nY + dy) == 0)
+                    return true;
+        return false;
+    };
+    QVERIFY(line(20, 0));       // the square's bottom side
+    QCOMPARE(pixel(20, 20), 1); // inside the square
+    QVERIFY(line(70, 35));      // the circle's top
+    QVERIFY(line(20, 100));     // the arc's top
+    QCOMPARE(pixel(20, 90), 1); // under the arc
+    QVERIFY(line(50, 80));      // the polyline's bulge, 10 units left of x = 60
+    QCOMPARE(pixel(55, 80), 1); // inside the bulge
+    QCOMPARE(pixel(80, 80), 1);  // inside the polyline
+}
+
+QTEST_GUILESS_MAIN(TestDxfImport)
+#include "tst_dxfimport.moc"
