@@ -1,5 +1,6 @@
 #include "cli/PictureCommands.h"
 
+#include "cli/CliArguments.h"
 #include "cli/CliModelFile.h"
 #include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
@@ -7,24 +8,13 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 
 int RunRenderCommand(const QStringList& args)
 {
     QStringList files;
     QSize size;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args.at(i) != QLatin1String("--size")) {
-            files.append(args.at(i));
-            continue;
-        }
-        static const QRegularExpression sizePattern(QStringLiteral("^([1-9][0-9]{0,5})x([1-9][0-9]{0,5})$"));
-        const QRegularExpressionMatch match = sizePattern.match(args.value(i + 1));
-        if (!match.hasMatch())
-            return UsageError(QStringLiteral("--size takes WIDTHxHEIGHT in pixels, for example 800x600"));
-        size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-        ++i;
-    }
+    if (const int nStatus = SplitFilesAndSize(args, files, size, 6))
+        return nStatus;
     if (files.size() != 2)
         return UsageError(QStringLiteral("render takes FILE and OUT.png"));
 

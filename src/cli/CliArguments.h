@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QSize>
+#include <QStringList>
+
+// Splits the arguments of a command into its file names and an optional
+// "--size WxH" (whole pixels, at most nMaxDigits digits each). Returns 0, or
+// the usage error's exit status after telling the user.
+int SplitFilesAndSize(const QStringList& args, QStringList& files, QSize& size, int nMaxDigits);
