@@ -9,6 +9,7 @@
 #include "support/Prompter.h"
 
 #include "BenchPrompter.h"
+#include "BenchTiming.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -129,14 +130,6 @@ QByteArray ContentImage()
     Model().Serialize(ar);
     ar.Close();
     return content;
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
 }
 
 void BM_SaveModel(benchmark::State& state)

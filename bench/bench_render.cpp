@@ -8,6 +8,7 @@
 #include "support/Prompter.h"
 
 #include "BenchPrompter.h"
+#include "BenchTiming.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,14 +78,6 @@ void SetFills(CTemplateModel& model, int nSeed)
 {
     for (int a = 0; a < model.GetAreaCount(); ++a)
         model.SetAreaImage(a, Texture(a + nSeed));
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
 void Report(benchmark::State& state, double dOurs, double dReference)
