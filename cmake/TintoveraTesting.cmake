@@ -4,8 +4,10 @@
 function(tv_add_qt_test source)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     get_filename_component(name ${source} NAME_WE)
-    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-    set(target ${dir}_${name})
+    # Named after its folder below tests/, so tests/app/widgets/tst_x.cpp is app_widgets_tst_x.
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" prefix ${folder})
+    set(target ${prefix}_${name})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)

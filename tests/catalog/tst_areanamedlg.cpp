@@ -1,5 +1,5 @@
 #include "catalog/AreaNameDlg.h"
-#include "app/WidgetPrompter.h"
+#include "app/widgets/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QLabel>

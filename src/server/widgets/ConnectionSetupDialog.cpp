@@ -1,4 +1,4 @@
-#include "server/ConnectionSetupDialog.h"
+#include "server/widgets/ConnectionSetupDialog.h"
 
 #include "app/ConnectionSettings.h"
 #include "support/Prompter.h"

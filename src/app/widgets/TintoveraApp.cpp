@@ -1,12 +1,12 @@
-#include "app/TintoveraApp.h"
+#include "app/widgets/TintoveraApp.h"
 
-#include "app/AboutDialog.h"
+#include "app/widgets/AboutDialog.h"
 #include "app/AppIdentity.h"
 #include "app/ConnectionSettings.h"
 #include "app/FolderSettings.h"
-#include "app/MainFrame.h"
+#include "app/widgets/MainFrame.h"
 #include "app/SettingsStore.h"
-#include "server/ConnectionSetupDialog.h"
+#include "server/widgets/ConnectionSetupDialog.h"
 #include "support/Prompter.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "app/ConnectionSettings.h"
-#include "server/ConnectionSetupDialog.h"
+#include "server/widgets/ConnectionSetupDialog.h"
 
 #include "ScriptedPrompter.h"
 

@@ -1,4 +1,4 @@
-#include "app/AboutDialog.h"
+#include "app/widgets/AboutDialog.h"
 
 #include "app/AppIdentity.h"
 

@@ -1,7 +1,7 @@
-#include "app/MainFrame.h"
+#include "app/widgets/MainFrame.h"
 
 #include "app/AppIdentity.h"
-#include "app/BannerBar.h"
+#include "app/widgets/BannerBar.h"
 #include "app/RecentFileList.h"
 
 #include <QAction>

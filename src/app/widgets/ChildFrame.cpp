@@ -1,4 +1,4 @@
-#include "app/ChildFrame.h"
+#include "app/widgets/ChildFrame.h"
 
 CChildFrame::CChildFrame(QWidget* pParent)
     : QMdiSubWindow(pParent)

@@ -1,8 +1,8 @@
 #include "app/AppIdentity.h"
 #include "app/ConnectionSettings.h"
 #include "app/FolderSettings.h"
-#include "app/MainFrame.h"
-#include "app/TintoveraApp.h"
+#include "app/widgets/MainFrame.h"
+#include "app/widgets/TintoveraApp.h"
 
 #include "ScriptedPrompter.h"
 

@@ -1,4 +1,4 @@
-#include "app/WidgetPrompter.h"
+#include "app/widgets/WidgetPrompter.h"
 
 #include "app/AppIdentity.h"
 #include "catalog/AreaNameDlg.h"

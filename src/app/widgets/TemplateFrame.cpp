@@ -1,4 +1,4 @@
-#include "app/TemplateFrame.h"
+#include "app/widgets/TemplateFrame.h"
 
 CTemplateFrame::CTemplateFrame(QWidget* pParent)
     : QMdiSubWindow(pParent)

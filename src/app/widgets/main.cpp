@@ -1,7 +1,7 @@
 #include "app/AppIdentity.h"
-#include "app/MainFrame.h"
-#include "app/TintoveraApp.h"
-#include "app/WidgetPrompter.h"
+#include "app/widgets/MainFrame.h"
+#include "app/widgets/TintoveraApp.h"
+#include "app/widgets/WidgetPrompter.h"
 
 #include <QApplication>
 

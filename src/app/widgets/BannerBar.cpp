@@ -1,4 +1,4 @@
-#include "app/BannerBar.h"
+#include "app/widgets/BannerBar.h"
 
 #include "app/AppIdentity.h"
 

@@ -1,9 +1,9 @@
 #include "app/AppIdentity.h"
-#include "app/BannerBar.h"
-#include "app/ChildFrame.h"
-#include "app/MainFrame.h"
+#include "app/widgets/BannerBar.h"
+#include "app/widgets/ChildFrame.h"
+#include "app/widgets/MainFrame.h"
 #include "app/RecentFileList.h"
-#include "app/TemplateFrame.h"
+#include "app/widgets/TemplateFrame.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,0 +1,52 @@
+# Checks the folder rule of the source tree: the files directly in a folder
+# belong to one library, and no tv_core source includes a header from a folder
+# that feeds tv_ui (a widgets/ folder or a widgets-only subsystem).
+# Run as a test: cmake -DSOURCE_DIR=... -DCORE_LIST=... -DUI_LIST=... -P this file.
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${CORE_LIST} core_sources)
+file(STRINGS ${UI_LIST} ui_sources)
+
+function(source_folders out)
+    set(folders)
+    foreach(source ${ARGN})
+        if(IS_ABSOLUTE ${source} AND source MATCHES "^${SOURCE_DIR}/")
+            file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
+            get_filename_component(folder ${relative} DIRECTORY)
+            list(APPEND folders ${folder})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+source_folders(core_folders ${core_sources})
+source_folders(ui_folders ${ui_sources})
+
+set(failures)
+foreach(folder ${core_folders})
+    if(folder IN_LIST ui_folders)
+        list(APPEND failures "src/${folder} holds files of both tv_core and tv_ui; move the widget code to src/${folder}/widgets/")
+    endif()
+endforeach()
+
+foreach(source ${core_sources})
+    if(NOT source MATCHES "^${SOURCE_DIR}/" OR NOT EXISTS ${source})
+        continue()
+    endif()
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header ${line})
+        get_filename_component(header_folder ${header} DIRECTORY)
+        if(header MATCHES "(^|/)widgets/" OR (header_folder AND header_folder IN_LIST ui_folders))
+            file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
+            list(APPEND failures "src/${relative} (tv_core) includes the widget header ${header}")
+        endif()
+    endforeach()
+endforeach()
+
+if(failures)
+    list(JOIN failures "\n  " text)
+    message(FATAL_ERROR "Library folder rule broken:\n  ${text}")
+endif()
+list(LENGTH core_sources core_count)
+message(STATUS "Library folders: ${core_count} tv_core sources checked")
