@@ -28,25 +28,31 @@ bool Refuse(const QString& strFile, const QString& strReason)
 
 } // namespace
 
-bool LoadModelFile(const QString& strFile, CTemplateModel& model, const CCliPrompter& prompter)
+bool LoadModelFile(const QString& strFile, CTemplateModel& model)
 {
     const QFileInfo info(strFile);
     if (!info.exists())
         return Refuse(strFile, QStringLiteral("No such file"));
     if (!info.isFile())
         return Refuse(strFile, QStringLiteral("Not a file"));
-    bool bLoaded = false;
     try {
-        bLoaded = model.LoadFile(strFile);
+        model.LoadFile(strFile);
     } catch (const CArchiveException& e) {
         return Refuse(strFile, e.CauseText());
     } catch (const CException& e) {
         return Refuse(strFile, e.GetErrorMessage());
     }
-    if (!bLoaded)
-        return Refuse(strFile, QStringLiteral("Cannot be read as a template or mosavelle file"));
-    // The model has told the user already (on standard error): it is no model file.
-    return !prompter.GetMessages().contains(QStringLiteral("Wrong file format!"));
+    switch (model.GetLoadResult()) {
+    case CTemplateModel::LoadResult::loaded:
+        return true;
+    case CTemplateModel::LoadResult::cannotOpen:
+        return Refuse(strFile, QStringLiteral("Cannot be opened for reading"));
+    case CTemplateModel::LoadResult::cancelled:
+        return Refuse(strFile, QStringLiteral("A drawing becomes a template with 'tintovera-cli import' and a size"));
+    default:
+        // The model has told the user already (on standard error).
+        return false;
+    }
 }
 
 bool SaveModelFile(const QString& strFile, CTemplateModel& model)

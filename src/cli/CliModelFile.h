@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class CCliPrompter;
 class CTemplateModel;
 class QImage;
 
@@ -11,7 +10,7 @@ int Fail(const QString& strFile, const QString& strReason);
 
 // Loads a template or mosavelle file into the model. False, after telling
 // the user on standard error, when the file cannot be read as one.
-bool LoadModelFile(const QString& strFile, CTemplateModel& model, const CCliPrompter& prompter);
+bool LoadModelFile(const QString& strFile, CTemplateModel& model);
 
 // Writes the model as a packed document file, through a temporary file that
 // replaces the target only once complete. False after telling the user.

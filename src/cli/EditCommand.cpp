@@ -150,7 +150,7 @@ int RunEditCommand(const QStringList& args)
     CCliPrompter prompter(strFile);
     const CPrompterScope scope(prompter);
     CTemplateModel model;
-    if (!LoadModelFile(strFile, model, prompter))
+    if (!LoadModelFile(strFile, model))
         return 1;
     for (const Action& action : std::as_const(actions)) {
         if (!Apply(action, model, prompter, strFile))

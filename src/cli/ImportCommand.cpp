@@ -24,15 +24,27 @@ int RunImportCommand(const QStringList& args)
     if (strExt != QLatin1String(".wmf") && strExt != QLatin1String(".emf") && strExt != QLatin1String(".dxf"))
         return UsageError(QStringLiteral("DRAWING must be a .wmf, .emf or .dxf file"));
 
-    if (!QFileInfo(strDrawing).isFile())
+    const QFileInfo info(strDrawing);
+    if (!info.exists())
         return Fail(strDrawing, QStringLiteral("No such file"));
+    if (info.isDir())
+        return Fail(strDrawing, QStringLiteral("Is a folder, not a drawing file"));
 
     CCliPrompter prompter(strDrawing);
     prompter.SetTemplateSizeAnswer(size);
     const CPrompterScope scope(prompter);
     CTemplateModel model;
     model.SetDocumentKind(CTemplateModel::kindTemplate);
-    if (!model.LoadFile(strDrawing))
+    model.LoadFile(strDrawing);
+    switch (model.GetLoadResult()) {
+    case CTemplateModel::LoadResult::loaded:
+        return SaveModelFile(files.at(1), model) ? 0 : 1;
+    case CTemplateModel::LoadResult::cannotOpen:
+        return Fail(strDrawing, QStringLiteral("Cannot be opened for reading"));
+    case CTemplateModel::LoadResult::notDrawing:
         return Fail(strDrawing, QStringLiteral("Cannot be read as a drawing"));
-    return SaveModelFile(files.at(1), model) ? 0 : 1;
+    default:
+        // The model has told the user already (on standard error).
+        return 1;
+    }
 }

@@ -118,7 +118,7 @@ int RunInfoCommand(const QString& strFile)
     CCliPrompter prompter(strFile);
     const CPrompterScope scope(prompter);
     CTemplateModel model;
-    if (!LoadModelFile(strFile, model, prompter))
+    if (!LoadModelFile(strFile, model))
         return 1;
     const QByteArray json = Describe(model, CTemplateModel::LoadFileThumbnail(strFile)).toUtf8();
     std::fprintf(stdout, "%s\n", json.constData());

@@ -21,7 +21,7 @@ int RunRenderCommand(const QStringList& args)
     CCliPrompter prompter(files.at(0));
     const CPrompterScope scope(prompter);
     CTemplateModel model;
-    if (!LoadModelFile(files.at(0), model, prompter))
+    if (!LoadModelFile(files.at(0), model))
         return 1;
     if (model.GetWidth() <= 0 || model.GetHeight() <= 0)
         return Fail(files.at(0), QStringLiteral("The template has no size, so there is nothing to render"));
@@ -42,7 +42,7 @@ int RunMaskCommand(const QStringList& args)
     CCliPrompter prompter(args.at(0));
     const CPrompterScope scope(prompter);
     CTemplateModel model;
-    if (!LoadModelFile(args.at(0), model, prompter))
+    if (!LoadModelFile(args.at(0), model))
         return 1;
     if (model.GetMask().IsNull())
         return Fail(args.at(0), QStringLiteral("The template has no outline mask"));

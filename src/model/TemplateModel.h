@@ -27,6 +27,17 @@ class QTransform;
 class CTemplateModel {
 public:
     enum DocumentKind { kindNone = 0, kindMosavelle = 1, kindTemplate = 2 };
+    // How the latest load (LoadFile, or reading a body through Serialize) ended.
+    // The user has been told by a message wherever the design shows one.
+    enum class LoadResult {
+        loaded,       // the file's content is in the model
+        cannotOpen,   // the file could not be opened
+        wrongFormat,  // a model body without its tag ("Wrong file format!")
+        notDrawing,   // a drawing file that cannot be read as its kind
+        noShapes,     // a drawing without a single line to import
+        cancelled,    // the size question was cancelled; the model is empty
+        tooLarge,     // the pictures of the asked size cannot be allocated
+    };
 
     CTemplateModel() = default;
     CTemplateModel(const CTemplateModel&) = delete;
@@ -63,6 +74,7 @@ public:
     // False when the file cannot be opened or read as what its name says.
     // Archive errors propagate as exceptions.
     bool LoadFile(const QString& strPath);
+    LoadResult GetLoadResult() const { return m_loadResult; }
     // The preview stored near the start of a model file; null when the file
     // cannot be read, is no model file or has no decodable preview.
     static QImage LoadFileThumbnail(const QString& strPath);
@@ -105,7 +117,8 @@ public:
     void FitOutlines(int x, int y, int nWidth, int nHeight);
     // Asks for the template size, fits the outlines into it with a 10-pixel
     // margin and rasterizes them into a new outline mask. False, with the
-    // model reset, when the user cancels.
+    // model reset, when the user cancels; false after a message, with the
+    // model untouched, when the pictures of that size cannot be allocated.
     bool BuildMask();
     void UpdateViewScrollSizes();
     // The preview stored in files: the export rendering, longer side 100 pixels.
@@ -115,7 +128,9 @@ public:
     // curves whose ends meet are chained into shapes, and the shapes become
     // the outlines, largest first, before the mask is built.
     // False, with the model reset, when the file cannot be read as a
-    // metafile; true otherwise, also when the size question is cancelled.
+    // metafile; false after a message when it holds no shape or the mask of
+    // the asked size cannot be allocated; true otherwise, also when the size
+    // question is cancelled.
     bool ImportMetafile(const QString& strPath);
     void ChainCurves();
     void ConvertShapesToOutlines();
@@ -128,8 +143,9 @@ public:
     int GetShapeCount() const { return static_cast<int>(m_shapes.size()); }
     const CShape* GetShape(int nIndex) const;
     // The DXF import keeps one flattened path per accepted entity, in
-    // hundredths of a drawing unit, until the next DXF import. False only
-    // when the file cannot be opened.
+    // hundredths of a drawing unit, until the next DXF import. False when
+    // the file cannot be opened, holds no shape or its mask cannot be
+    // allocated (both told to the user).
     bool ImportDxf(const QString& strPath);
     void ChainPaths();
     void DeletePaths();
@@ -146,6 +162,8 @@ public:
     void AppendOutline(std::unique_ptr<COutline> pOutline) { m_outlines.push_back(std::move(pOutline)); }
 
 private:
+    // Tells the user when an import found no shape at all.
+    bool HasShapesToImport();
     bool IsValidArea(int nArea) const { return nArea >= 0 && nArea < GetAreaCount(); }
     // Offset that moves template coordinates into the view's client area.
     QPoint TemplateToViewOffset() const;
@@ -171,4 +189,5 @@ private:
     IViewPort* m_pView = nullptr;
     QString m_strName;
     int m_nDocumentKind = kindNone;
+    LoadResult m_loadResult = LoadResult::loaded;
 };

@@ -400,19 +400,22 @@ bool CTemplateModel::ImportDxf(const QString& strPath)
 {
     Reset();
     QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadResult = LoadResult::cannotOpen;
         return false;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     DeletePaths();
     CDxfReader reader(m_paths);
     reader.Read(bytes);
     ChainPaths();
+    if (!HasShapesToImport())
+        return false;
     ConvertShapesToOutlines();
     // DXF's y axis points up, the template's down.
     TransformOutlines(QTransform::fromScale(1, -1));
-    BuildMask();
-    return true;
+    return BuildMask() || m_loadResult == LoadResult::cancelled;
 }
 
 void CTemplateModel::DeletePaths()

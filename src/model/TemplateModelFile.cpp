@@ -39,8 +39,10 @@ bool CTemplateModel::LoadFile(const QString& strPath)
     if (strExt == QLatin1String(".dxf"))
         return ImportDxf(strPath);
     QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadResult = LoadResult::cannotOpen;
         return false;
+    }
     CPackedArchive ar(&file, kLoadMode, kArchiveBuffer, nullptr, QString(), true);
     Serialize(ar);
     ar.Close();
@@ -95,6 +97,7 @@ void CTemplateModel::WriteBody(CArchive& ar)
 void CTemplateModel::ReadBody(CArchive& ar)
 {
     if (!ReadTag(ar)) {
+        m_loadResult = LoadResult::wrongFormat;
         AppPrompter().ShowMessage(QStringLiteral("Wrong file format!"), QString(), MessageButtons::Ok);
         return;
     }
@@ -155,4 +158,5 @@ void CTemplateModel::ReadBody(CArchive& ar)
     const QByteArray bits = ar.ReadBlock(static_cast<qint64>(nBytesPerRow) * nMaskHeight);
     m_mask.Create(nMaskWidth, nMaskHeight);
     m_mask.SetFileBits(bits);
+    m_loadResult = LoadResult::loaded;
 }

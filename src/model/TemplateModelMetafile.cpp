@@ -205,21 +205,35 @@ bool CTemplateModel::ImportMetafile(const QString& strPath)
 {
     Reset();
     QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadResult = LoadResult::cannotOpen;
         return false;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     CMetafileReader reader;
     DeleteCurves();
-    if (!reader.Read(bytes))
+    if (!reader.Read(bytes)) {
+        m_loadResult = LoadResult::notDrawing;
         return false;
+    }
     CMetafileCurves curves(m_curves);
     for (const Record& record : reader.GetRecords())
         curves.Read(record);
     ChainCurves();
+    if (!HasShapesToImport())
+        return false;
     ConvertShapesToOutlines();
-    BuildMask();
-    return true;
+    return BuildMask() || m_loadResult == LoadResult::cancelled;
+}
+
+bool CTemplateModel::HasShapesToImport()
+{
+    if (!m_shapes.empty())
+        return true;
+    m_loadResult = LoadResult::noShapes;
+    AppPrompter().ShowMessage(QStringLiteral("The drawing holds no lines to import."), QString(), MessageButtons::Ok);
+    return false;
 }
 
 void CTemplateModel::DeleteCurves()

@@ -2,6 +2,7 @@
 #include "model/TemplateModel.h"
 
 #include "model/ViewPort.h"
+#include "support/PictureMemory.h"
 #include "support/Prompter.h"
 
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -150,30 +152,49 @@ bool CTemplateModel::BuildMask()
     int nHeight = 0;
     if (!AppPrompter().AskTemplateSize(nWidth, nHeight)) {
         Reset();
+        m_loadResult = LoadResult::cancelled;
         return false;
     }
-    m_nHeight = nHeight + 2 * kMargin;
-    m_nWidth = nWidth + 2 * kMargin;
+    // The outlines are drawn into a colour picture and thresholded into the
+    // mask: both must fit before anything of the model changes.
+    const qint64 nFullWidth = static_cast<qint64>(nWidth) + 2 * kMargin;
+    const qint64 nFullHeight = static_cast<qint64>(nHeight) + 2 * kMargin;
+    const qint64 nMaskBytes = PictureBytes(nFullWidth, nFullHeight, 1);
+    const qint64 nPictureBytes = PictureBytes(nFullWidth, nFullHeight, 32);
+    QImage picture;
+    CMonoBitmap mask;
+    if (nFullWidth <= std::numeric_limits<int>::max() && nFullHeight <= std::numeric_limits<int>::max()
+        && nMaskBytes >= 0 && nPictureBytes >= 0 && CanAllocatePictureBytes(nMaskBytes + nPictureBytes)) {
+        picture = CreatePicture(static_cast<int>(nFullWidth), static_cast<int>(nFullHeight), QImage::Format_RGB32);
+        if (!picture.isNull())
+            mask.Create(static_cast<int>(nFullWidth), static_cast<int>(nFullHeight));
+    }
+    if (mask.IsNull()) {
+        m_loadResult = LoadResult::tooLarge;
+        AppPrompter().ShowMessage(PictureTooLargeText(nFullWidth, nFullHeight), QString(), MessageButtons::Ok);
+        return false;
+    }
+
+    m_nHeight = static_cast<int>(nFullHeight);
+    m_nWidth = static_cast<int>(nFullWidth);
     const std::unique_ptr<IProgress> pProgress = AppPrompter().BeginProgress(QStringLiteral("Resizing..."));
     FitOutlines(kMargin, kMargin, m_nWidth - 2 * kMargin, m_nHeight - 2 * kMargin);
 
-    m_mask.Create(m_nWidth, m_nHeight);
-    if (!m_mask.IsNull()) {
-        QImage picture(m_nWidth, m_nHeight, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        {
-            // The aliased stroke closes every pixel it touches; the anti-aliased
-            // one adds the pixels it darkens enough.
-            QPainter painter(&picture);
-            DrawOutlines(painter, 1.0f, false);
-            DrawOutlines(painter, 1.0f, true);
-        }
-        if (pProgress)
-            pProgress->SetText(QStringLiteral("Creating bitmap..."));
-        QImage& mask = m_mask.GetImage();
-        for (int y = 0; y < m_nHeight; ++y)
-            ThresholdRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), m_nWidth, mask.scanLine(y));
+    picture.fill(Qt::white);
+    {
+        // The aliased stroke closes every pixel it touches; the anti-aliased
+        // one adds the pixels it darkens enough.
+        QPainter painter(&picture);
+        DrawOutlines(painter, 1.0f, false);
+        DrawOutlines(painter, 1.0f, true);
     }
+    if (pProgress)
+        pProgress->SetText(QStringLiteral("Creating bitmap..."));
+    QImage& maskImage = mask.GetImage();
+    for (int y = 0; y < m_nHeight; ++y)
+        ThresholdRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), m_nWidth, maskImage.scanLine(y));
+    m_mask = std::move(mask);
+    m_loadResult = LoadResult::loaded;
     UpdateViewScrollSizes();
     return true;
 }

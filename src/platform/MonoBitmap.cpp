@@ -13,6 +13,8 @@ void CMonoBitmap::Create(int nWidth, int nHeight)
         return;
     }
     m_image = QImage(nWidth, nHeight, QImage::Format_Mono);
+    if (m_image.isNull())
+        return;
     m_image.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
     // QImage::fill leaves the row padding alone; files carry it, so clear it all.
     std::memset(m_image.bits(), 0, static_cast<size_t>(m_image.sizeInBytes()));

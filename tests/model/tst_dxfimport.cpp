@@ -2,7 +2,9 @@
 
 #include "ScriptedPrompter.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -169,6 +171,10 @@ private slots:
     void bulgeHalfCircleStaysOnTopAfterTheFlip();
     void closedPolylineBulgeOnTheClosingSegment();
     void failuresAndEmptyFiles();
+    void nothingToImport_data();
+    void nothingToImport();
+    void sizeTooLargeToAllocate_data();
+    void sizeTooLargeToAllocate();
     void ezdxfFixture();
 };
 
@@ -246,8 +252,9 @@ void TestDxfImport::reading()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)));
-    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    // A drawing without a single line is refused before the size question.
+    QCOMPARE(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)), nPaths > 0);
+    QCOMPARE(prompter.m_nSizeQuestions, nPaths > 0 ? 1 : 0);
     QCOMPARE(model.GetImportPathCount(), nPaths);
     const QRectF actual = ImportPathBounds(model);
     QVERIFY2(Near(actual, bounds, 0.5),
@@ -387,6 +394,71 @@ void TestDxfImport::failuresAndEmptyFiles()
     QCOMPARE(model.GetImportPathCount(), 1);
     model.DeletePaths();
     QCOMPARE(model.GetImportPathCount(), 0);
+}
+
+void TestDxfImport::nothingToImport_data()
+{
+    QTest::addColumn<QString>("strName");
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray jpeg;
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+    }
+    QTest::newRow("a JPEG named .dxf") << QStringLiteral("picture.dxf") << jpeg;
+    QTest::newRow("empty") << QStringLiteral("empty.dxf") << QByteArray();
+    QTest::newRow("carriage returns only") << QStringLiteral("cr.DXF") << QByteArray(500, '\r');
+    QTest::newRow("entities on hidden layers only")
+        << QStringLiteral("hidden.dxf") << Drawing(Line(0, 0, 10, 5, QStringLiteral("off")), {}, Layer("off", -7));
+}
+
+void TestDxfImport::nothingToImport()
+{
+    QFETCH(QString, strName);
+    QFETCH(QByteArray, bytes);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    QVERIFY(!model.LoadFile(WriteFile(dir, strName, bytes)));
+    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::noShapes);
+    QCOMPARE(prompter.m_nSizeQuestions, 0);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("The drawing holds no lines to import."));
+    QVERIFY(prompter.m_messages.at(0).strCaption.isEmpty()); // the application's title
+    QCOMPARE(model.GetOutlineCount(), 0);
+    QVERIFY(model.GetMask().IsNull());
+}
+
+void TestDxfImport::sizeTooLargeToAllocate_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("a million pixels square") << QSize(1000000, 1000000);
+    QTest::newRow("width beyond int with its margin") << QSize(2147483647, 10);
+    QTest::newRow("height beyond int with its margin") << QSize(10, 2147483640);
+}
+
+void TestDxfImport::sizeTooLargeToAllocate()
+{
+    QFETCH(QSize, size);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { size };
+    CTemplateModel model;
+    QVERIFY(!model.LoadFile(WriteFile(dir, QStringLiteral("square.dxf"), Drawing(Line(0, 0, 1, 1)))));
+    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::tooLarge);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QVERIFY2(prompter.m_messages.at(0).strText.contains(QStringLiteral("too large")),
+        qPrintable(prompter.m_messages.at(0).strText));
+    // Nothing of the model's size or mask changed; the outlines stay unfitted.
+    QCOMPARE(model.GetWidth(), 0);
+    QCOMPARE(model.GetHeight(), 0);
+    QVERIFY(model.GetMask().IsNull());
+    QCOMPARE(model.GetOutlineCount(), 1);
+    QCOMPARE(model.GetOutline(0)->GetPath().GetBounds(), QRectF(0, -100, 100, 100));
 }
 
 void TestDxfImport::ezdxfFixture()

@@ -278,10 +278,14 @@ void TestMetafileImport::chaining()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 80) };
     CTemplateModel model;
-    QVERIFY(model.ImportMetafile(strPath));
+    // A drawing without a single shape is refused, with a message, before the size question.
+    QCOMPARE(model.ImportMetafile(strPath), !shapes.isEmpty());
     QCOMPARE(DescribeShapes(model), shapes);
     QCOMPARE(model.GetOutlineCount(), shapes.size());
-    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    QCOMPARE(prompter.m_nSizeQuestions, shapes.isEmpty() ? 0 : 1);
+    QCOMPARE(model.GetLoadResult(),
+        shapes.isEmpty() ? CTemplateModel::LoadResult::noShapes : CTemplateModel::LoadResult::loaded);
+    QCOMPARE(prompter.m_messages.size(), shapes.isEmpty() ? 1 : 0);
     for (int i = 1; i < model.GetShapeCount(); ++i)
         QCOMPARE(NameNumber(model.GetShape(i)->GetName()), NameNumber(model.GetShape(i - 1)->GetName()) + 1);
 }
