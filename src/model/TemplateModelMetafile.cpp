@@ -292,7 +292,7 @@ void CTemplateModel::ConvertShapesToOutlines()
     }
     // Large drawings take a while to sort: the window keeps answering.
     std::stable_sort(sized.begin(), sized.end(), [](const Sized& a, const Sized& b) {
-        PumpWaitingMessages();
+        PumpWaitingMessagesByTime();
         return a.nArea > b.nArea;
     });
     for (std::size_t i = 0; i < sized.size(); ++i)

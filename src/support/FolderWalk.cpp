@@ -76,7 +76,7 @@ bool WalkFolder(const QString& strPath, const FolderWalkCallback& callback, bool
 {
     if (strPath.isEmpty())
         return false;
-    PumpWaitingMessages();
+    PumpWaitingMessagesByTime();
     const QFileInfo info(strPath);
     if (!info.exists() && !info.isSymLink())
         return false;

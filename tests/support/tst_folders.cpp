@@ -1,10 +1,12 @@
 #include "support/FolderChain.h"
 #include "support/FolderWalk.h"
+#include "support/MessagePump.h"
 #include "support/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <cerrno>
@@ -163,6 +165,9 @@ void TestFolders::walkDeliversWaitingEvents()
 {
     QTemporaryDir dir;
     const QString strRoot = MakeTree(dir);
+    // Long loops deliver by time: once the interval has passed since the
+    // last delivery, the next step of a walk delivers what waits.
+    QThread::msleep(kPumpIntervalMs + 1);
     bool bDelivered = false;
     QMetaObject::invokeMethod(this, [&bDelivered] { bDelivered = true; }, Qt::QueuedConnection);
     bool bDeliveredBeforeFirstItem = false;
