@@ -4,12 +4,12 @@
 #include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
 #include "model/TemplateModel.h"
+#include "platform/JpegEncoder.h"
 
 #include <QHash>
 #include <QImage>
 
 #include <cstdio>
-
 
 namespace {
 
@@ -102,6 +102,15 @@ bool Apply(const Action& action, CTemplateModel& model, CCliPrompter& prompter, 
             Fail(action.values.at(1), QStringLiteral("Cannot be read as an image"));
             return false;
         }
+        // Fills are stored as JPEG pictures.
+        if (!CanEncodeJpeg(image.size())) {
+            Fail(action.values.at(1), QStringLiteral("Cannot be taken as a fill: a fill is stored as JPEG, "
+                                                     "at most %1 pixels on a side, and this picture is %2 x %3")
+                                          .arg(kMaxJpegSide)
+                                          .arg(image.width())
+                                          .arg(image.height()));
+            return false;
+        }
         model.SetAreaImage(nArea, image);
     } else if (strName == QLatin1String("--smooth")) {
         model.SetSmoothLines(action.values.at(0) == QLatin1String("on"));
@@ -156,5 +165,9 @@ int RunEditCommand(const QStringList& args)
         if (!Apply(action, model, prompter, strFile))
             return 1;
     }
-    return SaveModelFile(strOut, model) ? 0 : 1;
+    // A message while saving (a fill that could not be stored) means the file lacks something.
+    const qsizetype nMessagesBefore = prompter.GetMessages().size();
+    if (!SaveModelFile(strOut, model))
+        return 1;
+    return prompter.GetMessages().size() == nMessagesBefore ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
 #include "model/TemplateModel.h"
+#include "support/PictureMemory.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,13 +26,30 @@ int RunRenderCommand(const QStringList& args)
         return 1;
     if (model.GetWidth() <= 0 || model.GetHeight() <= 0)
         return Fail(files.at(0), QStringLiteral("The template has no size, so there is nothing to render"));
-    QImage picture(model.GetWidth(), model.GetHeight(), QImage::Format_RGB32);
+    // Both pictures are checked before either is made: the template's size comes from the file, the other from --size.
+    qint64 nBytes = PictureBytes(model.GetWidth(), model.GetHeight(), 32);
+    if (size.isValid()) {
+        const qint64 nScaledBytes = PictureBytes(size.width(), size.height(), 32);
+        if (!CanAllocatePictureBytes(nScaledBytes))
+            return Fail(files.at(0), QStringLiteral("--size %1x%2: %3")
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(PictureTooLargeText(size.width(), size.height())));
+        nBytes += nScaledBytes;
+    }
+    QImage picture = CanAllocatePictureBytes(nBytes)
+        ? CreatePicture(model.GetWidth(), model.GetHeight(), QImage::Format_RGB32)
+        : QImage();
+    if (picture.isNull())
+        return Fail(files.at(0), PictureTooLargeText(model.GetWidth(), model.GetHeight()));
     {
         QPainter painter(&picture);
         model.Render(painter, true);
     }
     if (size.isValid())
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.isNull())
+        return Fail(files.at(0), PictureTooLargeText(size.width(), size.height()));
     return SavePng(files.at(1), picture) ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "model/Area.h"
 
 #include "platform/Archive.h"
+#include "platform/JpegEncoder.h"
 #include "support/ImageBlob.h"
 #include "support/Prompter.h"
 
@@ -61,7 +62,10 @@ void CArea::Serialize(CArchive& ar)
             ar << strMember;
         // An image that cannot be encoded is stored as none, so the file stays readable.
         if (!WriteImageBlob(ar, m_pFillImage ? *m_pFillImage : QImage(), kFillQuality))
-            ShowAreaImageError(QStringLiteral("GetHGlobalFromStream() error!"));
+            ShowAreaImageError(QStringLiteral("The texture of area \"%1\" cannot be stored as a JPEG picture "
+                                              "(at most %2 pixels on a side); the area is saved without it.")
+                                   .arg(m_strName)
+                                   .arg(kMaxJpegSide));
         return;
     }
     Clear();

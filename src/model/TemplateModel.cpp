@@ -6,6 +6,7 @@
 #include "support/Prompter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,15 +85,21 @@ QPoint CTemplateModel::TemplateToViewOffset() const
                   static_cast<int>(std::trunc(static_cast<float>(-scroll.y()) + m_pView->GetOffsetY())));
 }
 
-QPoint CTemplateModel::ViewToTemplate(float x, float y) const
+std::optional<QPoint> CTemplateModel::ViewToTemplate(float x, float y) const
 {
-    const int tx = static_cast<int>(std::trunc(x));
-    const int ty = static_cast<int>(std::trunc(y));
-    if (m_pView == nullptr)
-        return QPoint(tx, ty);
-    const QPoint scroll = m_pView->GetScrollPosition();
-    return QPoint(tx + static_cast<int>(std::trunc(static_cast<float>(scroll.x()) - m_pView->GetOffsetX())),
-                  ty + static_cast<int>(std::trunc(static_cast<float>(scroll.y()) - m_pView->GetOffsetY())));
+    double dX = std::trunc(static_cast<double>(x));
+    double dY = std::trunc(static_cast<double>(y));
+    if (m_pView != nullptr) {
+        const QPoint scroll = m_pView->GetScrollPosition();
+        dX += std::trunc(static_cast<float>(scroll.x()) - m_pView->GetOffsetX());
+        dY += std::trunc(static_cast<float>(scroll.y()) - m_pView->GetOffsetY());
+    }
+    // A point no pixel coordinate can hold is off every template.
+    constexpr double kMin = std::numeric_limits<int>::min();
+    constexpr double kMax = std::numeric_limits<int>::max();
+    if (!(dX >= kMin && dX <= kMax && dY >= kMin && dY <= kMax))
+        return std::nullopt;
+    return QPoint(static_cast<int>(dX), static_cast<int>(dY));
 }
 
 void CTemplateModel::InvalidateInView(const CRgn& rgn) const
@@ -109,7 +116,10 @@ void CTemplateModel::InvalidateInView(const CRgn& rgn) const
 
 void CTemplateModel::ToggleRegionAt(float x, float y)
 {
-    const QPoint pt = ViewToTemplate(x, y);
+    const std::optional<QPoint> point = ViewToTemplate(x, y);
+    if (!point)
+        return;
+    const QPoint pt = *point;
     for (const auto& pRegion : m_regions) {
         const CRgn& rgn = pRegion->GetRegion();
         if (rgn.HasHandle() && rgn.PtInRegion(pt.x(), pt.y())) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArchive;
@@ -167,8 +168,9 @@ private:
     bool IsValidArea(int nArea) const { return nArea >= 0 && nArea < GetAreaCount(); }
     // Offset that moves template coordinates into the view's client area.
     QPoint TemplateToViewOffset() const;
-    // Template pixel under a point of the view's client area.
-    QPoint ViewToTemplate(float x, float y) const;
+    // Template pixel under a point of the view's client area; none when its
+    // coordinates lie beyond what a pixel coordinate can hold.
+    std::optional<QPoint> ViewToTemplate(float x, float y) const;
     // Has the view paint the region (in template coordinates) anew.
     void InvalidateInView(const CRgn& rgn) const;
     void ReadBody(CArchive& ar);

@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+bool CanEncodeJpeg(const QSize& size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxJpegSide && size.height() <= kMaxJpegSide;
+}
+
 QByteArray EncodeJpeg(const QImage& image, int nQuality)
 {
     if (image.isNull())

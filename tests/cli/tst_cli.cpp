@@ -182,6 +182,12 @@ void TestCli::editColoursCells()
     QCOMPARE(info.value("regions").toArray().size(), 2);
     QCOMPARE(info.value("thumbnail"), Parse("{\"width\": 100, \"height\": 50}"));
     QCOMPARE(Info(strIn).value("regions").toArray().size(), 0); // the input stays as it was
+
+    // Clicks far off the template do nothing.
+    const QString strFar = dir.filePath(QStringLiteral("far.ctp"));
+    const CliResult far = RunCli({ "edit", strIn, "--click", "2147483647", "0", "--click", "-2147483648", "5", "-o", strFar });
+    QCOMPARE(far.nExitCode, 0);
+    QCOMPARE(Info(strFar).value("regions").toArray().size(), 0);
 }
 
 void TestCli::renderAndMask()
@@ -203,6 +209,12 @@ void TestCli::renderAndMask()
     QCOMPARE(picture.pixel(15, 5), qRgb(255, 255, 255)); // no mask in an export
     QCOMPARE(RunCli({ "render", strColoured, strPicture, "--size", "40x20" }).nExitCode, 0);
     QCOMPARE(QImage(strPicture).size(), QSize(40, 20));
+    const CliResult huge = RunCli({ "render", strColoured, strPicture, "--size", "400000x400000" });
+    QCOMPARE(huge.nExitCode, 1);
+    QCOMPARE(huge.err.count('\n'), 1);
+    QVERIFY2(huge.err.contains("--size 400000x400000") && huge.err.contains("too large")
+            && !huge.err.contains("picture.png"), huge.err.constData());
+    QCOMPARE(QImage(strPicture).size(), QSize(40, 20)); // the earlier picture stays
 
     const QString strMask = dir.filePath(QStringLiteral("mask.png"));
     QCOMPARE(RunCli({ "mask", strIn, strMask }).nExitCode, 0);
@@ -229,6 +241,8 @@ void TestCli::editErrors_data()
                                   << QByteArray("no such area");
     QTest::newRow("unreadable fill") << QStringList { "--click", "5", "5", "--new-area", "A", "--fill", "0", "@" }
                                      << true << 1 << QByteArray("Cannot be read as an image");
+    QTest::newRow("fill beyond JPEG's size") << QStringList { "--click", "5", "5", "--new-area", "A", "--fill", "0", "%tall" }
+                                             << true << 1 << QByteArray("Cannot be taken as a fill");
     QTest::newRow("unknown action") << QStringList { "--paint" } << true << 2 << QByteArray("unknown action");
     QTest::newRow("missing argument") << QStringList { "--click", "5" } << true << 2 << QByteArray("--click takes two");
     QTest::newRow("not a number") << QStringList { "--click", "5", "x" } << true << 2 << QByteArray("whole numbers");
@@ -245,6 +259,14 @@ void TestCli::editErrors()
     QTemporaryDir dir;
     const QString strOut = dir.filePath(QStringLiteral("out.clr"));
     actions.replaceInStrings(QStringLiteral("@"), dir.filePath(QStringLiteral("missing.png")));
+    if (actions.contains(QStringLiteral("%tall"))) {
+        // A picture that no JPEG can hold, and fills are stored as JPEG.
+        QImage tall(1, 70000, QImage::Format_RGB32);
+        tall.fill(Qt::blue);
+        const QString strTall = dir.filePath(QStringLiteral("tall.png"));
+        QVERIFY(tall.save(strTall));
+        actions.replaceInStrings(QStringLiteral("%tall"), strTall);
+    }
     QStringList args = QStringList { QStringLiteral("edit"),
                                      WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody())) }
         + actions;
@@ -341,6 +363,13 @@ void TestCli::importErrors_data()
     QTest::newRow("not a metafile") << QStringList { "import", "@/d.emf", "@/o.ctp", "--size", "40x40" }
                                     << QByteArray("plain text, not a metafile, and long enough to look like one")
                                     << 1 << QByteArray("Cannot be read as a drawing");
+    QTest::newRow("a folder") << QStringList { "import", "@/folder.dxf", "@/o.ctp", "--size", "40x40" } << QByteArray()
+                              << 1 << QByteArray("Is a folder");
+    QTest::newRow("no lines") << QStringList { "import", "@/empty.dxf", "@/o.ctp", "--size", "40x40" } << QByteArray()
+                              << 1 << QByteArray("The drawing holds no lines to import.");
+    QTest::newRow("size too large to allocate")
+        << QStringList { "import", "@/square.dxf", "@/o.ctp", "--size", "99999x99999" } << QByteArray() << 1
+        << QByteArray("too large");
 }
 
 void TestCli::importErrors()
@@ -352,10 +381,17 @@ void TestCli::importErrors()
     QTemporaryDir dir;
     if (!drawing.isEmpty())
         WriteFile(dir, QStringLiteral("d.emf"), drawing);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.dxf"));
+    WriteFile(dir, QStringLiteral("empty.dxf"), QByteArray());
+    WriteFile(dir, QStringLiteral("square.dxf"),
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
     args.replaceInStrings(QStringLiteral("@"), dir.path());
     const CliResult result = RunCli(args);
     QCOMPARE(result.nExitCode, exitCode);
     QVERIFY2(result.err.contains(message), result.err.constData());
+    if (exitCode == 1) // one line says what is wrong
+        QCOMPARE(result.err.count('\n'), 1);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("o.ctp"))));
 }
 

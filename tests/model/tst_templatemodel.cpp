@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // A model with n regions, region i being the 10 x 10 square at (20 i, 0).
@@ -80,12 +82,15 @@ private Q_SLOTS:
     void selectionRgnInViewCoordinates();
     void areaImages();
     void areaCopiesAndMembers();
+    void areaImageNoJpegHoldsIsStoredWithoutIt();
     void regionDefaults();
     void resetKeepsRegionsAndFlags();
     void shapesTakeTheDocumentKind();
     void clicksMakeAndToggleRegions();
     void clickOnALineJoinsBothCells();
     void clicksGoThroughTheView();
+    void clicksFarOffTheTemplateDoNothing_data();
+    void clicksFarOffTheTemplateDoNothing();
     void textureGroupTest_data();
     void textureGroupTest();
 };
@@ -104,9 +109,15 @@ void TestTemplateModel::areaNameProposalsCountOpenings()
         model.CreateAreaFromSelection(); // cancelled every time
     prompter.m_areaNames = { QStringLiteral("Tenth") };
     model.CreateAreaFromSelection();
-    QCOMPARE(prompter.m_areaNameProposals.first(), QStringLiteral("Area 1"));
-    QCOMPARE(prompter.m_areaNameProposals.at(8), QStringLiteral("Area 9"));
-    QCOMPARE(prompter.m_areaNameProposals.last(), QStringLiteral("Area10"));
+    // The counter is process-wide: it goes on from wherever earlier tests left it
+    // (1 in a fresh process), numbers below 10 padded to two places.
+    QCOMPARE(prompter.m_areaNameProposals.size(), 10);
+    const int nFirst = prompter.m_areaNameProposals.first().mid(4).trimmed().toInt();
+    QVERIFY(nFirst >= 1);
+    for (int i = 0; i < 10; ++i) {
+        const int n = nFirst + i;
+        QCOMPARE(prompter.m_areaNameProposals.at(i), (n < 10 ? QStringLiteral("Area ") : QStringLiteral("Area")) + QString::number(n));
+    }
     QCOMPARE(model.GetAreaCount(), 1);
     QCOMPARE(model.GetArea(0)->GetName(), QStringLiteral("Tenth"));
 }
@@ -276,6 +287,27 @@ void TestTemplateModel::areaCopiesAndMembers()
     QCOMPARE(areas[1].GetSize(), 0);
 }
 
+void TestTemplateModel::areaImageNoJpegHoldsIsStoredWithoutIt()
+{
+    CScriptedPrompter prompter;
+    CArea area;
+    area.SetName(QStringLiteral("Sky"));
+    QImage tall(1, 70000, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    area.SetFillImage(tall);
+    const QByteArray bytes = StoreBytes(area);
+    // The image block is empty, so the file stays readable; the user learns why.
+    QVERIFY(bytes.endsWith(Dword(0)));
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.at(0).strCaption, QStringLiteral("Error"));
+    QVERIFY2(prompter.m_messages.at(0).strText.contains(QStringLiteral("\"Sky\""))
+            && prompter.m_messages.at(0).strText.contains(QStringLiteral("65535")),
+        qPrintable(prompter.m_messages.at(0).strText));
+    CArea loaded;
+    QCOMPARE(LoadBytes(loaded, bytes), 0);
+    QCOMPARE(loaded.GetFillImage(), nullptr);
+}
+
 void TestTemplateModel::regionDefaults()
 {
     CRegion first;
@@ -379,6 +411,41 @@ void TestTemplateModel::clicksGoThroughTheView()
     model.ToggleRegionAt(2, 3);
     QVERIFY(!model.GetRegion(0)->IsSelected());
     QCOMPARE(view.m_invalidated.size(), 2);
+}
+
+void TestTemplateModel::clicksFarOffTheTemplateDoNothing_data()
+{
+    // Points beyond what an int holds, alone or with the view's scroll
+    // position (the sanitizer build catches a conversion or sum that overflows).
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<QPoint>("scroll");
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    QTest::newRow("x = INT_MAX") << 2147483647.0f << 0.0f << QPoint();
+    QTest::newRow("x below INT_MIN") << -2147483904.0f << 5.0f << QPoint();
+    QTest::newRow("y = 1e30") << 5.0f << 1e30f << QPoint();
+    QTest::newRow("NaN") << fNaN << 5.0f << QPoint();
+    QTest::newRow("infinity") << 5.0f << -fInf << QPoint();
+    QTest::newRow("scrolled past INT_MAX") << 1000.0f << 5.0f << QPoint(2147483000, 0);
+    QTest::newRow("scrolled below INT_MIN") << -1000.0f << 5.0f << QPoint(0, -2147483000);
+}
+
+void TestTemplateModel::clicksFarOffTheTemplateDoNothing()
+{
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(QPoint, scroll);
+    CTemplateModel model;
+    LoadTwoCells(model);
+    model.ToggleRegionAt(5, 5); // a region, selected
+    CRecordingView view;
+    view.m_scroll = scroll;
+    model.SetView(&view);
+    model.ToggleRegionAt(x, y); // neither toggles it nor makes another
+    QCOMPARE(model.GetRegionCount(), 1);
+    QVERIFY(model.GetRegion(0)->IsSelected());
+    QCOMPARE(view.m_nRedraws, 0);
 }
 
 void TestTemplateModel::shapesTakeTheDocumentKind()
