@@ -1,5 +1,6 @@
 #include "catalog/MosavelleSizeDlg.h"
 
+#include "app/AppIdentity.h"
 #include "support/StringSplit.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ bool ReadWholeNumber(QWidget* pParent, QLineEdit* pEdit, int& nValue)
     bool bOk = false;
     const int n = pEdit->text().trimmed().toInt(&bOk);
     if (!bOk) {
-        QMessageBox::warning(pParent, pParent->windowTitle(), QObject::tr("Please enter an integer."));
+        QMessageBox::warning(pParent, ApplicationTitle(), QObject::tr("Please enter an integer."));
         pEdit->setFocus();
         pEdit->selectAll();
         return false;

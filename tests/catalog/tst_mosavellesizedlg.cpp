@@ -1,4 +1,5 @@
 #include "catalog/MosavelleSizeDlg.h"
+#include "app/AppIdentity.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -98,14 +99,17 @@ void TestMosavelleSizeDlg::lettersKeepTheDialogOpen()
     dialog.show();
     dialog.WidthEdit()->setText(QStringLiteral("12a"));
     QString strWarning;
-    QTimer::singleShot(0, [&strWarning] {
+    QString strCaption;
+    QTimer::singleShot(0, [&strWarning, &strCaption] {
         if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             strWarning = pBox->text();
+            strCaption = pBox->windowTitle();
             pBox->accept();
         }
     });
     dialog.accept();
     QCOMPARE(strWarning, QStringLiteral("Please enter an integer."));
+    QCOMPARE(strCaption, ApplicationTitle()); // as every message box of the program, not the dialog's title
     QVERIFY(dialog.isVisible());
     QVERIFY(!m_pSettings->contains(QStringLiteral("LastMosavelleWidth")));
 }

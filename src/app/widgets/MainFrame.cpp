@@ -2,6 +2,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/widgets/BannerBar.h"
+#include "app/widgets/LockKeyIndicators.h"
 #include "app/RecentFileList.h"
 
 #include <QAction>
@@ -174,6 +175,7 @@ void CMainFrame::CreateBars()
     // a command is pointed at and it comes back afterwards.
     m_pIdleMessage = new QLabel(tr("Ready"), this);
     statusBar()->addWidget(m_pIdleMessage, 1);
+    statusBar()->addPermanentWidget(new CLockKeyIndicators(this));
     m_pStatusBarAction->setChecked(true);
     connect(m_pStatusBarAction, &QAction::toggled, statusBar(), &QWidget::setVisible);
 }

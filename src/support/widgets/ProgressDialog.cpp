@@ -1,5 +1,8 @@
 #include "support/widgets/ProgressDialog.h"
 
+#include "support/MessagePump.h"
+
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +74,14 @@ void CProgressDialog::SetText(const QString& strLine1)
 
 void CProgressDialog::SetRange(int nLow, int nHigh)
 {
-    m_pProgress->setRange(nLow, nHigh);
+    m_nLow = nLow;
+    m_nHigh = nHigh;
+    // QProgressBar turns an empty range into a busy animation; nothing to do is an empty bar.
+    if (HasRange())
+        m_pProgress->setRange(nLow, nHigh);
+    else
+        m_pProgress->setRange(0, 1);
+    ShowPos();
 }
 
 void CProgressDialog::SetStep(int nStep)
@@ -81,16 +91,29 @@ void CProgressDialog::SetStep(int nStep)
 
 void CProgressDialog::SetPos(int nPos)
 {
-    m_pProgress->setValue(nPos);
-    if (isVisible())
+    m_nPos = nPos;
+    ShowPos();
+}
+
+void CProgressDialog::ShowPos()
+{
+    m_pProgress->setValue(HasRange() ? m_nPos : 0);
+    if (!isVisible())
+        return;
+    const qint64 nNowMs = QDateTime::currentMSecsSinceEpoch();
+    if (m_nLastPaintMs < 0 || nNowMs - m_nLastPaintMs >= kPumpIntervalMs || m_nPos >= m_nHigh) {
+        m_nLastPaintMs = nNowMs;
         m_pProgress->repaint();
+    }
 }
 
 void CProgressDialog::StepIt()
 {
+    if (!HasRange())
+        return;
     // The bar wraps to its start when a step passes its end, as progress bars do.
-    int nPos = m_pProgress->value() + m_nStep;
-    if (nPos > m_pProgress->maximum())
-        nPos = m_pProgress->minimum() + (nPos - m_pProgress->maximum());
+    int nPos = m_nPos + m_nStep;
+    if (nPos > m_nHigh)
+        nPos = m_nLow + (nPos - m_nHigh);
     SetPos(nPos);
 }

@@ -9,8 +9,10 @@ class QProgressBar;
 class QPushButton;
 
 // A small modeless window with two lines of text and a smooth bar, shown by
-// long work on the user-interface thread. Every change is painted at once,
-// since the owner keeps the thread busy. Its Cancel button stays disabled.
+// long work on the user-interface thread. Changes are painted at once, since
+// the owner keeps the thread busy, the bar's at most every 15 ms (and at its
+// end) so that a step stays cheap. A step with nothing to do (an empty range)
+// shows an empty bar. Its Cancel button stays disabled.
 class CProgressDialog : public QDialog, public IProgress {
     Q_OBJECT
 public:
@@ -36,10 +38,16 @@ public:
 
 private:
     void ShowLines();
+    void ShowPos();
+    bool HasRange() const { return m_nHigh > m_nLow; }
 
     QProgressBar* m_pProgress;
     QLabel* m_pLine1;
     QLabel* m_pLine2;
     QPushButton* m_pCancel;
     int m_nStep = 10;
+    int m_nLow = 0;
+    int m_nHigh = 100;
+    int m_nPos = 0;
+    qint64 m_nLastPaintMs = -1;
 };

@@ -13,6 +13,8 @@ class TestProgressDialog : public QObject {
 private Q_SLOTS:
     void updateProgressSetsLineAndBar();
     void stepsAndWraps();
+    void emptyRangeShowsAnEmptyBar_data();
+    void emptyRangeShowsAnEmptyBar();
     void noWindowMeansNothing();
     void prompterShowsAndClosesTheWindow();
     void shellIconList();
@@ -47,6 +49,33 @@ void TestProgressDialog::stepsAndWraps()
         QCOMPARE(dialog.ProgressBar()->value(), i);
     }
     dialog.StepIt(); // past the end the bar starts over
+    QCOMPARE(dialog.ProgressBar()->value(), 1);
+}
+
+void TestProgressDialog::emptyRangeShowsAnEmptyBar_data()
+{
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::newRow("0..0") << 0 << 0;
+    QTest::newRow("5..5") << 5 << 5;
+    QTest::newRow("inverted") << 3 << 1;
+}
+
+void TestProgressDialog::emptyRangeShowsAnEmptyBar()
+{
+    QFETCH(int, low);
+    QFETCH(int, high);
+    CProgressDialog dialog;
+    dialog.ShowCentred();
+    UpdateProgress(&dialog, QStringLiteral("Converting to areas..."), low, high, 1, low);
+    StepProgress(&dialog);
+    // Not Qt's busy animation (minimum == maximum), but a bar with nothing done.
+    QVERIFY(dialog.ProgressBar()->maximum() > dialog.ProgressBar()->minimum());
+    QCOMPARE(dialog.ProgressBar()->value(), dialog.ProgressBar()->minimum());
+    // The next step with work to do shows its range again.
+    UpdateProgress(&dialog, QStringLiteral("Renaming..."), 0, 4, 1, 0);
+    StepProgress(&dialog);
+    QCOMPARE(dialog.ProgressBar()->maximum(), 4);
     QCOMPARE(dialog.ProgressBar()->value(), 1);
 }
 
