@@ -92,10 +92,14 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
         if (!bExport && !m_mask.IsNull())
             painter.drawImage(0, 0, m_mask.GetColourImage());
     }
-    // Fill pictures cover only what can be seen of a region, and all of them
-    // together only what the machine can hold.
+    // Fill pictures cover only what can be seen of a region, and together
+    // with the fill images no more than the machine can hold.
     const QRect visible(0, 0, m_nWidth, m_nHeight);
     qint64 nFillBytes = 0;
+    for (const CArea& area : m_areas) {
+        if (const QImage* pImage = area.GetFillImage())
+            nFillBytes += pImage->sizeInBytes();
+    }
     for (const auto& pRegion : m_regions) {
         if (const QImage* pBitmap = pRegion->GetFillBitmap())
             nFillBytes += pBitmap->sizeInBytes();
