@@ -95,7 +95,10 @@ void CTemplateModel::WriteBody(CArchive& ar)
         pRegion->Serialize(ar);
     ar << static_cast<quint32>(m_nWidth) << static_cast<quint32>(m_nHeight);
     ar.Write(m_mask.GetFileHeader());
-    ar.Write(m_mask.GetFileBits());
+    // Row by row into the archive, without a copy of the whole mask.
+    const int nRowBytes = m_mask.GetFileBytesPerRow();
+    for (int y = 0; y < m_mask.GetHeight(); ++y)
+        ar.Write(m_mask.GetImage().constScanLine(y), nRowBytes);
 }
 
 void CTemplateModel::ReadBody(CArchive& ar)

@@ -5,6 +5,7 @@
 #include "support/PictureMemory.h"
 #include "support/Prompter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -104,9 +105,23 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
         if (const QImage* pBitmap = pRegion->GetFillBitmap())
             nFillBytes += pBitmap->sizeInBytes();
     }
-    for (const auto& pRegion : m_regions) {
+    // What FindRegionFill tells of each name, for all names in one pass over the areas.
+    struct RegionFill {
+        const QImage* pFill = nullptr;
         bool bChanged = false;
-        const QImage* pFill = FindRegionFill(pRegion->GetName(), bChanged);
+    };
+    QHash<QString, RegionFill> fills;
+    for (const CArea& area : m_areas) {
+        for (const QString& strMember : area.GetMembers()) {
+            RegionFill& fill = fills[strMember];
+            if (fill.pFill == nullptr)
+                fill = { area.GetFillImage(), area.IsFillChanged() };
+        }
+    }
+    for (const auto& pRegion : m_regions) {
+        const RegionFill fill = fills.value(pRegion->GetName());
+        const QImage* pFill = fill.pFill;
+        const bool bChanged = fill.bChanged;
         const QRegion& region = pRegion->GetRegion().GetRegion();
         if (pRegion->IsSelected() && !bExport && !m_bCorrectionMode && pFill == nullptr) {
             for (const QRect& rect : region)
