@@ -125,6 +125,7 @@ private Q_SLOTS:
     void transparentTexturesLieOnWhite();
     void fillPicturesCoverWhatCanBeSeen();
     void cachedFillsFollowTheFlag();
+    void regionInTwoAreasTakesTheFirstImage();
     void outlinesAndMask();
     void buildMaskFitsAndRasterizes_data();
     void buildMaskFitsAndRasterizes();
@@ -255,6 +256,36 @@ void TestRender::cachedFillsFollowTheFlag()
     QVERIFY(Near(RenderModel(model, true).pixel(5, 5), qRgb(0, 0, 255)));
     model.SetAreaImage(0, yellow);
     QVERIFY(Near(RenderModel(model, true).pixel(5, 5), qRgb(255, 255, 0)));
+}
+
+void TestRender::regionInTwoAreasTakesTheFirstImage()
+{
+    // A file may list a region in more than one area: "First" lists A,
+    // "Second" lists A and B.
+    QByteArray rows;
+    for (int y = 0; y < kHeight; ++y)
+        rows += QByteArray::fromHex("FFFFFFFFFF00");
+    const QByteArray regions = Dword(2) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, 2, 10, 10, 2, 2, 10, 10 }))
+        + RegionRecord("B", Ints({ 32, 1, 1, 16, 10, 2, 18, 10, 10, 2, 18, 10 }));
+    const QByteArray areas = Dword(2) + Str("First") + Dword(1) + Str("A") + Dword(0) + Str("Second") + Dword(2)
+        + Str("A") + Str("B") + Dword(0);
+    CTemplateModel model;
+    QCOMPARE(LoadBytes(model, Body(Str(""), areas, Dword(0), Dword(0), regions,
+                                   Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows)),
+             0);
+    QImage blue(2, 2, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QImage yellow(2, 2, QImage::Format_RGB32);
+    yellow.fill(Qt::yellow);
+    model.SetAreaImage(1, blue);
+    QImage picture = RenderModel(model, true);
+    QVERIFY(Near(picture.pixel(5, 5), qRgb(0, 0, 255)));
+    QVERIFY(Near(picture.pixel(15, 5), qRgb(0, 0, 255)));
+    // The first area with an image wins; B is only in the second.
+    model.SetAreaImage(0, yellow);
+    picture = RenderModel(model, true);
+    QVERIFY(Near(picture.pixel(5, 5), qRgb(255, 255, 0)));
+    QVERIFY(Near(picture.pixel(15, 5), qRgb(0, 0, 255)));
 }
 
 void TestRender::outlinesAndMask()
