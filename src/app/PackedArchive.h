@@ -13,10 +13,11 @@ class QBuffer;
 // ("akz", flags, content length, Adler-32 of the compressed bytes) followed
 // by the zlib stream of the content image, XOR-scrambled when a password is
 // given. The stream is written and read with libdeflate, whole buffers at
-// once; any zlib stream reads, and zlib reads what is written. Loading unpacks the whole file into memory before the first read
-// (a file without the magic is taken as plain content); storing collects
-// everything in memory and writes the file in Close. An archive destroyed
-// without Close (mode with bNoFlushOnDelete) writes nothing.
+// once; any zlib stream reads, and zlib reads what is written. Loading
+// unpacks the whole file into memory before the first read (a file without
+// the magic is taken as plain content); storing collects everything in
+// memory and writes the file in Close. An archive destroyed without Close
+// (mode with bNoFlushOnDelete) writes nothing.
 class CPackedArchive : public CArchive {
 public:
     static constexpr quint8 kFlagCompressed = 1;

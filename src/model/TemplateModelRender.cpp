@@ -57,6 +57,42 @@ void ThresholdRow(const QRgb* pPixels, int nWidth, uchar* pMaskRow)
     }
 }
 
+// A region's fill and its area's fill changed flag, as FindRegionFill tells them.
+struct RegionFill {
+    const QImage* pFill = nullptr;
+    bool bChanged = false;
+};
+
+// What FindRegionFill tells of every listed name, in one pass over the areas
+// instead of one per region.
+QHash<QString, RegionFill> RegionFills(const std::vector<CArea>& areas)
+{
+    QHash<QString, RegionFill> fills;
+    for (const CArea& area : areas) {
+        for (const QString& strMember : area.GetMembers()) {
+            RegionFill& fill = fills[strMember];
+            if (fill.pFill == nullptr)
+                fill = { area.GetFillImage(), area.IsFillChanged() };
+        }
+    }
+    return fills;
+}
+
+// Bytes of the fill images and of the regions' fill pictures.
+qint64 FillPictureBytes(const std::vector<CArea>& areas, const std::vector<std::unique_ptr<CRegion>>& regions)
+{
+    qint64 nBytes = 0;
+    for (const CArea& area : areas) {
+        if (const QImage* pImage = area.GetFillImage())
+            nBytes += pImage->sizeInBytes();
+    }
+    for (const auto& pRegion : regions) {
+        if (const QImage* pBitmap = pRegion->GetFillBitmap())
+            nBytes += pBitmap->sizeInBytes();
+    }
+    return nBytes;
+}
+
 } // namespace
 
 void CTemplateModel::DrawOutlines(QPainter& painter, float fPenWidth, bool bAntiAlias) const
@@ -96,32 +132,10 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
     // Fill pictures cover only what can be seen of a region, and together
     // with the fill images no more than the machine can hold.
     const QRect visible(0, 0, m_nWidth, m_nHeight);
-    qint64 nFillBytes = 0;
-    for (const CArea& area : m_areas) {
-        if (const QImage* pImage = area.GetFillImage())
-            nFillBytes += pImage->sizeInBytes();
-    }
+    qint64 nFillBytes = FillPictureBytes(m_areas, m_regions);
+    const QHash<QString, RegionFill> fills = RegionFills(m_areas);
     for (const auto& pRegion : m_regions) {
-        if (const QImage* pBitmap = pRegion->GetFillBitmap())
-            nFillBytes += pBitmap->sizeInBytes();
-    }
-    // What FindRegionFill tells of each name, for all names in one pass over the areas.
-    struct RegionFill {
-        const QImage* pFill = nullptr;
-        bool bChanged = false;
-    };
-    QHash<QString, RegionFill> fills;
-    for (const CArea& area : m_areas) {
-        for (const QString& strMember : area.GetMembers()) {
-            RegionFill& fill = fills[strMember];
-            if (fill.pFill == nullptr)
-                fill = { area.GetFillImage(), area.IsFillChanged() };
-        }
-    }
-    for (const auto& pRegion : m_regions) {
-        const RegionFill fill = fills.value(pRegion->GetName());
-        const QImage* pFill = fill.pFill;
-        const bool bChanged = fill.bChanged;
+        const auto [pFill, bChanged] = fills.value(pRegion->GetName());
         const QRegion& region = pRegion->GetRegion().GetRegion();
         if (pRegion->IsSelected() && !bExport && !m_bCorrectionMode && pFill == nullptr) {
             for (const QRect& rect : region)
