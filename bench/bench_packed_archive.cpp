@@ -1,11 +1,13 @@
 // Store and load of a 64 MiB content image through the packed container,
 // against plain zlib compress/uncompress of the same bytes to and from the
-// same kind of file, in the same run. Also reports each operation's peak
-// extra resident memory next to the allowance content + compressed + 1 MiB.
+// same kind of file, in the same run (CPU time of the process). Also reports
+// each operation's peak extra resident memory next to the allowance content
+// + its compressed size + 1 MiB.
 #include "app/PackedArchive.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -92,12 +94,19 @@ qint64 CompressedSize()
     return nSize;
 }
 
-void ReportMemory(benchmark::State& state, qint64 nPeakExtra)
+// The compressed size is zlib's for zlib, the archive's data for the archive.
+void ReportMemory(benchmark::State& state, qint64 nPeakExtra, qint64 nCompressed)
 {
     state.counters["peak_extra_MiB"] = double(nPeakExtra) / kMiB;
-    state.counters["allowance_MiB"] = double(kContentSize + CompressedSize() + kMiB) / kMiB;
-    state.counters["compressed_MiB"] = double(CompressedSize()) / kMiB;
+    state.counters["allowance_MiB"] = double(kContentSize + nCompressed + kMiB) / kMiB;
+    state.counters["compressed_MiB"] = double(nCompressed) / kMiB;
+    state.counters["size_vs_zlib"] = double(nCompressed) / double(CompressedSize());
     state.SetBytesProcessed(state.iterations() * kContentSize);
+}
+
+qint64 ArchiveDataSize(const QString& strPath)
+{
+    return QFileInfo(strPath).size() - CPackedArchive::kHeaderSize;
 }
 
 void BM_ArchiveStore(benchmark::State& state)
@@ -116,7 +125,7 @@ void BM_ArchiveStore(benchmark::State& state)
         file.close();
         nPeak = std::max(nPeak, meter.ExtraBytes());
     }
-    ReportMemory(state, nPeak);
+    ReportMemory(state, nPeak, ArchiveDataSize(strPath));
 }
 
 void BM_ZlibStore(benchmark::State& state)
@@ -136,7 +145,7 @@ void BM_ZlibStore(benchmark::State& state)
         file.close();
         nPeak = std::max(nPeak, meter.ExtraBytes());
     }
-    ReportMemory(state, nPeak);
+    ReportMemory(state, nPeak, CompressedSize());
 }
 
 void BM_ArchiveLoad(benchmark::State& state)
@@ -164,7 +173,7 @@ void BM_ArchiveLoad(benchmark::State& state)
     }
     if (destination != Content())
         state.SkipWithError("content differs");
-    ReportMemory(state, nPeak);
+    ReportMemory(state, nPeak, ArchiveDataSize(strPath));
 }
 
 void BM_ZlibLoad(benchmark::State& state)
@@ -188,15 +197,15 @@ void BM_ZlibLoad(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         nPeak = std::max(nPeak, meter.ExtraBytes());
     }
-    ReportMemory(state, nPeak);
+    ReportMemory(state, nPeak, CompressedSize());
 }
 
 } // namespace
 
-BENCHMARK(BM_ZlibStore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ArchiveStore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZlibLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ArchiveLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ZlibStore)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_ArchiveStore)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibLoad)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
+BENCHMARK(BM_ArchiveLoad)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

@@ -7,11 +7,17 @@
 #include <QFileDevice>
 #include <QtEndian>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <new>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,6 +35,57 @@ quint32 Adler32(const char* pData, qint64 nLength)
     return static_cast<quint32>(adler);
 }
 
+// A buffer of the size, in huge pages where the system offers them on
+// request: touching many megabytes page by page can cost more than
+// decompressing into them, and these buffers are filled at once.
+QByteArray LargeBuffer(qint64 nSize)
+{
+    QByteArray buffer(nSize, Qt::Uninitialized);
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr qint64 kHugePage = qint64(2) << 20;
+    const quintptr nPage = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+    if (nSize >= kHugePage && nPage > 0) {
+        const quintptr nStart = reinterpret_cast<quintptr>(buffer.data());
+        const quintptr nBegin = (nStart + nPage - 1) / nPage * nPage;
+        const quintptr nEnd = (nStart + static_cast<quintptr>(nSize)) / nPage * nPage;
+        // Only a hint: without huge pages the buffer is as good.
+        madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
+    }
+#endif
+    return buffer;
+}
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* pCompressor) const { libdeflate_free_compressor(pCompressor); }
+};
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* pDecompressor) const { libdeflate_free_decompressor(pDecompressor); }
+};
+
+// One compressor and one decompressor per thread, kept from one archive to
+// the next: pickers read previews on a thread pool, and documents are
+// stored again and again.
+libdeflate_compressor& Compressor()
+{
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> pCompressor;
+    if (!pCompressor)
+        pCompressor.reset(libdeflate_alloc_compressor(CPackedArchive::kCompressionLevel));
+    if (!pCompressor)
+        ThrowMemoryException();
+    return *pCompressor;
+}
+
+libdeflate_decompressor& Decompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> pDecompressor;
+    if (!pDecompressor)
+        pDecompressor.reset(libdeflate_alloc_decompressor());
+    if (!pDecompressor)
+        ThrowMemoryException();
+    return *pDecompressor;
+}
+
 // Inflates a zlib stream straight into a content image of the declared
 // length. The image is cut to what the stream produced; a stream that is
 // damaged, ends early, or produces more than declared is a format error.
@@ -36,40 +93,16 @@ QByteArray Inflate(const QByteArray& compressed, quint32 nContentLength, const Q
 {
     if (nContentLength > compressed.size() * CPackedArchive::kMaxInflateRatio)
         ThrowArchiveException(CArchiveException::badFormat, strFileName);
-    QByteArray content(nContentLength, Qt::Uninitialized);
-    // One spare byte behind the image: inflate needs room to write, even for
-    // an empty image, and a stream that fills it produces more than declared.
-    char cSpare = 0;
-    z_stream zs {};
-    if (inflateInit(&zs) != Z_OK)
-        ThrowMemoryException();
-    bool bUsingSpare = nContentLength == 0;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
-    zs.next_out = reinterpret_cast<Bytef*>(bUsingSpare ? &cSpare : content.data());
-    zs.avail_out = bUsingSpare ? 1 : nContentLength;
-    qint64 nInputLeft = compressed.size();
-    int rc = Z_OK;
-    for (;;) {
-        if (zs.avail_in == 0 && nInputLeft > 0) {
-            zs.avail_in = static_cast<uInt>(std::min<qint64>(nInputLeft, std::numeric_limits<uInt>::max()));
-            nInputLeft -= zs.avail_in;
-        }
-        rc = inflate(&zs, nInputLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
-        if (rc != Z_OK)
-            break;
-        if (zs.avail_out == 0) {
-            if (bUsingSpare)
-                break;
-            bUsingSpare = true;
-            zs.next_out = reinterpret_cast<Bytef*>(&cSpare);
-            zs.avail_out = 1;
-        }
-    }
-    const quint64 nProduced = zs.total_out;
-    inflateEnd(&zs);
-    if (rc == Z_MEM_ERROR)
-        ThrowMemoryException();
-    if (rc != Z_STREAM_END || nProduced > nContentLength)
+    QByteArray content = LargeBuffer(nContentLength);
+    // Room for nothing still needs a place to point at.
+    char cNothing = 0;
+    size_t nProduced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        &Decompressor(), compressed.constData(), static_cast<size_t>(compressed.size()),
+        nContentLength > 0 ? content.data() : &cNothing, nContentLength, &nProduced);
+    // Anything but success (bad data, more output than declared) is damage;
+    // less output than declared is what the stream holds.
+    if (result != LIBDEFLATE_SUCCESS)
         ThrowArchiveException(CArchiveException::badFormat, strFileName);
     content.truncate(static_cast<qsizetype>(nProduced));
     return content;
@@ -132,7 +165,13 @@ void CPackedArchive::LoadContentImage()
     const quint8 nFlags = pHeader[3];
     const quint32 nContentLength = qFromLittleEndian<quint32>(pHeader + 4);
     const quint32 nChecksum = qFromLittleEndian<quint32>(pHeader + 8);
-    QByteArray data = pFile->readAll();
+    QByteArray data;
+    if (pFile->isSequential()) {
+        data = pFile->readAll();
+    } else {
+        data = LargeBuffer(std::max<qint64>(pFile->size() - pFile->pos(), 0));
+        data.truncate(std::max<qint64>(pFile->read(data.data(), data.size()), 0));
+    }
     if (nFlags == kFlagScrambled) {
         Scramble(data.data(), data.size(), m_strPassword);
         if (Adler32(data.constData(), data.size()) != nChecksum) {
@@ -163,9 +202,11 @@ void CPackedArchive::Close()
         if (nLength > std::numeric_limits<quint32>::max())
             throw CFileException(CFileException::genericException, strFileName,
                                  QStringLiteral("The document is too large to be stored."));
-        // Room as the container has always reserved, and never less than zlib's own bound.
-        const qint64 nCapacity = std::max<qint64>(kHeaderSize + static_cast<qint64>(1.1 * static_cast<double>(nLength)),
-                                                  static_cast<qint64>(compressBound(static_cast<uLong>(nLength))));
+        libdeflate_compressor& compressor = Compressor();
+        // Room as the container has always reserved, and never less than the compressor's own bound.
+        const qint64 nCapacity = std::max<qint64>(
+            kHeaderSize + static_cast<qint64>(1.1 * static_cast<double>(nLength)),
+            static_cast<qint64>(libdeflate_zlib_compress_bound(&compressor, static_cast<size_t>(nLength))));
         QByteArray packed;
         try {
             packed = QByteArray(kHeaderSize + nCapacity, Qt::Uninitialized);
@@ -173,10 +214,11 @@ void CPackedArchive::Close()
             ThrowMemoryException();
         }
         char* pData = packed.data() + kHeaderSize;
-        uLongf nCompressed = static_cast<uLongf>(nCapacity);
-        const int rc = compress(reinterpret_cast<Bytef*>(pData), &nCompressed,
-                                reinterpret_cast<const Bytef*>(m_lpImage.constData()), static_cast<uLong>(nLength));
-        if (rc != Z_OK)
+        const size_t nCompressed = libdeflate_zlib_compress(&compressor, m_lpImage.constData(),
+                                                            static_cast<size_t>(nLength), pData,
+                                                            static_cast<size_t>(nCapacity));
+        // Within the bound the compressor always succeeds.
+        if (nCompressed == 0)
             ThrowMemoryException();
         ReleaseContentImage();
         const quint32 nChecksum = Adler32(pData, static_cast<qint64>(nCompressed));

@@ -54,7 +54,7 @@ void CArea::Clear()
     m_strName.clear();
 }
 
-void CArea::Serialize(CArchive& ar)
+void CArea::Serialize(CArchive& ar, qint64 nHeldPictureBytes)
 {
     if (ar.IsStoring()) {
         ar << m_strName << static_cast<quint32>(m_members.size());
@@ -78,7 +78,7 @@ void CArea::Serialize(CArchive& ar)
         m_members.append(strMember);
     }
     QImage image;
-    if (!ReadImageBlob(ar, image))
+    if (!ReadImageBlob(ar, image, nHeldPictureBytes))
         ShowAreaImageError(QStringLiteral("Image::FromStream() error!"));
     else if (!image.isNull())
         m_pFillImage = std::make_unique<QImage>(std::move(image));

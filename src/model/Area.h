@@ -37,7 +37,9 @@ public:
 
     void Clear();
     // Name, member count, member names, fill image block (JPEG, quality 100).
-    void Serialize(CArchive& ar);
+    // Loading refuses, as undecodable, a fill image that would not fit in
+    // memory beside the bytes that other pictures already hold.
+    void Serialize(CArchive& ar, qint64 nHeldPictureBytes = 0);
 
 private:
     QStringList m_members;

@@ -2,6 +2,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
+#include "support/PictureMemory.h"
 
 #include <QtEndian>
 
@@ -24,10 +25,20 @@ void CRegion::SetRegion(const CRgn* pSource)
         m_region.CopyRgn(*pSource);
 }
 
-QImage* CRegion::CreateFillBitmap()
+QImage* CRegion::CreateFillBitmap(const QRect& visible, qint64 nHeldBytes)
 {
-    const QRect box = m_region.GetRgnBox();
-    m_fillBitmap = box.isEmpty() ? QImage() : QImage(box.size(), QImage::Format_RGB16);
+    m_fillBitmap = QImage();
+    const QRect rect = m_region.GetRgnBox() & visible;
+    m_fillOrigin = rect.topLeft();
+    if (rect.isEmpty())
+        return nullptr;
+    const qint64 nBytes = PictureBytes(rect.width(), rect.height(), 16);
+    if (nHeldBytes < 0 || !CanAllocatePictureBytes(nHeldBytes + nBytes))
+        return nullptr;
+    m_fillBitmap = CreatePicture(rect.width(), rect.height(), QImage::Format_RGB16);
+    // A texture with transparency shows paper white through it, as in the
+    // stored JPEG, never what the memory held before.
+    m_fillBitmap.fill(Qt::white);
     return GetFillBitmap();
 }
 
@@ -37,6 +48,7 @@ void CRegion::Clear()
     m_strName.clear();
     m_bSelected = false;
     m_fillBitmap = QImage();
+    m_fillOrigin = QPoint();
 }
 
 void CRegion::Serialize(CArchive& ar)

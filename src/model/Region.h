@@ -24,9 +24,18 @@ public:
     void SetSelected(bool bSelected) { m_bSelected = bSelected; }
     QString GetName() const { return m_strName; }
 
-    // Cached picture of the region's fill, sized to its bounding box (RGB565).
+    // Cached picture of the region's fill (RGB565) over its bounding box, or
+    // over the part of the box that can be seen; its top-left pixel lies at
+    // the origin, in template coordinates.
     QImage* GetFillBitmap() { return m_fillBitmap.isNull() ? nullptr : &m_fillBitmap; }
-    QImage* CreateFillBitmap();
+    QPoint GetFillBitmapOrigin() const { return m_fillOrigin; }
+    // A new white fill picture over the whole bounding box.
+    QImage* CreateFillBitmap() { return CreateFillBitmap(m_region.GetRgnBox(), 0); }
+    // A new white fill picture over the part of the bounding box inside the
+    // visible rectangle. None when that part is empty, or when it cannot be
+    // allocated beside the bytes that other pictures already hold: a region
+    // read from a file may claim any box.
+    QImage* CreateFillBitmap(const QRect& visible, qint64 nHeldBytes);
 
     void Clear();
     // Name, then the RGNDATA byte count and bytes.
@@ -34,6 +43,7 @@ public:
 
 private:
     QImage m_fillBitmap;
+    QPoint m_fillOrigin;
     QString m_strName;
     bool m_bSelected = false;
     CRgn m_region;

@@ -5,10 +5,14 @@
 #include "platform/Exceptions.h"
 #include "support/ImageBlob.h"
 #include "support/PathParts.h"
+#include "support/PictureMemory.h"
 #include "support/Prompter.h"
 
 #include <QFile>
 #include <QtEndian>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -91,7 +95,10 @@ void CTemplateModel::WriteBody(CArchive& ar)
         pRegion->Serialize(ar);
     ar << static_cast<quint32>(m_nWidth) << static_cast<quint32>(m_nHeight);
     ar.Write(m_mask.GetFileHeader());
-    ar.Write(m_mask.GetFileBits());
+    // Row by row into the archive, without a copy of the whole mask.
+    const int nRowBytes = m_mask.GetFileBytesPerRow();
+    for (int y = 0; y < m_mask.GetHeight(); ++y)
+        ar.Write(m_mask.GetImage().constScanLine(y), nRowBytes);
 }
 
 void CTemplateModel::ReadBody(CArchive& ar)
@@ -101,15 +108,21 @@ void CTemplateModel::ReadBody(CArchive& ar)
         AppPrompter().ShowMessage(QStringLiteral("Wrong file format!"), QString(), MessageButtons::Ok);
         return;
     }
-    QImage thumbnail;
-    ReadImageBlob(ar, thumbnail);
+    // The preview is only for pickers: passed over, never decoded.
+    quint32 nPreviewLength = 0;
+    ar >> nPreviewLength;
+    ar.ReadBlock(nPreviewLength);
     Reset();
     ar >> m_strName;
 
     const quint32 nAreas = ar.ReadCount(kMinAreaBytes);
     m_areas.resize(nAreas);
-    for (CArea& area : m_areas)
-        area.Serialize(ar);
+    qint64 nFillBytes = 0;
+    for (CArea& area : m_areas) {
+        area.Serialize(ar, nFillBytes);
+        if (area.GetFillImage() != nullptr)
+            nFillBytes += area.GetFillImage()->sizeInBytes();
+    }
 
     const quint32 nOutlines = ar.ReadCount(kMinOutlineBytes);
     m_outlines.reserve(nOutlines);
@@ -134,13 +147,13 @@ void CTemplateModel::ReadBody(CArchive& ar)
         pRegion->Serialize(ar);
         regions.push_back(std::move(pRegion));
     }
-    m_regions = std::move(regions);
 
     quint32 nWidth = 0;
     quint32 nHeight = 0;
     ar >> nWidth >> nHeight;
-    m_nWidth = static_cast<int>(nWidth);
-    m_nHeight = static_cast<int>(nHeight);
+    // Sizes are signed everywhere else: one with the top bit set is negative.
+    if (nWidth > quint32(std::numeric_limits<qint32>::max()) || nHeight > quint32(std::numeric_limits<qint32>::max()))
+        ThrowArchiveException(CArchiveException::badFormat, ar.GetFileName());
 
     QByteArray header(CMonoBitmap::kHeaderSize, '\0');
     ar.ReadExact(header.data(), header.size());
@@ -155,8 +168,37 @@ void CTemplateModel::ReadBody(CArchive& ar)
     if (nMaskWidth < 0 || nMaskHeight < 0 || nBytesPerRow < 0
         || (bHasMask && (static_cast<qint64>(nBytesPerRow) * 8 < nMaskWidth || nPlanes != 1 || nBitsPerPixel != 1)))
         ThrowArchiveException(CArchiveException::badFormat, ar.GetFileName());
-    const QByteArray bits = ar.ReadBlock(static_cast<qint64>(nBytesPerRow) * nMaskHeight);
-    m_mask.Create(nMaskWidth, nMaskHeight);
-    m_mask.SetFileBits(bits);
+    // A template is as large as its mask, and without a mask it has no size:
+    // a size read from a file never allocates more than the mask it came with.
+    const quint32 nExpectedWidth = bHasMask ? quint32(nMaskWidth) : 0;
+    const quint32 nExpectedHeight = bHasMask ? quint32(nMaskHeight) : 0;
+    if (nWidth != nExpectedWidth || nHeight != nExpectedHeight)
+        ThrowArchiveException(CArchiveException::badFormat, ar.GetFileName());
+    const qint64 nBitsBytes = static_cast<qint64>(nBytesPerRow) * nMaskHeight;
+    ar.CheckRemaining(nBitsBytes);
+    CMonoBitmap mask;
+    if (bHasMask) {
+        if (CanAllocatePictureBytes(PictureBytes(nMaskWidth, nMaskHeight, 1)))
+            mask.Create(nMaskWidth, nMaskHeight);
+        if (mask.IsNull()) {
+            // Nothing of this file stays in the model.
+            Reset();
+            m_loadResult = LoadResult::tooLarge;
+            AppPrompter().ShowMessage(PictureTooLargeText(nMaskWidth, nMaskHeight), QString(), MessageButtons::Ok);
+            return;
+        }
+    }
+    // The stored rows are laid into the mask's own rows, as Windows sets
+    // bitmap bits; straight from the archive, without a copy of them all.
+    qint64 nBitsLeft = nBitsBytes;
+    const qint64 nRowBytes = mask.GetFileBytesPerRow();
+    for (int y = 0; y < mask.GetHeight() && nBitsLeft >= nRowBytes; ++y, nBitsLeft -= nRowBytes)
+        ar.ReadExact(mask.GetImage().scanLine(y), nRowBytes);
+    ar.ReadBlock(nBitsLeft);
+
+    m_regions = std::move(regions);
+    m_nWidth = static_cast<int>(nWidth);
+    m_nHeight = static_cast<int>(nHeight);
+    m_mask = std::move(mask);
     m_loadResult = LoadResult::loaded;
 }

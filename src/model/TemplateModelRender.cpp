@@ -5,6 +5,7 @@
 #include "support/PictureMemory.h"
 #include "support/Prompter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,6 +21,9 @@ const QColor kSelectionRed(255, 0, 0);
 constexpr int kMargin = 10;
 // A pixel of the rasterized outlines is white (inside a cell) from this average brightness on.
 constexpr int kWhitePercent = 40;
+// The longer side of the stored preview, and how many times larger it is drawn before smoothing.
+constexpr int kPreviewSide = 100;
+constexpr int kPreviewOversampling = 8;
 
 QRect UnionOfBounds(const std::vector<std::unique_ptr<COutline>>& outlines)
 {
@@ -51,6 +55,42 @@ void ThresholdRow(const QRgb* pPixels, int nWidth, uchar* pMaskRow)
         }
         pMaskRow[nByte] = bits;
     }
+}
+
+// A region's fill and its area's fill changed flag, as FindRegionFill tells them.
+struct RegionFill {
+    const QImage* pFill = nullptr;
+    bool bChanged = false;
+};
+
+// What FindRegionFill tells of every listed name, in one pass over the areas
+// instead of one per region.
+QHash<QString, RegionFill> RegionFills(const std::vector<CArea>& areas)
+{
+    QHash<QString, RegionFill> fills;
+    for (const CArea& area : areas) {
+        for (const QString& strMember : area.GetMembers()) {
+            RegionFill& fill = fills[strMember];
+            if (fill.pFill == nullptr)
+                fill = { area.GetFillImage(), area.IsFillChanged() };
+        }
+    }
+    return fills;
+}
+
+// Bytes of the fill images and of the regions' fill pictures.
+qint64 FillPictureBytes(const std::vector<CArea>& areas, const std::vector<std::unique_ptr<CRegion>>& regions)
+{
+    qint64 nBytes = 0;
+    for (const CArea& area : areas) {
+        if (const QImage* pImage = area.GetFillImage())
+            nBytes += pImage->sizeInBytes();
+    }
+    for (const auto& pRegion : regions) {
+        if (const QImage* pBitmap = pRegion->GetFillBitmap())
+            nBytes += pBitmap->sizeInBytes();
+    }
+    return nBytes;
 }
 
 } // namespace
@@ -89,11 +129,14 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
         if (!bExport && !m_mask.IsNull())
             painter.drawImage(0, 0, m_mask.GetColourImage());
     }
+    // Fill pictures cover only what can be seen of a region, and together
+    // with the fill images no more than the machine can hold.
+    const QRect visible(0, 0, m_nWidth, m_nHeight);
+    qint64 nFillBytes = FillPictureBytes(m_areas, m_regions);
+    const QHash<QString, RegionFill> fills = RegionFills(m_areas);
     for (const auto& pRegion : m_regions) {
-        bool bChanged = false;
-        const QImage* pFill = FindRegionFill(pRegion->GetName(), bChanged);
+        const auto [pFill, bChanged] = fills.value(pRegion->GetName());
         const QRegion& region = pRegion->GetRegion().GetRegion();
-        const QRect box = pRegion->GetRegion().GetRgnBox();
         if (pRegion->IsSelected() && !bExport && !m_bCorrectionMode && pFill == nullptr) {
             for (const QRect& rect : region)
                 painter.fillRect(rect, kSelectionRed);
@@ -103,12 +146,17 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
             continue;
         QImage* pBitmap = pRegion->GetFillBitmap();
         if (bChanged) {
-            pBitmap = pRegion->CreateFillBitmap();
+            if (pBitmap != nullptr)
+                nFillBytes -= pBitmap->sizeInBytes();
+            pBitmap = pRegion->CreateFillBitmap(visible, nFillBytes);
             if (pBitmap != nullptr) {
+                nFillBytes += pBitmap->sizeInBytes();
                 // The tiles start at the corner of the region's box.
+                const QPoint origin = pRegion->GetFillBitmapOrigin();
                 QPainter fillPainter(pBitmap);
+                fillPainter.setBrushOrigin(pRegion->GetRegion().GetRgnBox().topLeft() - origin);
                 const QBrush texture(*pFill);
-                for (const QRect& rect : region.translated(-box.topLeft()))
+                for (const QRect& rect : region.translated(-origin))
                     fillPainter.fillRect(rect, texture);
             }
         }
@@ -117,8 +165,13 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
             continue;
         // Each rectangle of the region shows its part of the fill: the same as
         // clipping to the region, without the cost of a clip.
-        for (const QRect& rect : region)
-            painter.drawImage(rect.topLeft(), *pBitmap, rect.translated(-box.topLeft()));
+        const QPoint origin = pRegion->GetFillBitmapOrigin();
+        const QRect covered(origin, pBitmap->size());
+        for (const QRect& rect : region) {
+            const QRect part = rect & covered;
+            if (!part.isEmpty())
+                painter.drawImage(part.topLeft(), *pBitmap, part.translated(-origin));
+        }
     }
     if (m_bSmoothLines || bExport)
         DrawOutlines(painter, 1.0f, m_bSmoothLines);
@@ -212,19 +265,30 @@ QImage CTemplateModel::RenderThumbnail()
 {
     if (m_nWidth <= 0 || m_nHeight <= 0)
         return {};
-    QImage picture(m_nWidth, m_nHeight, QImage::Format_RGB16);
+    int nThumbWidth = kPreviewSide;
+    int nThumbHeight = kPreviewSide;
+    if (m_nHeight < m_nWidth)
+        nThumbHeight = static_cast<int>(static_cast<double>(m_nHeight) / m_nWidth * kPreviewSide);
+    else if (m_nWidth < m_nHeight)
+        nThumbWidth = static_cast<int>(static_cast<double>(m_nWidth) / m_nHeight * kPreviewSide);
+    if (nThumbWidth <= 0 || nThumbHeight <= 0)
+        return {};
+    // The export rendering, drawn a few times larger than the preview (never
+    // larger than the template) and scaled down smoothly: nearly the picture
+    // that scaling down the full-size rendering gives, at a small part of its
+    // cost in time and memory.
+    const int nDrawWidth = std::min(m_nWidth, nThumbWidth * kPreviewOversampling);
+    const int nDrawHeight = std::min(m_nHeight, nThumbHeight * kPreviewOversampling);
+    QImage picture = CreatePicture(nDrawWidth, nDrawHeight, QImage::Format_RGB16);
+    if (picture.isNull())
+        return {};
     {
         QPainter painter(&picture);
         painter.fillRect(picture.rect(), Qt::white);
+        // Fill pictures shrink by interpolation, as the picture itself does after.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(static_cast<double>(nDrawWidth) / m_nWidth, static_cast<double>(nDrawHeight) / m_nHeight);
         Render(painter, true);
     }
-    int nThumbWidth = 100;
-    int nThumbHeight = 100;
-    if (m_nHeight < m_nWidth)
-        nThumbHeight = static_cast<int>(static_cast<double>(m_nHeight) / m_nWidth * 100);
-    else if (m_nWidth < m_nHeight)
-        nThumbWidth = static_cast<int>(static_cast<double>(m_nWidth) / m_nHeight * 100);
-    if (nThumbWidth <= 0 || nThumbHeight <= 0)
-        return {};
     return picture.scaled(nThumbWidth, nThumbHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class CArchive;
 class QImage;
 
@@ -12,6 +14,8 @@ class QImage;
 bool WriteImageBlob(CArchive& ar, const QImage& image, int nQuality);
 
 // Reads a block. True when none was stored (image untouched) or the bytes
-// decoded; false, with a null image, when they did not. Either way the
-// archive is past the block.
-bool ReadImageBlob(CArchive& ar, QImage& image);
+// decoded; false, with a null image, when they did not, or when the picture
+// they describe would not fit in memory beside the bytes that other pictures
+// already hold (its size comes from the file). Either way the archive is past
+// the block.
+bool ReadImageBlob(CArchive& ar, QImage& image, qint64 nHeldBytes = 0);

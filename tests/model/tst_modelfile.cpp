@@ -53,6 +53,8 @@ private Q_SLOTS:
     void truncatedBodiesThrow();
     void lyingBodiesAreBadFormat_data();
     void lyingBodiesAreBadFormat();
+    void maskRowsAreLaidIntoTheMasksOwnRows_data();
+    void maskRowsAreLaidIntoTheMasksOwnRows();
     void loadFileDispatch();
     void thumbnailStopsAfterThePreview();
 };
@@ -237,7 +239,7 @@ void TestModelFile::lyingBodiesAreBadFormat_data()
         << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(1) + RegionRecord("r", Ints({ 32, 1, 1000, 16000, 0, 0, 1, 1 })),
                 size + kNoMask);
     QTest::newRow("mask rows beyond the data") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
-                                                       size + MaskHeader(100, 0x7FFFFFF, 14));
+                                                       Dword(100) + Dword(0x7FFFFFF) + MaskHeader(100, 0x7FFFFFF, 14));
     QTest::newRow("row too short for the width") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
                                                          size + MaskHeader(100, 2, 12) + QByteArray(24, '\0'));
     QTest::newRow("negative mask width") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
@@ -246,6 +248,19 @@ void TestModelFile::lyingBodiesAreBadFormat_data()
                                                     size + MaskHeader(0, 2, -2));
     QTest::newRow("not a one-bit mask") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
                                                 size + MaskHeader(8, 2, 8, 1, 8) + QByteArray(16, '\0'));
+    // A template's size is its mask's; edited sizes would drive pictures of that size.
+    const QByteArray mask = MaskHeader(20, 3, 4) + QByteArray(12, char(0xFF));
+    const auto sized = [](const QByteArray& sizeAndMask) {
+        return Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0), sizeAndMask);
+    };
+    QTest::newRow("negative width") << sized(Dword(quint32(-5)) + Dword(3) + mask);
+    QTest::newRow("negative height") << sized(Dword(20) + Dword(0x80000000u) + mask);
+    QTest::newRow("negative width without a mask") << sized(Dword(quint32(-5)) + Dword(0) + kNoMask);
+    QTest::newRow("30000 x 30000 with a 20 x 3 mask") << sized(Dword(30000) + Dword(30000) + mask);
+    QTest::newRow("width 2147483647 with a 20 x 3 mask") << sized(Dword(0x7FFFFFFF) + Dword(3) + mask);
+    QTest::newRow("smaller than the mask") << sized(Dword(19) + Dword(3) + mask);
+    QTest::newRow("a mask without a size") << sized(Dword(0) + Dword(0) + mask);
+    QTest::newRow("a size without a mask") << sized(Dword(300) + Dword(200) + kNoMask);
 }
 
 void TestModelFile::lyingBodiesAreBadFormat()
@@ -259,6 +274,31 @@ void TestModelFile::lyingBodiesAreBadFormat()
     } catch (const CArchiveException& e) {
         QCOMPARE(e.m_cause, CArchiveException::badFormat);
     }
+}
+
+void TestModelFile::maskRowsAreLaidIntoTheMasksOwnRows_data()
+{
+    // A 20-pixel-wide mask has rows of 4 bytes in files; stored rows of
+    // another length are laid into those rows, as Windows sets bitmap bits.
+    QTest::addColumn<int>("bytesPerRow");
+    QTest::addColumn<QByteArray>("expectedBits");
+    const QByteArray stored = QByteArray::fromHex("0102030405060708090A0B0C0D0E0F101112");
+    QTest::newRow("rows of 4") << 4 << stored.left(12);
+    QTest::newRow("rows of 6: the last 6 bytes are passed over") << 6 << stored.left(12);
+    QTest::newRow("rows of 3: a last row short of bytes stays black") << 3 << stored.left(8) + QByteArray(4, '\0');
+}
+
+void TestModelFile::maskRowsAreLaidIntoTheMasksOwnRows()
+{
+    QFETCH(int, bytesPerRow);
+    QFETCH(QByteArray, expectedBits);
+    const QByteArray stored = QByteArray::fromHex("0102030405060708090A0B0C0D0E0F101112").left(bytesPerRow * 3);
+    const QByteArray body = Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
+                                 Dword(20) + Dword(3) + MaskHeader(20, 3, bytesPerRow) + stored + QByteArray("after"));
+    CTemplateModel model;
+    QCOMPARE(LoadBytes(model, body), 5);
+    QCOMPARE(model.GetMask().GetFileBits(), expectedBits);
+    QCOMPARE(model.GetWidth(), 20);
 }
 
 void TestModelFile::loadFileDispatch()

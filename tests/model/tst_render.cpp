@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 constexpr int kWidth = 40;
@@ -60,6 +62,58 @@ const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 
+// A template of the given size read from a body: no regions, a white mask
+// that is black over the band.
+void LoadSized(CTemplateModel& model, int nWidth, int nHeight, const QRect& blackBand)
+{
+    const int nRow = (nWidth + 15) / 16 * 2;
+    QByteArray bits(nRow * nHeight, char(0xFF));
+    for (int y = blackBand.top(); y <= blackBand.bottom(); ++y)
+        for (int x = blackBand.left(); x <= blackBand.right(); ++x)
+            bits[y * nRow + x / 8] = char(bits[y * nRow + x / 8] & ~(0x80 >> (x % 8)));
+    const QByteArray body = Body(Str("sized"), Dword(0), Dword(0), Dword(0), Dword(0),
+                                 Dword(nWidth) + Dword(nHeight) + MaskHeader(nWidth, nHeight, nRow) + bits);
+    QCOMPARE(LoadBytes(model, body), 0);
+}
+
+void AddRegion(CTemplateModel& model, const QRegion& region)
+{
+    CRgn rgn;
+    rgn.SetRegion(region);
+    auto pRegion = std::make_unique<CRegion>();
+    pRegion->SetRegion(&rgn);
+    model.AppendRegion(std::move(pRegion));
+}
+
+// Groups the regions into a new area with the image.
+void AddArea(CTemplateModel& model, CScriptedPrompter& prompter, const QList<int>& regions, const QImage& image)
+{
+    model.DeselectAllRegions();
+    for (const int i : regions)
+        model.GetRegion(i)->SetSelected(true);
+    prompter.m_areaNames = { QStringLiteral("area") };
+    model.CreateAreaFromSelection();
+    model.DeselectAllRegions();
+    model.SetAreaImage(model.GetAreaCount() - 1, image);
+}
+
+// Shading in both directions with a finer ripple, not a multiple of the cells.
+QImage Shaded(int nWidth, int nHeight, int nSeed)
+{
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            image.setPixel(x, y, qRgb((x * 255 / nWidth + nSeed * 70) % 256, (y * 255 / nHeight + (x % 5) * 8) % 256,
+                                      (nSeed * 90 + (x + y) % 7 * 10) % 256));
+    return image;
+}
+
+// The largest difference of a colour channel.
+int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max({ qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)) });
+}
+
 } // namespace
 
 class TestRender : public QObject {
@@ -68,11 +122,16 @@ private Q_SLOTS:
     void regionsWithoutFill_data();
     void regionsWithoutFill();
     void fillsTileFromEachRegionsCorner();
+    void transparentTexturesLieOnWhite();
+    void fillPicturesCoverWhatCanBeSeen();
     void cachedFillsFollowTheFlag();
+    void regionInTwoAreasTakesTheFirstImage();
     void outlinesAndMask();
     void buildMaskFitsAndRasterizes_data();
     void buildMaskFitsAndRasterizes();
     void cancelledSizeResetsTheModel();
+    void previewIsTheExportRenderingScaledDown_data();
+    void previewIsTheExportRenderingScaledDown();
 };
 
 void TestRender::regionsWithoutFill_data()
@@ -120,6 +179,66 @@ void TestRender::fillsTileFromEachRegionsCorner()
     QCOMPARE(model.GetRegion(0)->GetFillBitmap()->format(), QImage::Format_RGB16);
 }
 
+void TestRender::transparentTexturesLieOnWhite()
+{
+    CTemplateModel model;
+    LoadFixture(model);
+    // Clear, half and fully covering pixels.
+    QImage texture(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture.setPixel(x, y, qRgba(20 + x * 50, 200 - y * 40, 90, (x + y) % 3 == 0 ? 0 : (x + y) % 3 * 127));
+    QImage flattened(4, 4, QImage::Format_RGB32);
+    flattened.fill(Qt::white);
+    QPainter(&flattened).drawImage(0, 0, texture);
+    model.SetAreaImage(0, texture);
+    {
+        // Leave a freed picture of the fill picture's size behind, so that
+        // memory reused without being cleared shows.
+        QImage used(8, 8, QImage::Format_RGB16);
+        used.fill(Qt::darkGreen);
+    }
+    const QImage picture = RenderModel(model, true);
+    for (int y = 2; y < 10; ++y)
+        for (int x = 2; x < 18; ++x) {
+            const QRgb expected = flattened.pixel((x - (x < 10 ? 2 : 10)) % 4, (y - 2) % 4);
+            QVERIFY2(Near(picture.pixel(x, y), expected), qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+}
+
+void TestRender::fillPicturesCoverWhatCanBeSeen()
+{
+    CTemplateModel model;
+    LoadFixture(model);
+    // Regions that reach far beyond the 40 x 20 template, as a file may claim.
+    AddRegion(model, QRegion(-3, 12, 13, 6));
+    AddRegion(model, QRegion(-1000000000, -1000000000, 2000000000, 1000000000 + 2));
+    CScriptedPrompter prompter;
+    const QImage texture = Texture();
+    AddArea(model, prompter, { 3, 4 }, texture);
+    const QImage picture = RenderModel(model, true);
+    // The tiles still start at the corner of each region's box.
+    // (The export's outline runs along y = 15.)
+    for (const QPoint pt : { QPoint(0, 12), QPoint(5, 13), QPoint(9, 17) })
+        QVERIFY(Near(picture.pixel(pt), texture.pixel((pt.x() + 3) % 4, (pt.y() - 12) % 4)));
+    QVERIFY(Near(picture.pixel(7, 1), texture.pixel((7 + 1000000000) % 4, (1 + 1000000000) % 4)));
+    QCOMPARE(picture.pixel(12, 12), kWhite);
+    QCOMPARE(model.GetRegion(3)->GetFillBitmap()->size(), QSize(10, 6));
+    QCOMPARE(model.GetRegion(3)->GetFillBitmapOrigin(), QPoint(0, 12));
+    QCOMPARE(model.GetRegion(4)->GetFillBitmap()->size(), QSize(40, 2));
+
+    // A fill picture that does not fit beside what other pictures hold is not made.
+    CRegion region;
+    CRgn rgn;
+    rgn.CreateRectRgn(0, 0, 100, 100);
+    region.SetRegion(&rgn);
+    QVERIFY(region.CreateFillBitmap(QRect(0, 0, 100, 100), std::numeric_limits<qint64>::max() / 2) == nullptr);
+    const QImage* pBitmap = region.CreateFillBitmap(QRect(50, 0, 100, 100), 0);
+    QVERIFY(pBitmap != nullptr);
+    QCOMPARE(pBitmap->size(), QSize(50, 100));
+    QCOMPARE(pBitmap->pixel(49, 99), kWhite);
+}
+
 void TestRender::cachedFillsFollowTheFlag()
 {
     CTemplateModel model;
@@ -137,6 +256,36 @@ void TestRender::cachedFillsFollowTheFlag()
     QVERIFY(Near(RenderModel(model, true).pixel(5, 5), qRgb(0, 0, 255)));
     model.SetAreaImage(0, yellow);
     QVERIFY(Near(RenderModel(model, true).pixel(5, 5), qRgb(255, 255, 0)));
+}
+
+void TestRender::regionInTwoAreasTakesTheFirstImage()
+{
+    // A file may list a region in more than one area: "First" lists A,
+    // "Second" lists A and B.
+    QByteArray rows;
+    for (int y = 0; y < kHeight; ++y)
+        rows += QByteArray::fromHex("FFFFFFFFFF00");
+    const QByteArray regions = Dword(2) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, 2, 10, 10, 2, 2, 10, 10 }))
+        + RegionRecord("B", Ints({ 32, 1, 1, 16, 10, 2, 18, 10, 10, 2, 18, 10 }));
+    const QByteArray areas = Dword(2) + Str("First") + Dword(1) + Str("A") + Dword(0) + Str("Second") + Dword(2)
+        + Str("A") + Str("B") + Dword(0);
+    CTemplateModel model;
+    QCOMPARE(LoadBytes(model, Body(Str(""), areas, Dword(0), Dword(0), regions,
+                                   Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows)),
+             0);
+    QImage blue(2, 2, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QImage yellow(2, 2, QImage::Format_RGB32);
+    yellow.fill(Qt::yellow);
+    model.SetAreaImage(1, blue);
+    QImage picture = RenderModel(model, true);
+    QVERIFY(Near(picture.pixel(5, 5), qRgb(0, 0, 255)));
+    QVERIFY(Near(picture.pixel(15, 5), qRgb(0, 0, 255)));
+    // The first area with an image wins; B is only in the second.
+    model.SetAreaImage(0, yellow);
+    picture = RenderModel(model, true);
+    QVERIFY(Near(picture.pixel(5, 5), qRgb(255, 255, 0)));
+    QVERIFY(Near(picture.pixel(15, 5), qRgb(0, 0, 255)));
 }
 
 void TestRender::outlinesAndMask()
@@ -202,6 +351,66 @@ void TestRender::cancelledSizeResetsTheModel()
     QCOMPARE(model.GetOutlineCount(), 0);
     QCOMPARE(model.GetAreaCount(), 0);
     QVERIFY(prompter.m_progressTexts.isEmpty());
+}
+
+void TestRender::previewIsTheExportRenderingScaledDown_data()
+{
+    QTest::addColumn<bool>("smoothLines");
+    QTest::newRow("smooth lines") << true;
+    QTest::newRow("aliased lines") << false;
+}
+
+void TestRender::previewIsTheExportRenderingScaledDown()
+{
+    QFETCH(bool, smoothLines);
+    // 2000 x 1200: the mask black on the left, dense outlines beside it,
+    // filled cells of 200 x 200 on the right (some notched, one selected without a fill).
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    LoadSized(model, 2000, 1200, QRect(0, 0, 200, 1200));
+    model.SetSmoothLines(smoothLines);
+    for (int y = 400; y < 600; y += 2) {
+        auto pOutline = std::make_unique<COutline>();
+        pOutline->GetPath().AddLine(QPointF(200, y), QPointF(400, y));
+        model.AppendOutline(std::move(pOutline));
+    }
+    for (int i = 0; i < 48; ++i) {
+        QRegion cell(400 + (i % 8) * 200, (i / 8) * 200, 200, 200);
+        if (i % 3 == 0)
+            cell -= QRegion(460 + (i % 8) * 200, (i / 8) * 200 + 60, 80, 80);
+        AddRegion(model, cell);
+    }
+    QList<int> first, second;
+    for (int i = 0; i < 47; ++i)
+        (i % 2 == 0 ? first : second).append(i);
+    AddArea(model, prompter, first, Shaded(37, 23, 1));
+    AddArea(model, prompter, second, Shaded(64, 64, 2));
+    model.GetRegion(47)->SetSelected(true);
+
+    const QImage preview = model.RenderThumbnail();
+    QCOMPARE(preview.size(), QSize(100, 60));
+    // What the preview was before: the full-size export rendering, scaled down.
+    QImage full(2000, 1200, QImage::Format_RGB16);
+    {
+        QPainter painter(&full);
+        painter.fillRect(full.rect(), Qt::white);
+        model.Render(painter, true);
+    }
+    const QImage expected = full.scaled(100, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The textures ripple finer than the drawing's pixels, so the two
+    // smoothings differ a little everywhere and somewhat at tile seams.
+    qint64 nTotal = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int n = ChannelDistance(preview.pixel(x, y), expected.pixel(x, y));
+            QVERIFY2(n <= 32, qPrintable(QStringLiteral("pixel %1, %2 differs by %3").arg(x).arg(y).arg(n)));
+            nTotal += n;
+        }
+    QVERIFY2(nTotal <= 6 * 6000, qPrintable(QStringLiteral("mean difference %1").arg(nTotal / 6000.0)));
+    // No mask, no selection; the outlines darken their band.
+    QCOMPARE(preview.pixel(5, 30), kWhite);
+    QCOMPARE(preview.pixel(95, 55), kWhite);
+    QVERIFY(qGray(preview.pixel(15, 25)) < 230);
 }
 
 QTEST_GUILESS_MAIN(TestRender)

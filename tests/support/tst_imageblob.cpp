@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <limits>
+
 namespace {
 
 QImage Gradient(int nWidth, int nHeight)
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void roundTrip();
     void undecodableBytesKeepTheArchiveInStep();
     void lyingLengthIsBadFormat();
+    void pictureBeyondMemoryIsNotDecoded();
     void qualityReachesTheEncoder();
     void encoderLookup_data();
     void encoderLookup();
@@ -134,6 +137,24 @@ void TestImageBlob::lyingLengthIsBadFormat()
         QFAIL("no exception");
     } catch (const CArchiveException& e) {
         QCOMPARE(e.m_cause, CArchiveException::badFormat);
+    }
+}
+
+void TestImageBlob::pictureBeyondMemoryIsNotDecoded()
+{
+    const QByteArray bytes = WriteBlob(Gradient(40, 30), 100);
+    for (const qint64 nHeld : { qint64(0), std::numeric_limits<qint64>::max() / 2 }) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load | CArchive::bNoFlushOnDelete);
+        QImage image = Gradient(3, 3);
+        // Other pictures already hold more than the machine has: this one does not fit beside them.
+        QCOMPARE(ReadImageBlob(ar, image, nHeld), nHeld == 0);
+        QCOMPARE(image.size(), nHeld == 0 ? QSize(40, 30) : QSize(0, 0));
+        quint32 nMarker = 0;
+        ar >> nMarker;
+        QCOMPARE(nMarker, 0xC0FFEEu);
     }
 }
 
