@@ -24,9 +24,13 @@ class CRgn;
 // on 64 pixels at a time: a row whose neighbour row gained pixels takes the
 // white pixels under them and widens them to their whole runs with word
 // arithmetic, so a row costs its words whether it holds one run or a
-// thousand. Only the words a fill touches are cleared, so a small cell in a
-// large mask costs no more than the cell. The buffers stay with the object
-// for the next fill.
+// thousand (hatched drawings make cells of a thousand one-pixel runs a row).
+// A run over whole white words costs a read of the mask words, as the plane
+// keeps one such stretch a row by its ends. Only the words a fill touches
+// are cleared, so a small cell in a large mask costs no more than the cell.
+// The region comes straight from the plane in canonical bands; a row with
+// the pixels of the row above only makes that band taller. The buffers stay
+// with the object for the next fill.
 class CMaskFloodFill {
 public:
     // Reached pixels of one mask row, nFirstX to nLastX included.
@@ -148,6 +152,7 @@ private:
     // Makes words nFirstWord to nLastWord of row y valid for a caller that
     // writes them all.
     void Claim(int y, int nFirstWord, int nLastWord);
+    // Reaches the run of row y through its white, unreached pixel x.
     void ReachRun(int y, int x);
     void Search(const Task& task);
     // The run of row y that reaches the left end of word nWord was reached
@@ -192,6 +197,8 @@ private:
     // spreads a row at a time on every front.
     std::vector<Task> m_tasks;
     size_t m_nNextTask = 0;
+    // Region building: the runs of one row, which rows repeat the row above,
+    // and the bands before the region copies them.
     std::vector<CMaskFloodFill::Run> m_rowRuns;
     std::vector<bool> m_likeAbove;
     std::vector<QRect> m_bands;
