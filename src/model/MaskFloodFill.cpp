@@ -6,15 +6,13 @@
 
 #include <QtEndian>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 
 // Bit addressing in a 64-bit word: the mask's bytes read big-endian, so pixel
 // 64 k + i is bit 63 - i of word k and the leftmost pixel the highest bit.
-// "~0 >> i" then selects the pixels from i on, and countl_zero finds the
-// leftmost set pixel.
+// "~0 >> i" then selects the pixels from i on, countl_zero finds the leftmost
+// set pixel, and an addition carries to the left.
 
 namespace {
 
@@ -29,6 +27,44 @@ quint64 RawWord(const uchar* pRow, int nWord)
     quint64 nWord64;
     std::memcpy(&nWord64, pRow + static_cast<qsizetype>(nWord) * 8, 8);
     return nWord64;
+}
+
+// The pixels of the runs of white (set bits of nMask) that hold a pixel of
+// nSeeds (a part of nMask), within one word.
+quint64 RunsThrough(quint64 nMask, quint64 nSeeds)
+{
+    // To the left the carry of an addition runs from a run's rightmost seed
+    // to the run's left end, and stops on the black pixel there.
+    quint64 nRuns = (((nMask + nSeeds) ^ nMask) | nSeeds) & nMask;
+    // To the right only where a seed has an unseeded white neighbour there,
+    // which a row under one-pixel teeth or left-leaning hatching never has.
+    if ((nMask & (nSeeds >> 1) & ~nSeeds) != 0) {
+        quint64 nReached = nSeeds;
+        quint64 nOpen = nMask;
+        for (const int nShift : { 1, 2, 4, 8, 16, 32 }) {
+            nReached |= nOpen & (nReached >> nShift);
+            nOpen &= nOpen >> nShift;
+        }
+        nRuns |= nReached;
+    }
+    return nRuns;
+}
+
+// Left and right (exclusive) x of the grown rectangle of run i of a row of
+// nRuns runs.
+struct Span {
+    int nLeft;
+    int nRight;
+};
+inline Span GrownSpan(const CMaskFloodFill::Run* pRuns, qsizetype nRuns, qsizetype i)
+{
+    const CMaskFloodFill::Run& run = pRuns[i];
+    if (i + 1 == nRuns)
+        return { run.nFirstX - 1, run.nLastX + 2 };
+    const CMaskFloodFill::Run& next = pRuns[i + 1];
+    const bool bWideGap = next.nFirstX - run.nLastX - 1 > 1;
+    const bool bNextIsLastPixel = i + 2 == nRuns && next.nFirstX == next.nLastX;
+    return { run.nFirstX - (i == 0 || bWideGap ? 1 : 0), run.nLastX + 1 + (bNextIsLastPixel || bWideGap ? 1 : 0) };
 }
 
 void PutInt(uchar*& p, qint32 n)
@@ -55,44 +91,89 @@ QList<QPoint> CMaskFloodFill::Fill(const CMonoBitmap& mask, int x, int y)
 
 QList<CMaskFloodFill::Run> CMaskFloodFill::FillRows(const CMonoBitmap& mask, int x, int y)
 {
-    PumpWaitingMessages();
-    Prepare(mask);
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(m_nWidth)
-        || static_cast<unsigned>(y) >= static_cast<unsigned>(m_nHeight))
-        return {};
+    Spread(mask, x, y);
+    QList<Run> runs;
+    for (int nY = m_nTopY; nY <= m_nBottomY; ++nY) {
+        RowRuns(nY);
+        for (const Run& run : m_rowRuns)
+            runs.append(run);
+    }
+    return runs;
+}
 
-    // Start from the white neighbours: a white click pixel is reached back
-    // through them, a black one joins the cells around it.
-    const QPoint neighbours[] = { { x - 1, y }, { x, y - 1 }, { x + 1, y }, { x, y + 1 } };
-    for (const QPoint& p : neighbours) {
-        if (!IsWhite(p.x(), p.y()))
+bool CMaskFloodFill::FillRegion(const CMonoBitmap& mask, int x, int y, CRgn& rgn)
+{
+    Spread(mask, x, y);
+    int nFirstY = m_nTopY;
+    while (nFirstY <= m_nBottomY && IsRowEmpty(nFirstY))
+        ++nFirstY;
+    int nLastY = m_nBottomY;
+    while (nLastY >= nFirstY && IsRowEmpty(nLastY))
+        --nLastY;
+    if (nFirstY > nLastY)
+        return false;
+
+    // Which rows repeat the row above (their spans are its spans), and room
+    // for a rectangle per run of the others at most.
+    m_likeAbove.assign(static_cast<size_t>(nLastY - nFirstY + 1), false);
+    qsizetype nMaxRects = 0;
+    bool bAboveHasRuns = false;
+    for (int nY = nFirstY; nY <= nLastY; ++nY) {
+        if (bAboveHasRuns && IsRowLikeAbove(nY)) {
+            m_likeAbove[static_cast<size_t>(nY - nFirstY)] = true;
             continue;
-        const int nFirstX = RunStart(MaskRow(p.y()), p.x());
-        if (!IsReached(p.y(), nFirstX))
-            Reach(p.y(), nFirstX, Run { -1, 0, 0 });
+        }
+        const qsizetype nRuns = RunCount(nY);
+        nMaxRects += nRuns;
+        bAboveHasRuns = nRuns > 0;
     }
 
-    while (!m_pending.empty()) {
-        const PendingRun pending = m_pending.front();
-        m_pending.pop_front();
-        const Run& run = pending.run;
-        const Run& from = pending.from;
-        for (const int nY : { run.nY - 1, run.nY + 1 }) {
-            if (static_cast<unsigned>(nY) >= static_cast<unsigned>(m_nHeight))
-                continue;
-            if (nY != from.nY) {
-                SearchRow(nY, run.nFirstX, run.nLastX, run);
-                continue;
-            }
-            // In the row of the run this one was reached from, only what
-            // overhangs that run can lead anywhere new (round a bend).
-            if (run.nFirstX < from.nFirstX)
-                SearchRow(nY, run.nFirstX, from.nFirstX - 1, run);
-            if (run.nLastX > from.nLastX)
-                SearchRow(nY, from.nLastX + 1, run.nLastX, run);
+    // Bands as GDI keeps them: the rectangles of a row joined where they touch
+    // or overlap, a row with the spans of the band above it joined to that
+    // band. The open band's rectangles get their bottom when it closes.
+    m_bands.clear();
+    m_bands.reserve(static_cast<size_t>(nMaxRects));
+    size_t nBand = 0;    // first rectangle of the open band
+    int nBandBottom = 0; // the open band's bottom, exclusive
+    const auto closeBand = [this, &nBand, &nBandBottom] {
+        for (size_t i = nBand; i < m_bands.size(); ++i)
+            m_bands[i].setBottom(nBandBottom - 1);
+    };
+    for (int nY = nFirstY; nY <= nLastY; ++nY) {
+        const int nBottom = nY == nLastY ? nY + 2 : nY + 1;
+        if (m_likeAbove[static_cast<size_t>(nY - nFirstY)]) {
+            nBandBottom = nBottom;
+            continue;
         }
+        RowRuns(nY);
+        if (m_rowRuns.empty())
+            continue;
+        const int nTop = nY == nFirstY ? nY - 1 : nY;
+        const size_t nStart = m_bands.size();
+        const qsizetype nRuns = static_cast<qsizetype>(m_rowRuns.size());
+        for (qsizetype i = 0; i < nRuns; ++i) {
+            const Span span = GrownSpan(m_rowRuns.data(), nRuns, i);
+            if (i > 0 && span.nLeft <= m_bands.back().right() + 1)
+                m_bands.back().setRight(std::max(m_bands.back().right(), span.nRight - 1));
+            else
+                m_bands.push_back(QRect(QPoint(span.nLeft, nTop), QPoint(span.nRight - 1, nTop)));
+        }
+        const size_t nCount = m_bands.size() - nStart;
+        bool bJoin = nStart > 0 && nBandBottom == nTop && nStart - nBand == nCount;
+        for (size_t i = 0; bJoin && i < nCount; ++i) {
+            bJoin = m_bands[nBand + i].left() == m_bands[nStart + i].left()
+                && m_bands[nBand + i].right() == m_bands[nStart + i].right();
+        }
+        if (bJoin) {
+            m_bands.resize(nStart);
+        } else {
+            closeBand();
+            nBand = nStart;
+        }
+        nBandBottom = nBottom;
     }
-    return CollectRuns();
+    closeBand();
+    return rgn.CreateFromBands(m_bands.data(), static_cast<qsizetype>(m_bands.size()));
 }
 
 quint8 CMaskFloodFill::NeighbourMask(int x, int y, const CMonoBitmap& plane)
@@ -134,23 +215,14 @@ QByteArray CMaskFloodFill::RegionData(const QList<Run>& runs)
             ++nRowEnd;
         const int nTop = nRow == 0 ? nY - 1 : nY;
         const int nBottom = nRowEnd == nCount ? nY + 2 : nY + 1;
-        for (qsizetype i = nRow; i < nRowEnd; ++i) {
-            const Run& run = runs.at(i);
-            int nLeft = run.nFirstX - 1;
-            int nRight = run.nLastX + 2;
-            if (i + 1 < nRowEnd) {
-                const Run& next = runs.at(i + 1);
-                const bool bWideGap = next.nFirstX - run.nLastX - 1 > 1;
-                const bool bNextIsLastPixel = i + 2 == nRowEnd && next.nFirstX == next.nLastX;
-                nLeft = run.nFirstX - (i == nRow || bWideGap ? 1 : 0);
-                nRight = run.nLastX + 1 + (bNextIsLastPixel || bWideGap ? 1 : 0);
-            }
-            PutInt(p, nLeft);
+        for (qsizetype i = 0; i < nRowEnd - nRow; ++i) {
+            const Span span = GrownSpan(runs.constData() + nRow, nRowEnd - nRow, i);
+            PutInt(p, span.nLeft);
             PutInt(p, nTop);
-            PutInt(p, nRight);
+            PutInt(p, span.nRight);
             PutInt(p, nBottom);
-            nBoxLeft = std::min(nBoxLeft, nLeft);
-            nBoxRight = std::max(nBoxRight, nRight);
+            nBoxLeft = std::min(nBoxLeft, span.nLeft);
+            nBoxRight = std::max(nBoxRight, span.nRight);
         }
         nBoxTop = std::min(nBoxTop, nTop);
         nBoxBottom = std::max(nBoxBottom, nBottom);
@@ -170,6 +242,32 @@ QByteArray CMaskFloodFill::RegionData(const QList<Run>& runs)
     return data;
 }
 
+void CMaskFloodFill::Spread(const CMonoBitmap& mask, int x, int y)
+{
+    PumpWaitingMessages();
+    Prepare(mask);
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(m_nWidth)
+        || static_cast<unsigned>(y) >= static_cast<unsigned>(m_nHeight))
+        return;
+
+    // Start from the white neighbours: a white click pixel is reached back
+    // through them, a black one joins the cells around it.
+    const QPoint neighbours[] = { { x - 1, y }, { x, y - 1 }, { x + 1, y }, { x, y + 1 } };
+    for (const QPoint& p : neighbours) {
+        if (IsWhite(p.x(), p.y()) && !IsReached(p.x(), p.y()))
+            ReachRun(p.y(), p.x());
+    }
+    while (m_nNextTask < m_tasks.size()) {
+        const Task task = m_tasks[m_nNextTask++];
+        Search(task);
+        // Drop the searched tasks now and then, so the list holds only the waiting ones.
+        if (m_nNextTask >= 4096 && m_nNextTask * 2 >= m_tasks.size()) {
+            m_tasks.erase(m_tasks.begin(), m_tasks.begin() + static_cast<std::ptrdiff_t>(m_nNextTask));
+            m_nNextTask = 0;
+        }
+    }
+}
+
 void CMaskFloodFill::Prepare(const CMonoBitmap& mask)
 {
     const QImage& image = mask.GetImage();
@@ -184,22 +282,20 @@ void CMaskFloodFill::Prepare(const CMonoBitmap& mask)
         m_nLastWordMask = kAll << (64 - (m_nWidth - (m_nWords - 1) * 64));
     }
 
-    // Only the rows the previous fill reached need forgetting, and start bits
-    // are cleared only where a fill puts them, so a small cell in a large
-    // mask costs no more than the cell.
+    // Only the rows the previous fill reached need forgetting.
     for (int nY = m_nTopY; nY <= m_nBottomY; ++nY)
         m_rowSpans[static_cast<size_t>(nY)] = RowSpan();
     if (m_rowSpans.size() < static_cast<size_t>(m_nHeight))
         m_rowSpans.resize(static_cast<size_t>(m_nHeight));
     m_nTopY = std::numeric_limits<int>::max();
     m_nBottomY = -1;
-    m_nRunCount = 0;
-    m_pending.clear();
-    const qsizetype nStartWords = static_cast<qsizetype>(m_nWords) * m_nHeight;
-    if (nStartWords > m_nStartWords) {
-        m_pStarts.reset();
-        m_pStarts = std::make_unique_for_overwrite<quint64[]>(static_cast<size_t>(nStartWords));
-        m_nStartWords = nStartWords;
+    m_tasks.clear();
+    m_nNextTask = 0;
+    const qsizetype nWords = static_cast<qsizetype>(m_nWords) * m_nHeight;
+    if (nWords > m_nReachedWords) {
+        m_pReached.reset();
+        m_pReached = std::make_unique_for_overwrite<quint64[]>(static_cast<size_t>(nWords));
+        m_nReachedWords = nWords;
     }
 }
 
@@ -226,128 +322,320 @@ bool CMaskFloodFill::IsWhite(int x, int y) const
     return (MaskWord(MaskRow(y), x >> 6) & (kTop >> (x & 63))) != 0;
 }
 
-int CMaskFloodFill::RunStart(const uchar* pRow, int x) const
+bool CMaskFloodFill::IsReached(int x, int y) const
 {
-    int nWord = x >> 6;
-    const int nBit = x & 63;
-    quint64 nBlack = nBit == 0 ? 0 : ~MaskWord(pRow, nWord) & (kAll << (64 - nBit));
-    while (nBlack == 0) {
-        if (--nWord < 0)
-            return 0;
-        nBlack = ~MaskWord(pRow, nWord);
-    }
-    return nWord * 64 + 64 - std::countr_zero(nBlack);
+    return (ReachedWord(y, x >> 6) & (kTop >> (x & 63))) != 0;
 }
 
-int CMaskFloodFill::NextBlack(const uchar* pRow, int x, int nLimitX) const
+void CMaskFloodFill::Cover(int y, int nFirstWord, int nLastWord)
 {
-    const int nLimitWord = nLimitX >> 6;
-    int nWord = x >> 6;
-    quint64 nBlack = ~MaskWord(pRow, nWord) & (kAll >> (x & 63));
-    while (nBlack == 0) {
-        ++nWord;
-        // Whole white words four at a time; all white needs no bit order.
-        while (nWord + 4 < m_nWords && nWord + 3 <= nLimitWord
-               && (RawWord(pRow, nWord) & RawWord(pRow, nWord + 1) & RawWord(pRow, nWord + 2)
-                   & RawWord(pRow, nWord + 3)) == kAll)
-            nWord += 4;
-        if (nWord > nLimitWord)
-            return nWord * 64;
-        nBlack = ~MaskWord(pRow, nWord);
-    }
-    return nWord * 64 + std::countl_zero(nBlack);
-}
-
-bool CMaskFloodFill::IsReached(int y, int nFirstX) const
-{
-    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
-    if (span.nLastX < 0 || nFirstX < span.nFirstX || nFirstX > span.nLastStartX)
-        return false;
-    return (StartRow(y)[nFirstX >> 6] & (kTop >> (nFirstX & 63))) != 0;
-}
-
-int CMaskFloodFill::Reach(int y, int nFirstX, const Run& from)
-{
-    const int nLastX = NextBlack(MaskRow(y), nFirstX, m_nWidth - 1) - 1;
     RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
-    quint64* pStarts = StartRow(y);
-    const int nWord = nFirstX >> 6;
-    if (span.nLastX < 0) {
-        pStarts[nWord] = 0;
-        span = RowSpan { nFirstX, nFirstX, nLastX };
+    quint64* pRow = ReachedRow(y);
+    if (span.nLastWord < span.nFirstWord) {
+        std::fill(pRow + nFirstWord, pRow + nLastWord + 1, quint64(0));
+        span = RowSpan { nFirstWord, nLastWord };
         m_nTopY = std::min(m_nTopY, y);
         m_nBottomY = std::max(m_nBottomY, y);
-    } else {
-        // Clear the words between the valid ones and the new start.
-        const int nFirstWord = span.nFirstX >> 6;
-        const int nLastWord = span.nLastStartX >> 6;
-        if (nWord < nFirstWord)
-            std::fill(pStarts + nWord, pStarts + nFirstWord, quint64(0));
-        else if (nWord > nLastWord)
-            std::fill(pStarts + nLastWord + 1, pStarts + nWord + 1, quint64(0));
-        if (nFirstX < span.nFirstX)
-            span.nFirstX = nFirstX;
-        if (nFirstX > span.nLastStartX) {
-            span.nLastStartX = nFirstX;
-            span.nLastX = nLastX;
-        }
+        return;
     }
-    pStarts[nWord] |= kTop >> (nFirstX & 63);
-    ++m_nRunCount;
-    m_pending.push_back({ Run { y, nFirstX, nLastX }, from });
-    return nLastX;
+    if (nFirstWord < span.nFirstWord) {
+        std::fill(pRow + nFirstWord, pRow + span.nFirstWord, quint64(0));
+        span.nFirstWord = nFirstWord;
+    }
+    if (nLastWord > span.nLastWord) {
+        std::fill(pRow + span.nLastWord + 1, pRow + nLastWord + 1, quint64(0));
+        span.nLastWord = nLastWord;
+    }
 }
 
-void CMaskFloodFill::SearchRow(int y, int nFromX, int nToX, const Run& from)
+void CMaskFloodFill::Claim(int y, int nFirstWord, int nLastWord)
 {
-    const uchar* pRow = MaskRow(y);
-    const int nToWord = nToX >> 6;
-    int x = nFromX;
-    while (x <= nToX) {
-        int nWord = x >> 6;
-        quint64 nWhite = MaskWord(pRow, nWord) & (kAll >> (x & 63));
-        while (nWhite == 0) {
-            if (++nWord > nToWord)
+    RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    if (span.nLastWord < span.nFirstWord) {
+        span = RowSpan { nFirstWord, nLastWord };
+        m_nTopY = std::min(m_nTopY, y);
+        m_nBottomY = std::max(m_nBottomY, y);
+        return;
+    }
+    // Only the words between the valid ones and the claimed ones need clearing.
+    if (nFirstWord > span.nLastWord + 1)
+        Cover(y, span.nLastWord + 1, nFirstWord - 1);
+    else if (nLastWord < span.nFirstWord - 1)
+        Cover(y, nLastWord + 1, span.nFirstWord - 1);
+    span.nFirstWord = std::min(span.nFirstWord, nFirstWord);
+    span.nLastWord = std::max(span.nLastWord, nLastWord);
+}
+
+void CMaskFloodFill::ReachRun(int y, int x)
+{
+    WordRange gained;
+    WordRange back;
+    const int nWord = x >> 6;
+    Validate(y, nWord);
+    quint64* pReached = ReachedRow(y);
+    const quint64 nNew = RunsThrough(MaskWord(MaskRow(y), nWord), kTop >> (x & 63)) & ~pReached[nWord];
+    pReached[nWord] |= nNew;
+    gained.Add(nWord);
+    if ((nNew & kTop) != 0)
+        ReachLeft(y, nWord - 1, -1, gained, back);
+    if ((nNew & 1) != 0)
+        ReachRight(y, nWord + 1, -1, gained, back);
+    AddTask(y - 1, y, gained);
+    AddTask(y + 1, y, gained);
+}
+
+void CMaskFloodFill::Search(const Task& task)
+{
+    const int y = task.nY;
+    const uchar* pMask = MaskRow(y);
+    quint64* pReached = ReachedRow(y);
+    const quint64* pFrom = ReachedRow(task.nFromY);
+    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    const RowSpan& from = m_rowSpans[static_cast<size_t>(task.nFromY)];
+    WordRange gained;
+    WordRange back;
+    for (int nWord = task.nFirstWord; nWord <= task.nLastWord; ++nWord) {
+        if (span.IsWhole(nWord)) {
+            nWord = span.nLastWhole;
+            continue;
+        }
+        // Word by word: a stretch of white words that a run takes whole is
+        // not cleared first.
+        Validate(y, nWord);
+        const quint64 nMask = MaskWord(pMask, nWord);
+        const quint64 nFrom = from.IsWhole(nWord) ? kAll : pFrom[nWord];
+        const quint64 nSeeds = nMask & nFrom & ~pReached[nWord];
+        if (nSeeds == 0)
+            continue;
+        const quint64 nNew = RunsThrough(nMask, nSeeds) & ~pReached[nWord];
+        pReached[nWord] |= nNew;
+        gained.Add(nWord);
+        if ((nNew & ~nFrom) != 0)
+            back.Add(nWord);
+        // Runs that go on into the words around (seldom under short runs).
+        if ((nNew & kTop) != 0 && nWord > 0 && (MaskWord(pMask, nWord - 1) & 1) != 0)
+            ReachLeft(y, nWord - 1, task.nFromY, gained, back);
+        if ((nNew & 1) != 0 && nWord + 1 < m_nWords && (MaskWord(pMask, nWord + 1) & kTop) != 0)
+            nWord = ReachRight(y, nWord + 1, task.nFromY, gained, back) - 1;
+    }
+    // The row beyond searches all that was gained; the row searched from only
+    // what lies under none of its reached pixels.
+    AddTask(2 * y - task.nFromY, y, gained);
+    AddTask(task.nFromY, y, back);
+}
+
+int CMaskFloodFill::ReachRight(int y, int nWord, int nFromY, WordRange& gained, WordRange& back)
+{
+    const uchar* pMask = MaskRow(y);
+    quint64* pReached = ReachedRow(y);
+    while (nWord < m_nWords) {
+        // Whole white words at once.
+        const int nEnd = WhiteWordsEnd(pMask, nWord);
+        if (nEnd > nWord) {
+            GainWhole(y, nWord, nEnd - 1, nFromY, gained, back);
+            nWord = nEnd;
+            continue;
+        }
+        const quint64 nMask = MaskWord(pMask, nWord);
+        if ((nMask & kTop) == 0)
+            break;
+        Validate(y, nWord);
+        // The run at the left end of the word.
+        const int nLength = std::countl_one(nMask);
+        const quint64 nNew = (nLength == 64 ? kAll : ~(kAll >> nLength)) & ~pReached[nWord];
+        if (nNew == 0)
+            break;
+        pReached[nWord] |= nNew;
+        Gain(nWord, nNew, nFromY, gained, back);
+        // A run that ends inside the word leaves the rest of it to search.
+        if ((nNew & 1) == 0)
+            break;
+        ++nWord;
+    }
+    return nWord;
+}
+
+void CMaskFloodFill::ReachLeft(int y, int nWord, int nFromY, WordRange& gained, WordRange& back)
+{
+    const uchar* pMask = MaskRow(y);
+    quint64* pReached = ReachedRow(y);
+    while (nWord >= 0) {
+        // Whole white words at once: the run goes on through them when the
+        // rightmost is not reached yet.
+        const int nStart = WhiteWordsStart(pMask, nWord);
+        if (nStart <= nWord) {
+            if ((ReachedWord(y, nWord) & 1) != 0)
                 return;
-            nWhite = MaskWord(pRow, nWord);
+            GainWhole(y, nStart, nWord, nFromY, gained, back);
+            nWord = nStart - 1;
+            continue;
         }
-        const int nStart = nWord * 64 + std::countl_zero(nWhite);
-        if (nStart > nToX)
+        const quint64 nMask = MaskWord(pMask, nWord);
+        if ((nMask & 1) == 0)
             return;
-        // Past the start of the range a white pixel found first follows a
-        // black one; at the start its run may reach further left.
-        const int nFirstX = nStart == nFromX ? RunStart(pRow, nStart) : nStart;
-        if (IsReached(y, nFirstX))
-            x = NextBlack(pRow, nStart, nToX) + 1;
-        else
-            x = Reach(y, nFirstX, from) + 2;
+        Validate(y, nWord);
+        if ((pReached[nWord] & 1) != 0)
+            return;
+        // The run at the right end of the word.
+        const quint64 nRun = nMask & ~(nMask + 1);
+        pReached[nWord] |= nRun;
+        Gain(nWord, nRun, nFromY, gained, back);
+        if (nRun != kAll)
+            return;
+        --nWord;
     }
 }
 
-QList<CMaskFloodFill::Run> CMaskFloodFill::CollectRuns() const
+int CMaskFloodFill::WhiteWordsEnd(const uchar* pMask, int nWord) const
 {
-    QList<Run> runs(m_nRunCount);
-    Run* pRun = runs.data();
-    for (int y = m_nTopY; y <= m_nBottomY; ++y) {
-        const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
-        if (span.nLastX < 0)
-            continue;
-        if (span.nFirstX == span.nLastStartX) {
-            *pRun++ = Run { y, span.nFirstX, span.nLastX };
-            continue;
+    // The last word of a row holds padding: never taken whole.
+    const int nLimit = m_nWords - 1;
+    while (nWord + 4 <= nLimit
+           && (RawWord(pMask, nWord) & RawWord(pMask, nWord + 1) & RawWord(pMask, nWord + 2) & RawWord(pMask, nWord + 3)) == kAll)
+        nWord += 4;
+    while (nWord < nLimit && RawWord(pMask, nWord) == kAll)
+        ++nWord;
+    return nWord;
+}
+
+int CMaskFloodFill::WhiteWordsStart(const uchar* pMask, int nWord) const
+{
+    if (nWord >= m_nWords - 1)
+        return nWord + 1;
+    while (nWord >= 3
+           && (RawWord(pMask, nWord) & RawWord(pMask, nWord - 1) & RawWord(pMask, nWord - 2) & RawWord(pMask, nWord - 3)) == kAll)
+        nWord -= 4;
+    while (nWord >= 0 && RawWord(pMask, nWord) == kAll)
+        --nWord;
+    return nWord + 1;
+}
+
+void CMaskFloodFill::GainWhole(int y, int nFirstWord, int nLastWord, int nFromY, WordRange& gained, WordRange& back)
+{
+    Claim(y, nFirstWord, nLastWord);
+    RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    if (span.nLastWhole < span.nFirstWhole) {
+        span.nFirstWhole = nFirstWord;
+        span.nLastWhole = nLastWord;
+    } else {
+        quint64* pReached = ReachedRow(y);
+        std::fill(pReached + nFirstWord, pReached + nLastWord + 1, kAll);
+    }
+    gained.Add(nFirstWord);
+    gained.Add(nLastWord);
+    // The row searched from needs searching again unless it is reached all over these words.
+    if (nFromY >= 0 && !IsReachedWhole(nFromY, nFirstWord, nLastWord)) {
+        back.Add(nFirstWord);
+        back.Add(nLastWord);
+    }
+}
+
+bool CMaskFloodFill::IsReachedWhole(int y, int nFirstWord, int nLastWord) const
+{
+    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    if (nFirstWord >= span.nFirstWhole && nLastWord <= span.nLastWhole)
+        return true;
+    for (int nWord = nFirstWord; nWord <= nLastWord; ++nWord) {
+        if (ReachedWord(y, nWord) != kAll)
+            return false;
+    }
+    return true;
+}
+
+void CMaskFloodFill::Gain(int nWord, quint64 nNew, int nFromY, WordRange& gained, WordRange& back) const
+{
+    gained.Add(nWord);
+    if (nFromY >= 0 && (nNew & ~ReachedWord(nFromY, nWord)) != 0)
+        back.Add(nWord);
+}
+
+void CMaskFloodFill::AddTask(int y, int nFromY, const WordRange& words)
+{
+    if (words.IsEmpty() || static_cast<unsigned>(y) >= static_cast<unsigned>(m_nHeight))
+        return;
+    m_tasks.push_back(Task { y, nFromY, words.nFirst, words.nLast });
+}
+
+bool CMaskFloodFill::IsRowLikeAbove(int y) const
+{
+    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    const RowSpan& above = m_rowSpans[static_cast<size_t>(y - 1)];
+    if (span.nFirstWord != above.nFirstWord || span.nLastWord != above.nLastWord)
+        return false;
+    if (span.nFirstWhole != above.nFirstWhole || span.nLastWhole != above.nLastWhole) {
+        for (int nWord = span.nFirstWord; nWord <= span.nLastWord; ++nWord) {
+            if (ReachedWord(y, nWord) != ReachedWord(y - 1, nWord))
+                return false;
         }
-        // The runs of a row were reached in any order; their start bits give
-        // them in order, the mask their ends.
-        const uchar* pRow = MaskRow(y);
-        const quint64* pStarts = StartRow(y);
-        for (int nWord = span.nFirstX >> 6; nWord <= span.nLastStartX >> 6; ++nWord) {
-            for (quint64 nBits = pStarts[nWord]; nBits != 0;) {
-                const int nBit = std::countl_zero(nBits);
-                nBits &= ~(kTop >> nBit);
-                const int nFirstX = nWord * 64 + nBit;
-                *pRun++ = Run { y, nFirstX, NextBlack(pRow, nFirstX, m_nWidth - 1) - 1 };
+        return true;
+    }
+    // The same whole stretch: only the words around it need comparing.
+    const bool bWhole = span.nLastWhole >= span.nFirstWhole;
+    const int nSkipFrom = bWhole ? span.nFirstWhole : span.nLastWord + 1;
+    const int nSkipTo = bWhole ? span.nLastWhole : span.nLastWord;
+    const quint64* pRow = ReachedRow(y);
+    const quint64* pAbove = ReachedRow(y - 1);
+    quint64 nDiffer = 0;
+    for (int nWord = span.nFirstWord; nWord < nSkipFrom; ++nWord)
+        nDiffer |= pRow[nWord] ^ pAbove[nWord];
+    for (int nWord = nSkipTo + 1; nWord <= span.nLastWord; ++nWord)
+        nDiffer |= pRow[nWord] ^ pAbove[nWord];
+    return nDiffer == 0;
+}
+
+bool CMaskFloodFill::IsRowEmpty(int y) const
+{
+    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    if (span.nLastWhole >= span.nFirstWhole)
+        return false;
+    const quint64* pRow = ReachedRow(y);
+    for (int nWord = span.nFirstWord; nWord <= span.nLastWord; ++nWord) {
+        if (pRow[nWord] != 0)
+            return false;
+    }
+    return true;
+}
+
+qsizetype CMaskFloodFill::RunCount(int y) const
+{
+    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    qsizetype nRuns = 0;
+    quint64 nBefore = 0; // the word on the left
+    for (int nWord = span.nFirstWord; nWord <= span.nLastWord; ++nWord) {
+        const quint64 nBits = ReachedWord(y, nWord);
+        // A run starts at a pixel whose left neighbour is not reached.
+        for (quint64 nStarts = nBits & ~(nBits >> 1 | nBefore << 63); nStarts != 0; nStarts &= nStarts - 1)
+            ++nRuns;
+        nBefore = nBits;
+    }
+    return nRuns;
+}
+
+void CMaskFloodFill::RowRuns(int y)
+{
+    m_rowRuns.clear();
+    const RowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    const quint64* pRow = ReachedRow(y);
+    int nStart = -1; // first x of a run still open
+    for (int nWord = span.nFirstWord; nWord <= span.nLastWord; ++nWord) {
+        const quint64 nBits = span.IsWhole(nWord) ? kAll : pRow[nWord];
+        int nBit = 0; // the next pixel of the word to look at
+        while (nBit < 64) {
+            if (nStart < 0) {
+                const quint64 nRest = nBits & (kAll >> nBit);
+                if (nRest == 0)
+                    break;
+                nBit = std::countl_zero(nRest);
+                nStart = nWord * 64 + nBit;
             }
+            const quint64 nGap = ~nBits & (kAll >> nBit);
+            if (nGap == 0)
+                break;
+            nBit = std::countl_zero(nGap);
+            m_rowRuns.push_back(Run { y, nStart, nWord * 64 + nBit - 1 });
+            nStart = -1;
         }
     }
-    return runs;
+    if (nStart >= 0)
+        m_rowRuns.push_back(Run { y, nStart, span.nLastWord * 64 + 63 });
 }

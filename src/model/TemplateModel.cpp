@@ -131,11 +131,9 @@ void CTemplateModel::ToggleRegionAt(float x, float y)
     if (m_mask.IsNull())
         return;
     CMaskFloodFill fill;
-    const QList<CMaskFloodFill::Run> runs = fill.FillRows(m_mask, pt.x(), pt.y());
-    if (runs.isEmpty())
-        return;
     CRgn rgn;
-    rgn.CreateFromData(CMaskFloodFill::RegionData(runs));
+    if (!fill.FillRegion(m_mask, pt.x(), pt.y(), rgn))
+        return;
     auto pRegion = std::make_unique<CRegion>();
     pRegion->SetRegion(&rgn);
     pRegion->SetSelected(true);

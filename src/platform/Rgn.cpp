@@ -4,16 +4,16 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr quint32 kRectanglesType = 1;
 
-void PutInt(QByteArray& bytes, qint32 n)
+void PutInt(uchar*& p, qint32 n)
 {
-    char field[4];
-    qToLittleEndian(n, field);
-    bytes.append(field, 4);
+    qToLittleEndian(n, p);
+    p += 4;
 }
 
 qint32 GetInt(const char* p)
@@ -45,18 +45,18 @@ qsizetype JoinBands(QList<QRect>& bands, qsizetype nPrev, qsizetype nBand)
 // sharing top and bottom and ordered by their left edge) into the canonical
 // form GDI keeps: touching rectangles of a band joined, and neighbouring bands
 // with the same spans joined. False when the input is not banded like that.
-bool CanonicalBands(const QList<QRect>& rects, QList<QRect>& bands)
+bool CanonicalBands(const QRect* pRects, qsizetype nCount, QList<QRect>& bands)
 {
     bands.clear();
-    bands.reserve(rects.size());
+    bands.reserve(nCount);
     qsizetype nBandStart = 0;     // first rectangle of the current band in bands
     qsizetype nPrevBandStart = -1; // first rectangle of the band before it
-    for (qsizetype i = 0; i < rects.size(); ++i) {
-        const QRect& r = rects.at(i);
+    for (qsizetype i = 0; i < nCount; ++i) {
+        const QRect& r = pRects[i];
         if (r.isEmpty())
             return false;
         if (i > 0) {
-            const QRect& prev = rects.at(i - 1);
+            const QRect& prev = pRects[i - 1];
             if (r.top() == prev.top() && r.bottom() == prev.bottom()) {
                 if (r.left() < prev.left())
                     return false;
@@ -79,6 +79,44 @@ bool CanonicalBands(const QList<QRect>& rects, QList<QRect>& bands)
     if (!bands.isEmpty())
         JoinBands(bands, nPrevBandStart, nBandStart);
     return true;
+}
+
+// Whether the band from nBand to nEnd lies right below the band from nPrev
+// to nBand with the same spans (so that GDI would have joined them).
+bool IsBandLikeAbove(const QRect* pRects, qsizetype nPrev, qsizetype nBand, qsizetype nEnd)
+{
+    if (nPrev < 0 || nBand - nPrev != nEnd - nBand || pRects[nPrev].bottom() + 1 != pRects[nBand].top())
+        return false;
+    for (qsizetype i = 0; i < nEnd - nBand; ++i) {
+        if (pRects[nPrev + i].left() != pRects[nBand + i].left() || pRects[nPrev + i].right() != pRects[nBand + i].right())
+            return false;
+    }
+    return true;
+}
+
+// Whether the rectangles are in the canonical form CanonicalBands gives.
+bool IsCanonical(const QRect* pRects, qsizetype nCount)
+{
+    qsizetype nBand = 0;     // first rectangle of the current band
+    qsizetype nPrevBand = -1; // first rectangle of the band before it
+    for (qsizetype i = 0; i < nCount; ++i) {
+        const QRect& r = pRects[i];
+        if (r.isEmpty())
+            return false;
+        if (i == 0)
+            continue;
+        const QRect& prev = pRects[i - 1];
+        if (r.top() == prev.top() && r.bottom() == prev.bottom()) {
+            if (r.left() <= prev.right() + 1)
+                return false;
+            continue;
+        }
+        if (r.top() <= prev.bottom() || IsBandLikeAbove(pRects, nPrevBand, nBand, i))
+            return false;
+        nPrevBand = nBand;
+        nBand = i;
+    }
+    return !IsBandLikeAbove(pRects, nPrevBand, nBand, nCount);
 }
 } // namespace
 
@@ -119,12 +157,22 @@ bool CRgn::CreateFromData(const QByteArray& data)
             rects.append(QRect(QPoint(nLeft, nTop), QPoint(nRight - 1, nBottom - 1)));
     }
     QList<QRect> bands;
-    if (CanonicalBands(rects, bands)) {
+    if (CanonicalBands(rects.constData(), rects.size(), bands)) {
         m_region.setRects(bands.constData(), static_cast<int>(bands.size()));
     } else {
         for (const QRect& r : std::as_const(rects))
             m_region += r;
     }
+    m_bHasHandle = true;
+    return true;
+}
+
+bool CRgn::CreateFromBands(const QRect* pBands, qsizetype nCount)
+{
+    DeleteObject();
+    if (nCount > std::numeric_limits<int>::max() || !IsCanonical(pBands, nCount))
+        return false;
+    m_region.setRects(pBands, static_cast<int>(nCount));
     m_bHasHandle = true;
     return true;
 }
@@ -161,7 +209,7 @@ QList<QRect> CRgn::GetRects() const
 {
     // Qt does not always join equal neighbouring bands; GDI does, and files show it.
     QList<QRect> bands;
-    CanonicalBands(QList<QRect>(m_region.begin(), m_region.end()), bands);
+    CanonicalBands(m_region.begin(), m_region.rectCount(), bands);
     return bands;
 }
 
@@ -169,29 +217,32 @@ QByteArray CRgn::GetRegionData() const
 {
     if (!m_bHasHandle)
         return {};
-    const QList<QRect> rects = GetRects();
-    const int nCount = static_cast<int>(rects.size());
-    const QRect box = m_region.boundingRect();
-    QByteArray data;
-    data.reserve(kHeaderSize + static_cast<qsizetype>(nCount) * kRectSize);
-    PutInt(data, kHeaderSize);
-    PutInt(data, kRectanglesType);
-    PutInt(data, nCount);
-    PutInt(data, nCount * kRectSize);
-    if (nCount == 0) {
-        for (int i = 0; i < 4; ++i)
-            PutInt(data, 0);
-    } else {
-        PutInt(data, box.left());
-        PutInt(data, box.top());
-        PutInt(data, box.right() + 1);
-        PutInt(data, box.bottom() + 1);
+    // A region made from canonical bands is written as it stands.
+    const QRect* pRects = m_region.begin();
+    qsizetype nCount = m_region.rectCount();
+    QList<QRect> bands;
+    if (!IsCanonical(pRects, nCount)) {
+        CanonicalBands(pRects, nCount, bands);
+        pRects = bands.constData();
+        nCount = bands.size();
     }
-    for (const QRect& r : rects) {
-        PutInt(data, r.left());
-        PutInt(data, r.top());
-        PutInt(data, r.right() + 1);
-        PutInt(data, r.bottom() + 1);
+    QByteArray data(kHeaderSize + nCount * kRectSize, Qt::Uninitialized);
+    uchar* p = reinterpret_cast<uchar*>(data.data());
+    PutInt(p, kHeaderSize);
+    PutInt(p, kRectanglesType);
+    PutInt(p, static_cast<qint32>(nCount));
+    PutInt(p, static_cast<qint32>(nCount * kRectSize));
+    const QRect box = nCount == 0 ? QRect() : m_region.boundingRect();
+    PutInt(p, nCount == 0 ? 0 : box.left());
+    PutInt(p, nCount == 0 ? 0 : box.top());
+    PutInt(p, nCount == 0 ? 0 : box.right() + 1);
+    PutInt(p, nCount == 0 ? 0 : box.bottom() + 1);
+    for (qsizetype i = 0; i < nCount; ++i) {
+        const QRect& r = pRects[i];
+        PutInt(p, r.left());
+        PutInt(p, r.top());
+        PutInt(p, r.right() + 1);
+        PutInt(p, r.bottom() + 1);
     }
     return data;
 }

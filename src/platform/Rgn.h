@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QRect>
 #include <QRegion>
 
@@ -23,6 +24,10 @@ public:
     // Creates the region from RGNDATA bytes; false, leaving no handle, when
     // the bytes are not a well-formed rectangle list.
     bool CreateFromData(const QByteArray& data);
+    // Creates the region from rectangles already in GDI's canonical bands (as
+    // GetRects gives them), with no RGNDATA bytes between; false, leaving no
+    // handle, when they are not in that form.
+    bool CreateFromBands(const QRect* pBands, qsizetype nCount);
     // Sets this region to a combination of two others (pRgn2 unused for RGN_COPY).
     void CombineRgn(const CRgn& rgn1, const CRgn* pRgn2, CombineMode mode);
     void CopyRgn(const CRgn& source) { CombineRgn(source, nullptr, RGN_COPY); }

@@ -219,22 +219,34 @@ private:
     QByteArray m_visited;
 };
 
-// A random small mask: noise of the given whiteness, sometimes crossed by
-// black lines (cells like a template's), sometimes with its row padding set.
+// A random small mask: noise of the given whiteness, or a comb of teeth, or
+// hatching, sometimes crossed by black lines (cells like a template's),
+// sometimes with its row padding set. Some are wide, so that rows hold
+// several words of white.
 CMonoBitmap RandomMask(QRandomGenerator& random)
 {
     // Widths around the 8-, 32- and 64-bit boundaries, and any other.
-    static const int kWidths[] = { 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 191, 193 };
+    static const int kWidths[] = { 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 191, 193, 320, 449 };
     const int nWidth = random.bounded(3) == 0 ? kWidths[random.bounded(static_cast<int>(std::size(kWidths)))]
-                                              : 1 + random.bounded(200);
+                                              : 1 + random.bounded(random.bounded(4) == 0 ? 700 : 200);
     const int nHeight = 1 + random.bounded(24);
-    static const double kWhiteness[] = { 0.5, 0.6, 0.7, 0.85, 1.0 };
+    static const double kWhiteness[] = { 0.5, 0.6, 0.7, 0.85, 0.99, 1.0 };
     const double fWhite = kWhiteness[random.bounded(static_cast<int>(std::size(kWhiteness)))];
+    const int nPattern = random.bounded(6); // 0 comb, 1 hatching, else noise
+    const int nPeriod = 2 + random.bounded(4);
+    const int nSpine = random.bounded(nHeight);
     CMonoBitmap mask;
     mask.Create(nWidth, nHeight);
-    for (int y = 0; y < nHeight; ++y)
-        for (int x = 0; x < nWidth; ++x)
-            mask.SetWhite(x, y, random.generateDouble() < fWhite);
+    for (int y = 0; y < nHeight; ++y) {
+        for (int x = 0; x < nWidth; ++x) {
+            bool bWhite = random.generateDouble() < fWhite;
+            if (nPattern == 0)
+                bWhite = bWhite && (y == nSpine || x % nPeriod != 0);
+            else if (nPattern == 1)
+                bWhite = bWhite && (y == nSpine || (x + y) % (nPeriod + 1) < nPeriod - 1);
+            mask.SetWhite(x, y, bWhite);
+        }
+    }
     if (random.bounded(2) == 0) {
         for (int i = random.bounded(6); i > 0; --i) {
             const int nAt = random.bounded(nWidth);
@@ -265,6 +277,8 @@ private Q_SLOTS:
     void regionData();
     void regionCoversTheCell_data();
     void regionCoversTheCell();
+    void regionStraightFromTheFill_data();
+    void regionStraightFromTheFill();
     void waitingEventsComeFirst();
     void matchesTheBreadthFirstFill();
 };
@@ -476,6 +490,72 @@ void TestMaskFloodFill::regionCoversTheCell()
     QCOMPARE(rgn.GetRegion(), expected);
 }
 
+void TestMaskFloodFill::regionStraightFromTheFill_data()
+{
+    QTest::addColumn<QStringList>("art");
+    QTest::addColumn<QPoint>("click");
+    QTest::addColumn<QList<QRect>>("bands"); // Qt rectangles, right and bottom inclusive
+
+    // Each row of teeth grows into two rectangles that meet and one that
+    // overlaps its neighbour (a one-pixel gap before the last pixel); the
+    // rows of teeth make one band.
+    QTest::newRow("teeth") << QStringList { "#########",
+                                            "#.......#",
+                                            "#.#.#.#.#",
+                                            "#.#.#.#.#",
+                                            "#.#.#.#.#",
+                                            "#########" }
+                           << QPoint(4, 1)
+                           << QList<QRect> { QRect(QPoint(0, 0), QPoint(8, 1)), QRect(QPoint(0, 2), QPoint(1, 5)),
+                                             QRect(QPoint(3, 2), QPoint(3, 5)), QRect(QPoint(5, 2), QPoint(8, 5)) };
+    QTest::newRow("rows apart") << QStringList { "######",
+                                                 "#....#",
+                                                 "######",
+                                                 "#....#",
+                                                 "######" }
+                                << QPoint(2, 2)
+                                << QList<QRect> { QRect(QPoint(0, 0), QPoint(5, 1)), QRect(QPoint(0, 3), QPoint(5, 4)) };
+
+    // Rows of several words: white words reached whole, once from the left
+    // and once from the right, and rows whose gaps close when grown.
+    const auto row = [](int nWidth, const QList<int>& black) {
+        QString str(nWidth, QLatin1Char('.'));
+        str[0] = str[nWidth - 1] = QLatin1Char('#');
+        for (const int x : black)
+            str[x] = QLatin1Char('#');
+        return str;
+    };
+    const QString wall(400, QLatin1Char('#'));
+    QTest::newRow("wide, a line of three in the middle row")
+        << QStringList { QString(300, QLatin1Char('#')), row(300, {}), row(300, { 100, 101, 102 }), QString(300, QLatin1Char('#')) }
+        << QPoint(150, 1)
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(299, 1)), QRect(QPoint(0, 2), QPoint(100, 3)), QRect(QPoint(102, 2), QPoint(299, 3)) };
+    QTest::newRow("wide, reached from the right, a pixel gap closes")
+        << QStringList { wall, row(400, {}), row(400, { 150 }), row(400, {}), wall } << QPoint(390, 2)
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(399, 4)) };
+    // Only the second of two one-pixel gaps closes: a later run grows to the
+    // left before a wide gap alone.
+    QTest::newRow("wide, reached from the left, two pixel gaps")
+        << QStringList { wall, row(400, { 70, 200 }), row(400, {}), wall } << QPoint(2, 1)
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(69, 1)), QRect(QPoint(71, 0), QPoint(399, 1)), QRect(QPoint(0, 2), QPoint(399, 3)) };
+}
+
+void TestMaskFloodFill::regionStraightFromTheFill()
+{
+    QFETCH(QStringList, art);
+    QFETCH(QPoint, click);
+    QFETCH(QList<QRect>, bands);
+    const CMonoBitmap mask = MaskFromArt(art);
+    CMaskFloodFill fill;
+    CRgn rgn;
+    QVERIFY(fill.FillRegion(mask, click.x(), click.y(), rgn));
+    QCOMPARE(QList<QRect>(rgn.GetRegion().begin(), rgn.GetRegion().end()), bands);
+    // The same region as through the RGNDATA of the runs.
+    CRgn fromData;
+    QVERIFY(fromData.CreateFromData(CMaskFloodFill::RegionData(fill.FillRows(mask, click.x(), click.y()))));
+    QCOMPARE(rgn.GetRegionData(), fromData.GetRegionData());
+}
+
 void TestMaskFloodFill::waitingEventsComeFirst()
 {
     // The event opens the isolated pixel (1, 0) to its neighbour: the fill
@@ -523,6 +603,21 @@ void TestMaskFloodFill::matchesTheBreadthFirstFill()
             const QList<CMaskFloodFill::Run> runs = fill.FillRows(mask, x, y);
             QVERIFY2(RunsText(runs) == RunsText(expected), where.constData());
             QVERIFY2(CMaskFloodFill::RegionData(runs) == CReferenceRegion::RegionData(rows), where.constData());
+
+            // The region built straight from the fill: the very rectangles the
+            // RGNDATA of the runs gives.
+            CRgn fromData;
+            QVERIFY(fromData.CreateFromData(CReferenceRegion::RegionData(rows)));
+            CRgn rgn;
+            QVERIFY2(fill.FillRegion(mask, x, y, rgn) == !points.isEmpty(), where.constData());
+            if (!points.isEmpty()) {
+                QVERIFY2(QList<QRect>(rgn.GetRegion().begin(), rgn.GetRegion().end())
+                             == QList<QRect>(fromData.GetRegion().begin(), fromData.GetRegion().end()),
+                         where.constData());
+                QVERIFY2(rgn.GetRegionData() == fromData.GetRegionData(), where.constData());
+            } else {
+                QVERIFY(!rgn.HasHandle());
+            }
             if (!points.isEmpty())
                 ++nNonEmpty;
         }

@@ -28,6 +28,10 @@ private Q_SLOTS:
     void regionFromData();
     void bandedDataBecomesCanonical_data();
     void bandedDataBecomesCanonical();
+    void regionFromBands_data();
+    void regionFromBands();
+    void manyTinyBands();
+    void qtBandsAreWrittenJoined();
     void combineOffsetAndHitTest();
     void maskFileRowsArePaddedTo16Bits();
 };
@@ -133,6 +137,93 @@ void TestRgn::bandedDataBecomesCanonical()
     QCOMPARE(rgn.GetRectCount(), count);
     QCOMPARE(rgn.GetRegionData(), expected.GetRegionData());
     QCOMPARE(rgn.GetRegionData().size(), 32 + 16 * count);
+}
+
+void TestRgn::regionFromBands_data()
+{
+    // Rectangles as Qt takes them (right and bottom inclusive).
+    QTest::addColumn<QList<QRect>>("bands");
+    QTest::addColumn<bool>("canonical");
+    QTest::newRow("none") << QList<QRect>() << true;
+    QTest::newRow("one rectangle") << QList<QRect> { QRect(QPoint(2, 3), QPoint(5, 7)) } << true;
+    QTest::newRow("bands of changing spans")
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(9, 1)), QRect(QPoint(0, 2), QPoint(2, 4)),
+                          QRect(QPoint(6, 2), QPoint(9, 4)), QRect(QPoint(0, 5), QPoint(9, 5)) }
+        << true;
+    QTest::newRow("equal bands apart") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 0)), QRect(QPoint(0, 2), QPoint(3, 2)) }
+                                       << true;
+    QTest::newRow("rectangles of a band a pixel apart")
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 1)), QRect(QPoint(5, 0), QPoint(7, 1)) } << true;
+    QTest::newRow("touching rectangles in a band")
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 1)), QRect(QPoint(4, 0), QPoint(7, 1)) } << false;
+    QTest::newRow("overlapping rectangles in a band")
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(8, 0)), QRect(QPoint(7, 0), QPoint(11, 0)) } << false;
+    QTest::newRow("a band left to right the wrong way")
+        << QList<QRect> { QRect(QPoint(5, 0), QPoint(7, 1)), QRect(QPoint(0, 0), QPoint(3, 1)) } << false;
+    QTest::newRow("equal neighbouring bands unjoined")
+        << QList<QRect> { QRect(QPoint(1, 0), QPoint(4, 0)), QRect(QPoint(1, 1), QPoint(4, 1)) } << false;
+    QTest::newRow("bands overlapping") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 2)), QRect(QPoint(5, 2), QPoint(6, 3)) }
+                                       << false;
+    QTest::newRow("bands bottom up") << QList<QRect> { QRect(QPoint(0, 5), QPoint(3, 5)), QRect(QPoint(0, 0), QPoint(1, 0)) }
+                                     << false;
+    QTest::newRow("empty rectangle") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 0)), QRect(4, 4, 0, 3) } << false;
+}
+
+void TestRgn::regionFromBands()
+{
+    QFETCH(QList<QRect>, bands);
+    QFETCH(bool, canonical);
+    CRgn rgn;
+    rgn.CreateRectRgn(0, 0, 1, 1);
+    QCOMPARE(rgn.CreateFromBands(bands.constData(), bands.size()), canonical);
+    QCOMPARE(rgn.HasHandle(), canonical);
+    if (!canonical)
+        return;
+    // The same region, rectangle for rectangle, as the same rectangles through RGNDATA.
+    QByteArray data = Ints({ 32, 1, qint32(bands.size()), qint32(bands.size() * 16), 0, 0, 0, 0 });
+    for (const QRect& r : std::as_const(bands))
+        data += Ints({ r.left(), r.top(), r.right() + 1, r.bottom() + 1 });
+    CRgn fromData;
+    QVERIFY(fromData.CreateFromData(data));
+    QCOMPARE(QList<QRect>(rgn.GetRegion().begin(), rgn.GetRegion().end()), bands);
+    QCOMPARE(rgn.GetRegion(), fromData.GetRegion());
+    QCOMPARE(rgn.GetRegionData(), fromData.GetRegionData());
+    QCOMPARE(rgn.GetRects(), bands);
+}
+
+void TestRgn::manyTinyBands()
+{
+    // A band per pixel row, every other one the same: nothing joins, and the
+    // bytes are those of a region built by union.
+    QList<QRect> bands;
+    QRegion united;
+    for (int y = 0; y < 2000; ++y) {
+        const int nShift = y % 2;
+        for (int x = 0; x < 40; x += 4) {
+            bands.append(QRect(x + nShift, y, 2, 1));
+            united += QRect(x + nShift, y, 2, 1);
+        }
+    }
+    CRgn rgn;
+    QVERIFY(rgn.CreateFromBands(bands.constData(), bands.size()));
+    CRgn expected;
+    expected.SetRegion(united);
+    QCOMPARE(rgn.GetRectCount(), 20000);
+    QCOMPARE(rgn.GetRegionData(), expected.GetRegionData());
+    QVERIFY(rgn.PtInRegion(1, 1999));
+    QVERIFY(!rgn.PtInRegion(0, 1999));
+}
+
+void TestRgn::qtBandsAreWrittenJoined()
+{
+    // Qt keeps equal neighbouring bands apart when given them so; GDI and
+    // the files join them.
+    QRegion region;
+    const QRect rects[] = { QRect(QPoint(1, 0), QPoint(4, 1)), QRect(QPoint(1, 2), QPoint(4, 2)), QRect(QPoint(0, 3), QPoint(2, 3)) };
+    region.setRects(rects, 3);
+    CRgn rgn;
+    rgn.SetRegion(region);
+    QCOMPARE(rgn.GetRegionData(), Ints({ 32, 1, 2, 32, 0, 0, 5, 4, 1, 0, 5, 3, 0, 3, 3, 4 }));
 }
 
 void TestRgn::combineOffsetAndHitTest()
