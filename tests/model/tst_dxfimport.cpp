@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTransform>
 
+#include <QDataStream>
+
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -156,6 +159,85 @@ QStringList ReferenceChainPaths(std::vector<CGraphicsPath> paths)
     return shapes;
 }
 
+QString Fixture(const QString& strName)
+{
+    return QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(strName);
+}
+
+// A mid-size drawing of every entity kind, in shuffled order: a 12 x 12 grid
+// of squares of varied sizes, each of four LINEs (half of them backwards),
+// with a circle in every fourteenth cell, an arc closed by a line in every
+// twenty-second and a closed light-weight polyline with a bulge in every
+// thirteenth. It spans 144 x 144 units.
+QByteArray ShuffledDrawing()
+{
+    QList<QStringList> entities;
+    const auto number = [](double dValue) { return QString::number(dValue, 'g', 10); };
+    for (int nCell = 0; nCell < 144; ++nCell) {
+        const double x = (nCell % 12) * 12 + 0.25;
+        const double y = (nCell / 12) * 12 + 0.5;
+        const double dSide = 3 + (nCell * 7 % 8) + 0.125 * (nCell % 5);
+        entities.append(Line(x, y, x + dSide, y));
+        entities.append(Line(x + dSide, y, x + dSide, y + dSide));
+        entities.append(Line(x + dSide, y + dSide, x, y + dSide));
+        entities.append(Line(x, y + dSide, x, y));
+        const double cx = x + dSide / 2;
+        const double cy = y + dSide / 2;
+        if (nCell % 14 == 0)
+            entities.append({ "0 CIRCLE", "8 a", "10 " + number(cx), "20 " + number(cy), "40 " + number(0.3 + 0.05 * (nCell % 4)) });
+        if (nCell % 22 == 0) {
+            entities.append({ "0 ARC", "8 a", "10 " + number(cx), "20 " + number(cy), "40 0.5", "50 30", "51 200" });
+            entities.append(Line(cx + 0.5 * std::cos(M_PI / 6), cy + 0.5 * std::sin(M_PI / 6),
+                cx + 0.5 * std::cos(M_PI * 200 / 180), cy + 0.5 * std::sin(M_PI * 200 / 180)));
+        }
+        if (nCell % 13 == 0) {
+            entities.append({ "0 LWPOLYLINE", "8 a", "70 1", "10 " + number(x + 1), "20 " + number(y + 1), "10 " + number(x + 2),
+                "20 " + number(y + 1), "42 0.2", "10 " + number(x + 2), "20 " + number(y + 2) });
+        }
+    }
+    QRandomGenerator random(11);
+    std::shuffle(entities.begin(), entities.end(), random);
+    QStringList all;
+    for (QStringList& entity : entities) {
+        if (entity.first() == QLatin1String("0 LINE") && random.bounded(2) == 1) {
+            std::swap(entity[2], entity[4]);
+            std::swap(entity[3], entity[5]);
+            entity[2].replace(0, 2, QStringLiteral("10"));
+            entity[3].replace(0, 2, QStringLiteral("20"));
+            entity[4].replace(0, 2, QStringLiteral("11"));
+            entity[5].replace(0, 2, QStringLiteral("21"));
+        }
+        all += entity;
+    }
+    return Drawing(all);
+}
+
+// Everything an import leaves behind: each outline's name (counted from the
+// first), points and types, then the size and the mask's rows.
+QByteArray ImportResult(const CTemplateModel& model)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const auto number = [](const QString& strName) { return strName.mid(6).toInt(); };
+    out << qint32(model.GetOutlineCount());
+    for (int i = 0; i < model.GetOutlineCount(); ++i) {
+        const COutline& outline = *model.GetOutline(i);
+        out << qint32(number(outline.GetName()) - number(model.GetOutline(0)->GetName()));
+        const CGraphicsPath& path = outline.GetPath();
+        out << qint32(path.GetPointCount());
+        for (const QPointF& pt : path.GetPathPoints())
+            out << float(pt.x()) << float(pt.y());
+        out.writeRawData(reinterpret_cast<const char*>(path.GetPathTypes().constData()), int(path.GetPointCount()));
+    }
+    const QImage& mask = model.GetMask().GetImage();
+    out << qint32(model.GetWidth()) << qint32(model.GetHeight()) << qint32(mask.width()) << qint32(mask.height());
+    for (int y = 0; y < mask.height(); ++y)
+        out.writeRawData(reinterpret_cast<const char*>(mask.constScanLine(y)), (mask.width() + 7) / 8);
+    return bytes;
+}
+
 } // namespace
 
 class TestDxfImport : public QObject {
@@ -176,6 +258,7 @@ private slots:
     void sizeTooLargeToAllocate_data();
     void sizeTooLargeToAllocate();
     void ezdxfFixture();
+    void shuffledDrawingKeepsItsResult();
 };
 
 void TestDxfImport::reading_data()
@@ -498,6 +581,28 @@ void TestDxfImport::ezdxfFixture()
     QVERIFY(line(50, 80));      // the polyline's bulge, 10 units left of x = 60
     QCOMPARE(pixel(55, 80), 1); // inside the bulge
     QCOMPARE(pixel(80, 80), 1);  // inside the polyline
+}
+
+void TestDxfImport::shuffledDrawingKeepsItsResult()
+{
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(500, 400) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("shuffled.dxf"), ShuffledDrawing())));
+    QCOMPARE(model.GetOutlineCount(), 144 + 11 + 7 + 12);
+    const QByteArray actual = ImportResult(model);
+    QFile file(Fixture(QStringLiteral("drawings/shuffled-import.bin")));
+    if (qEnvironmentVariableIsSet("TINTOVERA_WRITE_FIXTURE")) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(qCompress(actual, 9));
+        QSKIP("fixture written");
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = qUncompress(file.readAll());
+    QCOMPARE(actual.size(), expected.size());
+    const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
+    QVERIFY2(mismatch.first == actual.end(), qPrintable(QStringLiteral("first difference at byte %1").arg(mismatch.first - actual.begin())));
 }
 
 QTEST_GUILESS_MAIN(TestDxfImport)
