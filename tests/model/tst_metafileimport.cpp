@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <limits>
 
 #include <deque>
 
@@ -200,6 +201,7 @@ private slots:
     void pathBeziersAreFlattened();
     void conversionSortsAndNames();
     void paintDuringTheSortSeesValidOutlines();
+    void hugeEllipseIsFitted();
     void importBuildsTheMask();
     void importFailures_data();
     void importFailures();
@@ -468,6 +470,29 @@ void TestMetafileImport::paintDuringTheSortSeesValidOutlines()
     QCOMPARE(prompter.m_nInvalid, 0);
     QCOMPARE(model.GetOutlineCount(), 300);
     QCOMPARE(model.GetOutline(0)->GetPath().GetBounds(), QRectF(0, 0, 101, 101));
+}
+
+void TestMetafileImport::hugeEllipseIsFitted()
+{
+    // The widest box a metafile can hold: bounds far beyond 10^9.
+    const int nMin = std::numeric_limits<int>::min();
+    const int nMax = std::numeric_limits<int>::max();
+    const QTemporaryDir dir;
+    const QString strPath = WriteFile(dir, QStringLiteral("huge.emf"), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    QVERIFY(model.ImportMetafile(strPath));
+    QCOMPARE(model.GetOutlineCount(), 1);
+    const QRectF bounds = model.GetOutline(0)->GetPath().GetBounds();
+    QVERIFY2(bounds.left() >= 9.5 && bounds.top() >= 9.5 && bounds.right() <= 110.5 && bounds.bottom() <= 110.5
+            && bounds.width() > 99 && bounds.height() > 99,
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+    // The ellipse touches the middle of each side of the template's inner rectangle.
+    const QImage& mask = model.GetMask().GetImage();
+    QCOMPARE(mask.pixelIndex(60, 60), 1);
+    QCOMPARE(mask.pixelIndex(60, 10), 0);
+    QCOMPARE(mask.pixelIndex(10, 60), 0);
 }
 
 void TestMetafileImport::importBuildsTheMask()
