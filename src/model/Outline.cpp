@@ -13,7 +13,7 @@ constexpr qint64 kStoredPointBytes = 4 + 4 + 1;
 
 void COutline::AssignDefaultName()
 {
-    m_strName = QString::asprintf("Object%d", g_nNextOutlineNumber++);
+    m_strName = QStringLiteral("Object") + QString::number(g_nNextOutlineNumber++);
 }
 
 void COutline::Serialize(CArchive& ar)

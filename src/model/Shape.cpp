@@ -18,7 +18,12 @@ void CShape::AddPath(const CGraphicsPath& path)
     m_path.AddPath(path, true);
 }
 
+void CShape::AddPath(std::span<const QPointF> points, std::span<const quint8> types)
+{
+    m_path.AddPath(points, types, true);
+}
+
 void CShape::AssignDefaultName()
 {
-    m_strName = QString::asprintf("Object%d", g_nNextShapeNumber++);
+    m_strName = QStringLiteral("Object") + QString::number(g_nNextShapeNumber++);
 }

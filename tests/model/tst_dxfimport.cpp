@@ -1,3 +1,4 @@
+#include "model/DxfReader.h"
 #include "model/TemplateModel.h"
 
 #include "ScriptedPrompter.h"
@@ -64,8 +65,8 @@ QRectF ImportPathBounds(const CTemplateModel& model)
 {
     QRectF bounds;
     for (int i = 0; i < model.GetImportPathCount(); ++i) {
-        const QList<QPointF>& points = model.GetImportPath(i)->GetPathPoints();
-        for (const QPointF& pt : points)
+        const CGraphicsPath path = model.GetImportPath(i);
+        for (const QPointF& pt : path.GetPathPoints())
             bounds |= QRectF(pt, QSizeF(0, 0)).normalized().adjusted(0, 0, 1e-9, 1e-9);
     }
     return bounds;
@@ -252,6 +253,10 @@ private slots:
     void chainingMatchesTheReference();
     void bulgeHalfCircleStaysOnTopAfterTheFlip();
     void closedPolylineBulgeOnTheClosingSegment();
+    void numbersNoDrawingHolds_data();
+    void numbersNoDrawingHolds();
+    void hugeDrawingsAreFlattenedByWhatCanBeSeen_data();
+    void hugeDrawingsAreFlattenedByWhatCanBeSeen();
     void failuresAndEmptyFiles();
     void nothingToImport_data();
     void nothingToImport();
@@ -275,7 +280,14 @@ void TestDxfImport::reading_data()
                    + QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 30", "50 0", "51 90" }
                    + QStringList { "0 CIRCLE", "8 a", "10 5", "20 5", "40 1", "0 ENDBLK" })
         << 2 << QRectF(0, 0, 1000, 600);
-    QTest::newRow("layer without a table entry") << Drawing(Line(0, 0, 10, 5, QStringLiteral("nowhere"))) << 0 << QRectF();
+    // Every CAD program draws an entity on a layer that the table does not
+    // list, with the layer's default properties.
+    QTest::newRow("layer without a table entry")
+        << Drawing(Line(0, 0, 10, 5, QStringLiteral("nowhere"))) << 1 << QRectF(0, 0, 1000, 500);
+    QTest::newRow("no tables section")
+        << Pairs(QStringList { "0 SECTION", "2 ENTITIES" } + Line(0, 0, 3, 4, QStringLiteral("Walls")) + Line(3, 4, 6, 0, QStringLiteral("0"))
+               + QStringList { "0 ENDSEC", "0 EOF" })
+        << 2 << QRectF(0, 0, 600, 400);
     QTest::newRow("layer with a negative colour")
         << Drawing(Line(0, 0, 10, 5, QStringLiteral("off")) + Line(0, 0, 1, 1), {}, Layer("off", -7) + Layer("a", 0))
         << 1 << QRectF(0, 0, 100, 100);
@@ -296,6 +308,8 @@ void TestDxfImport::reading_data()
         << QRectF(-100, 0, 200, 100);
     QTest::newRow("bulge -1 bends the other way")
         << Drawing({ "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 -1", "10 -1", "20 0" }) << 1 << QRectF(-100, -100, 200, 100);
+    QTest::newRow("a bulge too small to see is a straight segment")
+        << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 1e-20", "10 10", "20 0" }) << 1 << QRectF(0, 0, 1000, 0);
     QTest::newRow("bulge 0 is a straight segment")
         << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 0", "10 10", "20 0" }) << 1 << QRectF(0, 0, 1000, 0);
     QTest::newRow("spline through fit points")
@@ -343,7 +357,7 @@ void TestDxfImport::reading()
     QVERIFY2(Near(actual, bounds, 0.5),
         qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.left()).arg(actual.top()).arg(actual.width()).arg(actual.height())));
     for (int i = 0; i < model.GetImportPathCount(); ++i)
-        QVERIFY(!model.GetImportPath(i)->GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
+        QVERIFY(!model.GetImportPath(i).GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
 }
 
 void TestDxfImport::squareFromLinesInAnyOrder_data()
@@ -411,7 +425,7 @@ void TestDxfImport::chainingMatchesTheReference()
     }
     CTemplateModel model;
     for (const CGraphicsPath& path : paths)
-        model.AppendImportPath(std::make_unique<CGraphicsPath>(path));
+        model.AppendImportPath(path);
     model.ChainPaths();
     QStringList shapes;
     for (int i = 0; i < model.GetShapeCount(); ++i)
@@ -451,7 +465,8 @@ void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
     QCOMPARE(model.GetImportPathCount(), 1);
     // Three straight sides, then the closing side from (0, 10) to (0, 0) bent
     // into a half circle to the left.
-    const QList<QPointF>& points = model.GetImportPath(0)->GetPathPoints();
+    const CGraphicsPath path = model.GetImportPath(0);
+    const QList<QPointF>& points = path.GetPathPoints();
     QCOMPARE(points.mid(0, 4), (QList<QPointF> { { 0, 0 }, { 1000, 0 }, { 1000, 1000 }, { 0, 1000 } }));
     QVERIFY(points.size() > 8);
     QCOMPARE(points.last(), QPointF(0, 0));
@@ -459,12 +474,87 @@ void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
     QCOMPARE(model.GetOutlineCount(), 1);
 }
 
+void TestDxfImport::numbersNoDrawingHolds_data()
+{
+    QTest::addColumn<QByteArray>("entity");
+    QTest::newRow("circle of radius NaN") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 nan" });
+    QTest::newRow("circle of infinite radius") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 -INF" });
+    QTest::newRow("circle of radius 1e300") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 1e300" });
+    QTest::newRow("radius beyond double") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 1e400" });
+    QTest::newRow("line to 1e31") << Pairs(Line(0, 0, 1e31, 0));
+    QTest::newRow("arc from a NaN angle") << Pairs({ "0 ARC", "8 a", "10 0", "20 0", "40 1", "50 nan", "51 90" });
+    QTest::newRow("polyline with an infinite vertex") << Pairs({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "10 inf", "20 0" });
+    QTest::newRow("polyline with a bulge of 1e300")
+        << Pairs({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 1e300", "10 1", "20 0" });
+    QTest::newRow("spline through a NaN point") << Pairs({ "0 SPLINE", "8 a", "11 0", "21 0", "11 1", "21 nan" });
+    QByteArray spline = Pairs({ "0 SPLINE", "8 a" });
+    for (std::size_t i = 0; i <= CDxfReader::kMaxEntityItems; ++i)
+        spline += "11\n" + QByteArray::number(uint(i % 7)) + "\n21\n" + QByteArray::number(uint(i % 5)) + "\n";
+    QTest::newRow("spline of more points than a drawing needs") << spline;
+}
+
+void TestDxfImport::numbersNoDrawingHolds()
+{
+    QFETCH(QByteArray, entity);
+    QByteArray dxf = Drawing(Line(0, 0, 1, 1) + Line(1, 1, 2, 0));
+    dxf.insert(dxf.lastIndexOf("0\nENDSEC\n"), entity);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    // The entity is left out; the rest of the drawing is imported.
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)));
+    QCOMPARE(model.GetImportPathCount(), 2);
+    QVERIFY(Near(ImportPathBounds(model), QRectF(0, 0, 200, 100), 0.01));
+    QCOMPARE(model.GetOutlineCount(), 1);
+}
+
+void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen_data()
+{
+    QTest::addColumn<QStringList>("entities");
+    QTest::addColumn<int>("nCurves");
+    QTest::newRow("circle of radius 1e30") << QStringList { "0 CIRCLE", "8 a", "10 0", "20 0", "40 1e30" } << 1;
+    QTest::newRow("arc of radius 1e30 closed by a line")
+        << QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 1e30", "50 0", "51 180" } + Line(-1e30, 0, 1e30, 0) << 1;
+    QTest::newRow("half circle of bulge 1 across 2e29")
+        << QStringList { "0 LWPOLYLINE", "8 a", "70 1", "10 -1e29", "20 0", "42 1", "10 1e29", "20 0" } << 1;
+    QStringList circles;
+    for (int i = 0; i < 10; ++i)
+        circles += QStringList { "0 CIRCLE", "8 a", "10 " + QString::number(i * 2) + "e29", "20 0", "40 1e29" };
+    QTest::newRow("ten circles of radius 1e29 in a row") << circles << 10;
+}
+
+void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen()
+{
+    QFETCH(QStringList, entities);
+    QFETCH(int, nCurves);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(200, 100) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("huge.dxf"), Drawing(entities))));
+    // Finer lines than a sixty-fourth of a pixel of a 65,536-pixel template
+    // would be lost on any template; a circle of that size needs a few
+    // thousand points.
+    qsizetype nPoints = 0;
+    for (int i = 0; i < model.GetImportPathCount(); ++i)
+        nPoints += model.GetImportPath(i).GetPointCount();
+    QVERIFY2(nPoints <= 8200 * nCurves, qPrintable(QString::number(nPoints)));
+    // Fitted by the true size: inside the template, filling its width or height.
+    QRectF bounds;
+    for (int i = 0; i < model.GetOutlineCount(); ++i)
+        bounds |= model.GetOutline(i)->GetPath().GetBounds();
+    QVERIFY2(bounds.left() >= 9.5 && bounds.top() >= 9.5 && bounds.right() <= 210.5 && bounds.bottom() <= 110.5
+            && (bounds.width() > 199 || bounds.height() > 99),
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+}
+
 void TestDxfImport::failuresAndEmptyFiles()
 {
     const QTemporaryDir dir;
     CScriptedPrompter prompter;
     CTemplateModel model;
-    model.AppendImportPath(std::make_unique<CGraphicsPath>());
+    model.AppendImportPath(CGraphicsPath());
     QVERIFY(!model.ImportDxf(dir.filePath(QStringLiteral("missing.dxf"))));
     QCOMPARE(prompter.m_nSizeQuestions, 0);
     QCOMPARE(model.GetOutlineCount(), 0);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/GraphicsPath.h"
+
+#include <span>
+#include <vector>
+
+// Many small paths kept in two flat lists, their points and their type
+// bytes, with the index of each path's first point. A large drawing brings
+// hundreds of thousands of paths of two points; an object and two lists of
+// their own each would cost more in allocation, memory and cache misses than
+// the import's work on them.
+class CPathList {
+public:
+    int GetCount() const { return static_cast<int>(m_starts.size()) - 1; }
+    std::span<const QPointF> GetPoints(int nIndex) const;
+    std::span<const quint8> GetTypes(int nIndex) const;
+    // A copy of path nIndex as a path of its own.
+    CGraphicsPath GetPath(int nIndex) const;
+
+    void Append(const CGraphicsPath& path);
+    void Append(std::span<const QPointF> points, std::span<const quint8> types);
+    void Reverse(int nIndex);
+    void Transform(const QTransform& matrix);
+    void Clear();
+
+private:
+    std::size_t Start(int nIndex) const { return m_starts[static_cast<std::size_t>(nIndex)]; }
+    std::size_t End(int nIndex) const { return m_starts[static_cast<std::size_t>(nIndex) + 1]; }
+
+    std::vector<QPointF> m_points;
+    std::vector<quint8> m_types;
+    // Path i is the points from m_starts[i] up to m_starts[i + 1].
+    std::vector<std::size_t> m_starts { 0 };
+};
