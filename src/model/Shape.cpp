@@ -1,6 +1,7 @@
 #include "model/Shape.h"
 
 #include "model/Curve.h"
+#include "model/ObjectName.h"
 
 namespace {
 
@@ -25,5 +26,5 @@ void CShape::AddPath(std::span<const QPointF> points, std::span<const quint8> ty
 
 void CShape::AssignDefaultName()
 {
-    m_strName = QStringLiteral("Object") + QString::number(g_nNextShapeNumber++);
+    m_strName = ObjectName(g_nNextShapeNumber++);
 }
