@@ -41,21 +41,32 @@ void ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain
     // End point numbers of each item: first at 2i, last at 2i + 1; kNone without ends.
     std::vector<int> endIds(2 * nItems, kNone);
     std::vector<Key> distinct;
+    // Drawings of closed figures share every end between two items.
+    distinct.reserve(nItems);
     {
-        // Open addressing with linear probing, at most half full.
-        const std::size_t nSlots = std::bit_ceil(std::max<std::size_t>(16, 4 * nItems));
-        std::vector<int> table(nSlots, kNone);
+        // Open addressing with linear probing, kept at most half full.
+        std::vector<int> table(std::bit_ceil(std::max<std::size_t>(16, 2 * nItems)), kNone);
         const Hash hash;
+        const auto slotOf = [&](const Key& key) {
+            const std::size_t nMask = table.size() - 1;
+            std::size_t nSlot = hash(key) & nMask;
+            while (table[nSlot] != kNone && !(distinct[static_cast<std::size_t>(table[nSlot])] == key))
+                nSlot = (nSlot + 1) & nMask;
+            return nSlot;
+        };
         const auto number = [&](const Key& key) {
-            std::size_t nSlot = hash(key) & (nSlots - 1);
-            while (table[nSlot] != kNone) {
-                if (distinct[static_cast<std::size_t>(table[nSlot])] == key)
-                    return table[nSlot];
-                nSlot = (nSlot + 1) & (nSlots - 1);
-            }
-            table[nSlot] = static_cast<int>(distinct.size());
+            const std::size_t nSlot = slotOf(key);
+            if (table[nSlot] != kNone)
+                return table[nSlot];
+            const int nId = static_cast<int>(distinct.size());
             distinct.push_back(key);
-            return table[nSlot];
+            table[nSlot] = nId;
+            if (2 * distinct.size() > table.size()) {
+                table.assign(2 * table.size(), kNone);
+                for (std::size_t n = 0; n < distinct.size(); ++n)
+                    table[slotOf(distinct[n])] = static_cast<int>(n);
+            }
+            return nId;
         };
         Key first {};
         Key last {};
