@@ -4,19 +4,17 @@
 
 std::span<const QPointF> CPathList::GetPoints(int nIndex) const
 {
-    return std::span<const QPointF>(m_points).subspan(Start(nIndex), End(nIndex) - Start(nIndex));
+    return std::span<const QPointF>(m_points.constData() + Start(nIndex), static_cast<std::size_t>(End(nIndex) - Start(nIndex)));
 }
 
 std::span<const quint8> CPathList::GetTypes(int nIndex) const
 {
-    return std::span<const quint8>(m_types).subspan(Start(nIndex), End(nIndex) - Start(nIndex));
+    return std::span<const quint8>(m_types.constData() + Start(nIndex), static_cast<std::size_t>(End(nIndex) - Start(nIndex)));
 }
 
 CGraphicsPath CPathList::GetPath(int nIndex) const
 {
-    const std::span<const QPointF> points = GetPoints(nIndex);
-    const std::span<const quint8> types = GetTypes(nIndex);
-    return CGraphicsPath(QList<QPointF>(points.begin(), points.end()), QList<quint8>(types.begin(), types.end()));
+    return CGraphicsPath(m_points.mid(Start(nIndex), End(nIndex) - Start(nIndex)), m_types.mid(Start(nIndex), End(nIndex) - Start(nIndex)));
 }
 
 void CPathList::Append(const CGraphicsPath& path)
@@ -26,17 +24,17 @@ void CPathList::Append(const CGraphicsPath& path)
 
 void CPathList::Append(std::span<const QPointF> points, std::span<const quint8> types)
 {
-    const std::size_t nCount = std::min(points.size(), types.size());
-    m_points.insert(m_points.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(nCount));
-    m_types.insert(m_types.end(), types.begin(), types.begin() + static_cast<std::ptrdiff_t>(nCount));
-    m_starts.push_back(m_points.size());
+    const qsizetype nCount = static_cast<qsizetype>(std::min(points.size(), types.size()));
+    m_points.append(QList<QPointF>::const_iterator(points.data()), QList<QPointF>::const_iterator(points.data() + nCount));
+    m_types.append(QList<quint8>::const_iterator(types.data()), QList<quint8>::const_iterator(types.data() + nCount));
+    m_starts.append(m_points.size());
 }
 
 void CPathList::Reverse(int nIndex)
 {
-    const std::size_t nStart = Start(nIndex);
-    const std::size_t nCount = End(nIndex) - nStart;
-    CGraphicsPath::Reverse(std::span<QPointF>(m_points).subspan(nStart, nCount), std::span<quint8>(m_types).subspan(nStart, nCount));
+    const qsizetype nStart = Start(nIndex);
+    const std::size_t nCount = static_cast<std::size_t>(End(nIndex) - nStart);
+    CGraphicsPath::Reverse(std::span<QPointF>(m_points.data() + nStart, nCount), std::span<quint8>(m_types.data() + nStart, nCount));
 }
 
 void CPathList::Transform(const QTransform& matrix)
@@ -52,5 +50,5 @@ void CPathList::Clear()
 {
     m_points.clear();
     m_types.clear();
-    m_starts.assign(1, 0);
+    m_starts = { 0 };
 }

@@ -2,8 +2,9 @@
 
 #include "platform/GraphicsPath.h"
 
+#include <QList>
+
 #include <span>
-#include <vector>
 
 // Many small paths kept in two flat lists, their points and their type
 // bytes, with the index of each path's first point. A large drawing brings
@@ -12,7 +13,7 @@
 // the import's work on them.
 class CPathList {
 public:
-    int GetCount() const { return static_cast<int>(m_starts.size()) - 1; }
+    int GetCount() const { return static_cast<int>(m_starts.size() - 1); }
     std::span<const QPointF> GetPoints(int nIndex) const;
     std::span<const quint8> GetTypes(int nIndex) const;
     // A copy of path nIndex as a path of its own.
@@ -25,11 +26,13 @@ public:
     void Clear();
 
 private:
-    std::size_t Start(int nIndex) const { return m_starts[static_cast<std::size_t>(nIndex)]; }
-    std::size_t End(int nIndex) const { return m_starts[static_cast<std::size_t>(nIndex) + 1]; }
+    qsizetype Start(int nIndex) const { return m_starts[nIndex]; }
+    qsizetype End(int nIndex) const { return m_starts[nIndex + 1]; }
 
-    std::vector<QPointF> m_points;
-    std::vector<quint8> m_types;
+    // Lists, not vectors: they grow by realloc, which moves large blocks
+    // without copying them.
+    QList<QPointF> m_points;
+    QList<quint8> m_types;
     // Path i is the points from m_starts[i] up to m_starts[i + 1].
-    std::vector<std::size_t> m_starts { 0 };
+    QList<qsizetype> m_starts { 0 };
 };

@@ -55,9 +55,17 @@ bool CTemplateModel::ImportDxf(const QString& strPath)
         m_loadResult = LoadResult::cannotOpen;
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    // Mapped, the text is read from the file cache as it is: no copy, and
+    // far fewer page faults than a buffer of the file's size.
+    bool bHasShapes = false;
+    if (const uchar* pMapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        bHasShapes = ImportDxfOutlines(QByteArrayView(pMapped, file.size()));
+        file.unmap(const_cast<uchar*>(pMapped));
+    } else {
+        bHasShapes = ImportDxfOutlines(file.readAll());
+    }
     file.close();
-    if (!ImportDxfOutlines(bytes))
+    if (!bHasShapes)
         return false;
     return BuildMask() || m_loadResult == LoadResult::cancelled;
 }
