@@ -12,14 +12,17 @@
 
 // Reads the entities of a DXF text that a template is built from (lines,
 // arcs, circles, light-weight polylines and splines) into one flattened path
-// per entity, in hundredths of a drawing unit, y up.
+// per entity, in hundredths of a drawing unit, y up. One reader reads one
+// drawing.
 //
 // The reader works on the bytes as they are: a line is a view into them,
 // keywords are compared without regard to ASCII case, layer names are
 // lower-cased into one reused buffer and numbers are parsed without locale.
 // Entities whose numbers are not finite or beyond kMaxNumber, and entities
 // with more than kMaxEntityItems points, are left out: no drawing needs them,
-// and they would cost time and memory without bound.
+// and they would cost time and memory without bound. Curves are flattened
+// no finer than a fixed part of the drawing's extent, so a drawing of huge
+// numbers costs no more points than a small one.
 class CDxfReader {
 public:
     static constexpr double kMaxNumber = 1e30;

@@ -95,14 +95,16 @@ void ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain
         }
         for (std::size_t n = 0; n < nIds; ++n)
             index.starts[n + 1] += index.starts[n];
-        index.cursors.assign(index.starts.begin(), index.starts.end() - 1);
         index.items.resize(static_cast<std::size_t>(index.starts[nIds]));
-        std::vector<int> fill = index.cursors;
+        // Filled through the cursors, which then stand at the ends of their
+        // lists and are set back to the starts.
+        index.cursors.assign(index.starts.begin(), index.starts.end() - 1);
         for (std::size_t i = 0; i < nItems; ++i) {
             const int nId = endIds[2 * i + nWhich];
             if (nId != kNone)
-                index.items[static_cast<std::size_t>(fill[static_cast<std::size_t>(nId)]++)] = static_cast<int>(i);
+                index.items[static_cast<std::size_t>(index.cursors[static_cast<std::size_t>(nId)]++)] = static_cast<int>(i);
         }
+        std::copy(index.starts.begin(), index.starts.end() - 1, index.cursors.begin());
         return index;
     };
     Index byFirst = makeIndex(0);
