@@ -55,17 +55,11 @@ bool CTemplateModel::ImportDxf(const QString& strPath)
         m_loadResult = LoadResult::cannotOpen;
         return false;
     }
-    // Mapped, the text is read from the file cache as it is: no copy, and
-    // far fewer page faults than a buffer of the file's size.
-    bool bHasShapes = false;
-    if (const uchar* pMapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-        bHasShapes = ImportDxfOutlines(QByteArrayView(pMapped, file.size()));
-        file.unmap(const_cast<uchar*>(pMapped));
-    } else {
-        bHasShapes = ImportDxfOutlines(file.readAll());
-    }
+    // Read, not mapped: a mapped file that shrinks or whose share goes away
+    // while it is read would end the program.
+    const QByteArray bytes = file.readAll();
     file.close();
-    if (!bHasShapes)
+    if (!ImportDxfOutlines(bytes))
         return false;
     return BuildMask() || m_loadResult == LoadResult::cancelled;
 }
