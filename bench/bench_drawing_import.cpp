@@ -5,6 +5,18 @@
 // where rescanning the remaining primitives after each attachment is
 // quadratic. The plain parse of the same file (reading and checking every
 // record) is the floor in the same run.
+//
+// BM_DxfWholePath is what `tintovera-cli import DRAWING OUT.ctp --size
+// 2000x2000` does with the DXF: read, chain, convert, build the mask, save
+// through the packed container to a file, and free the model. Its yardstick,
+// ezdxf's reader, is Python and runs outside: with the environment variable
+// TINTOVERA_BENCH_DXF set to a path, the program first writes the drawing of
+// 100,000 LINEs there, so that the same file can be timed with
+// `python3 -c 'import ezdxf, sys; ezdxf.readfile(sys.argv[1])' PATH`.
+#include "BenchPrompter.h"
+#include "BenchTiming.h"
+
+#include "app/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/MetafileReader.h"
 
@@ -165,8 +177,51 @@ void BM_ImportDxf(benchmark::State& state)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The template command's whole path; the phases are counters (ms).
+void BM_DxfWholePath(benchmark::State& state)
+{
+    const int nCount = static_cast<int>(state.range(0));
+    const QString& strPath = DrawingFile(QStringLiteral(".dxf"), nCount);
+    CBenchPrompter prompter(QSize(2000, 2000));
+    const CPrompterScope scope(prompter);
+    QTemporaryDir dir;
+    const QString strOut = dir.filePath(QStringLiteral("out.ctp"));
+    double dRead = 0;
+    double dMask = 0;
+    double dSave = 0;
+    double dFree = 0;
+    for (auto _ : state) {
+        auto pModel = std::make_unique<CTemplateModel>();
+        pModel->SetDocumentKind(CTemplateModel::kindTemplate);
+        bool bDone = false;
+        dRead += Seconds([&] {
+            QFile file(strPath);
+            bDone = file.open(QIODevice::ReadOnly) && pModel->ImportDxfOutlines(file.readAll());
+        });
+        dMask += Seconds([&] { bDone = bDone && pModel->BuildMask(); });
+        dSave += Seconds([&] {
+            QFile file(strOut);
+            bDone = bDone && file.open(QIODevice::WriteOnly);
+            CPackedArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
+            pModel->Serialize(ar);
+            ar.Close();
+        });
+        if (!bDone || pModel->GetOutlineCount() != nCount / 4)
+            state.SkipWithError("unexpected import");
+        dFree += Seconds([&] { pModel.reset(); });
+    }
+    const auto perIteration = [&](double dSeconds) {
+        return benchmark::Counter(dSeconds * 1e3 / static_cast<double>(state.iterations()));
+    };
+    state.counters["read_chain_convert_ms"] = perIteration(dRead);
+    state.counters["mask_ms"] = perIteration(dMask);
+    state.counters["save_ms"] = perIteration(dSave);
+    state.counters["free_ms"] = perIteration(dFree);
+}
+
 } // namespace
 
+BENCHMARK(BM_DxfWholePath)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ReadDxfLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -175,6 +230,11 @@ BENCHMARK(BM_ImportEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (const QString strOut = qEnvironmentVariable("TINTOVERA_BENCH_DXF"); !strOut.isEmpty()) {
+        QFile file(strOut);
+        if (!file.open(QIODevice::WriteOnly) || file.write(SquaresDxf(100000)) < 0)
+            qFatal("cannot write %s", qPrintable(strOut));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

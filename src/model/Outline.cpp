@@ -1,5 +1,6 @@
 #include "model/Outline.h"
 
+#include "model/ObjectName.h"
 #include "platform/Archive.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr qint64 kStoredPointBytes = 4 + 4 + 1;
 
 void COutline::AssignDefaultName()
 {
-    m_strName = QString::asprintf("Object%d", g_nNextOutlineNumber++);
+    m_strName = ObjectName(g_nNextOutlineNumber++);
 }
 
 void COutline::Serialize(CArchive& ar)

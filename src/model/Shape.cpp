@@ -1,6 +1,7 @@
 #include "model/Shape.h"
 
 #include "model/Curve.h"
+#include "model/ObjectName.h"
 
 namespace {
 
@@ -18,7 +19,12 @@ void CShape::AddPath(const CGraphicsPath& path)
     m_path.AddPath(path, true);
 }
 
+void CShape::AddPath(std::span<const QPointF> points, std::span<const quint8> types)
+{
+    m_path.AddPath(points, types, true);
+}
+
 void CShape::AssignDefaultName()
 {
-    m_strName = QString::asprintf("Object%d", g_nNextShapeNumber++);
+    m_strName = ObjectName(g_nNextShapeNumber++);
 }

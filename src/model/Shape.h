@@ -21,6 +21,9 @@ public:
     void AddCurve(const CCurve& curve);
     // The path's first figure continues the shape's last one when both are open.
     void AddPath(const CGraphicsPath& path);
+    void AddPath(std::span<const QPointF> points, std::span<const quint8> types);
+    // Makes room for that many more points.
+    void Reserve(qsizetype nPoints) { m_path.Reserve(nPoints); }
     bool IsEmpty() const { return m_path.GetPointCount() == 0; }
     // Names the shape "Object%d" from a counter of its own, shared by the whole
     // process and separate from the outlines' counter.

@@ -3,10 +3,12 @@
 #include "model/Area.h"
 #include "model/Curve.h"
 #include "model/Outline.h"
+#include "model/PathList.h"
 #include "model/Region.h"
 #include "model/Shape.h"
 #include "platform/MonoBitmap.h"
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -148,12 +150,17 @@ public:
     // the file cannot be opened, holds no shape or its mask cannot be
     // allocated (both told to the user).
     bool ImportDxf(const QString& strPath);
+    // The DXF import up to the size question, from the drawing's bytes: the
+    // model reset, the import paths, the shapes and the outlines (y down, not
+    // yet fitted). False, after telling the user, when it holds no shape.
+    bool ImportDxfOutlines(QByteArrayView bytes);
     void ChainPaths();
     void DeletePaths();
     void TransformOutlines(const QTransform& matrix);
-    int GetImportPathCount() const { return static_cast<int>(m_paths.size()); }
-    const CGraphicsPath* GetImportPath(int nIndex) const;
-    void AppendImportPath(std::unique_ptr<CGraphicsPath> pPath) { m_paths.push_back(std::move(pPath)); }
+    int GetImportPathCount() const { return m_paths.GetCount(); }
+    // A copy of the import path; an empty path for an invalid index.
+    CGraphicsPath GetImportPath(int nIndex) const;
+    void AppendImportPath(const CGraphicsPath& path) { m_paths.Append(path); }
 
     int GetOutlineCount() const { return static_cast<int>(m_outlines.size()); }
     const COutline* GetOutline(int nIndex) const;
@@ -180,7 +187,7 @@ private:
     std::vector<std::unique_ptr<COutline>> m_outlines;
     std::vector<std::unique_ptr<CCurve>> m_curves;
     std::vector<std::unique_ptr<CShape>> m_shapes;
-    std::vector<std::unique_ptr<CGraphicsPath>> m_paths;
+    CPathList m_paths;
     QStringList m_strings;
     std::vector<std::unique_ptr<CRegion>> m_regions;
     bool m_bCorrectionMode = false;

@@ -3,7 +3,7 @@
 
 #include "model/EndPointChains.h"
 #include "platform/MetafileReader.h"
-#include "support/MessagePump.h"
+#include "model/StepPump.h"
 #include "support/Prompter.h"
 
 #include <QFile>
@@ -270,37 +270,50 @@ void CTemplateModel::ConvertShapesToOutlines()
     const QString strConverting = QStringLiteral("Converting to areas...");
     const std::unique_ptr<IProgress> pProgress = AppPrompter().BeginProgress(strConverting);
     UpdateProgress(pProgress.get(), strConverting, 0, GetShapeCount(), 1, 0);
+    CStepPump pump;
     m_outlines.clear();
+    m_outlines.reserve(m_shapes.size());
     for (const auto& pShape : m_shapes) {
         auto pOutline = std::make_unique<COutline>();
         pOutline->GetPath().AddPath(pShape->GetPath(), false);
         m_outlines.push_back(std::move(pOutline));
         StepProgress(pProgress.get());
+        pump.Step();
     }
 
     UpdateProgress(pProgress.get(), QStringLiteral("Sorting..."), 0, 1, 1, 0);
-    // The box of each outline is measured once, not at every comparison.
+    // The sort keeps the window answering, and a paint may then walk the
+    // outlines: they stay in the model's list while only their order is
+    // sorted, and move into that order at once afterwards. The box of each
+    // outline is measured once, not at every comparison, and unclamped, so
+    // huge outlines still sort by their true size.
     struct Sized {
-        qint64 nArea;
-        std::unique_ptr<COutline> pOutline;
+        double dArea;
+        std::size_t nIndex;
     };
-    std::vector<Sized> sized;
-    sized.reserve(m_outlines.size());
-    for (auto& pOutline : m_outlines) {
-        const QRect box = pOutline->GetPath().GetBoundsI(nullptr, 1.0f);
-        sized.push_back({ static_cast<qint64>(box.width()) * box.height(), std::move(pOutline) });
+    std::vector<Sized> order;
+    order.reserve(m_outlines.size());
+    for (std::size_t i = 0; i < m_outlines.size(); ++i) {
+        const QRectF box = m_outlines[i]->GetPath().GetBounds(nullptr, 1.0f);
+        const double dWidth = std::ceil(box.right()) - std::floor(box.left());
+        const double dHeight = std::ceil(box.bottom()) - std::floor(box.top());
+        order.push_back({ dWidth * dHeight, i });
     }
-    // Large drawings take a while to sort: the window keeps answering.
-    std::stable_sort(sized.begin(), sized.end(), [](const Sized& a, const Sized& b) {
-        PumpWaitingMessagesByTime();
-        return a.nArea > b.nArea;
+    CStepPump sortPump;
+    std::stable_sort(order.begin(), order.end(), [&sortPump](const Sized& a, const Sized& b) {
+        sortPump.Step();
+        return a.dArea > b.dArea;
     });
-    for (std::size_t i = 0; i < sized.size(); ++i)
-        m_outlines[i] = std::move(sized[i].pOutline);
+    std::vector<std::unique_ptr<COutline>> sorted;
+    sorted.reserve(order.size());
+    for (const Sized& item : order)
+        sorted.push_back(std::move(m_outlines[item.nIndex]));
+    m_outlines = std::move(sorted);
 
     UpdateProgress(pProgress.get(), QStringLiteral("Renaming..."), 0, GetOutlineCount(), 1, 0);
     for (const auto& pOutline : m_outlines) {
         pOutline->AssignDefaultName();
         StepProgress(pProgress.get());
+        pump.Step();
     }
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -25,11 +26,42 @@ constexpr int kWhitePercent = 40;
 constexpr int kPreviewSide = 100;
 constexpr int kPreviewOversampling = 8;
 
-QRect UnionOfBounds(const std::vector<std::unique_ptr<COutline>>& outlines)
+// The union of the outlines' integer boxes (left and top floored, right and
+// bottom ceiled), kept in double so that huge drawings keep their true size.
+// As for rectangles, a box without width and height adds nothing.
+struct BoundsUnion {
+    double dLeft = 0;
+    double dTop = 0;
+    double dRight = 0;
+    double dBottom = 0;
+};
+
+BoundsUnion UnionOfBounds(const std::vector<std::unique_ptr<COutline>>& outlines)
 {
-    QRect united;
-    for (const auto& pOutline : outlines)
-        united |= pOutline->GetPath().GetBoundsI();
+    BoundsUnion united;
+    bool bAny = false;
+    for (const auto& pOutline : outlines) {
+        const CGraphicsPath& path = pOutline->GetPath();
+        if (path.GetPointCount() == 0)
+            continue;
+        const QRectF box = path.GetBounds();
+        const double dLeft = std::floor(box.left());
+        const double dTop = std::floor(box.top());
+        const double dRight = std::ceil(box.right());
+        const double dBottom = std::ceil(box.bottom());
+        if (!std::isfinite(dLeft) || !std::isfinite(dTop) || !std::isfinite(dRight) || !std::isfinite(dBottom)
+            || (dLeft == dRight && dTop == dBottom))
+            continue;
+        if (!bAny) {
+            united = { dLeft, dTop, dRight, dBottom };
+            bAny = true;
+            continue;
+        }
+        united.dLeft = std::min(united.dLeft, dLeft);
+        united.dTop = std::min(united.dTop, dTop);
+        united.dRight = std::max(united.dRight, dRight);
+        united.dBottom = std::max(united.dBottom, dBottom);
+    }
     return united;
 }
 
@@ -181,9 +213,9 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
 
 void CTemplateModel::FitOutlines(int x, int y, int nWidth, int nHeight)
 {
-    const QRect united = UnionOfBounds(m_outlines);
-    const double sx = static_cast<double>(united.width()) / nWidth;
-    const double sy = static_cast<double>(united.height()) / nHeight;
+    const BoundsUnion united = UnionOfBounds(m_outlines);
+    const double sx = (united.dRight - united.dLeft) / nWidth;
+    const double sy = (united.dBottom - united.dTop) / nHeight;
     const double s = sx >= sy ? sx : sy;
     // Nothing to scale without outlines or without room.
     if (!(s > 0) || !std::isfinite(s))
@@ -191,9 +223,10 @@ void CTemplateModel::FitOutlines(int x, int y, int nWidth, int nHeight)
     const QTransform scale = QTransform::fromScale(1 / s, 1 / s);
     for (const auto& pOutline : m_outlines)
         pOutline->GetPath().Transform(scale);
-    const QRect scaled = UnionOfBounds(m_outlines);
-    const int dx = (nWidth - scaled.width()) / 2 + x - scaled.x();
-    const int dy = y + (nHeight - scaled.height()) / 2 - scaled.y();
+    const BoundsUnion scaled = UnionOfBounds(m_outlines);
+    // Halves of the spare room, truncated toward zero.
+    const double dx = std::trunc((nWidth - (scaled.dRight - scaled.dLeft)) / 2) + x - scaled.dLeft;
+    const double dy = y + std::trunc((nHeight - (scaled.dBottom - scaled.dTop)) / 2) - scaled.dTop;
     const QTransform move = QTransform::fromTranslate(dx, dy);
     for (const auto& pOutline : m_outlines)
         pOutline->GetPath().Transform(move);

@@ -381,15 +381,23 @@ bool CGraphicsPath::AddCurve(const QList<QPointF>& points, float fTension)
 
 void CGraphicsPath::AddPath(const CGraphicsPath& other, bool bConnect)
 {
-    // Shallow copies, so that a path may be added to itself.
-    const QList<QPointF> points = other.m_points;
-    const QList<quint8> types = other.m_types;
-    const qsizetype nCount = points.size();
+    if (&other == this) {
+        // Appending changes the path: add a shallow copy of it.
+        const CGraphicsPath copy = other;
+        AddPath(copy.m_points, copy.m_types, bConnect);
+        return;
+    }
+    AddPath(other.m_points, other.m_types, bConnect);
+}
+
+void CGraphicsPath::AddPath(std::span<const QPointF> points, std::span<const quint8> types, bool bConnect)
+{
+    const std::size_t nCount = std::min(points.size(), types.size());
     if (nCount == 0)
         return;
 
     bool bFirstFigureOpen = true;
-    for (qsizetype i = 0; i < nCount; ++i) {
+    for (std::size_t i = 0; i < nCount; ++i) {
         if (types[i] & kClose) {
             bFirstFigureOpen = false;
             break;
@@ -397,45 +405,48 @@ void CGraphicsPath::AddPath(const CGraphicsPath& other, bool bConnect)
         if (i + 1 < nCount && SegmentType(types[i + 1]) == kStart)
             break;
     }
-    const quint8 nFirstFlags = types.first() & static_cast<quint8>(~kTypeMask);
-    Reserve(nCount);
+    const quint8 nFirstFlags = types.front() & static_cast<quint8>(~kTypeMask);
+    Reserve(static_cast<qsizetype>(nCount));
     if (bConnect && bFirstFigureOpen && IsFigureOpen()) {
-        if (points.first() != m_points.last())
-            Append(points.first(), kLine | nFirstFlags);
+        if (points.front() != m_points.last())
+            Append(points.front(), kLine | nFirstFlags);
     } else {
-        Append(points.first(), kStart | nFirstFlags);
+        Append(points.front(), kStart | nFirstFlags);
     }
-    for (qsizetype i = 1; i < nCount; ++i)
+    for (std::size_t i = 1; i < nCount; ++i)
         Append(points[i], types[i]);
     m_bNewFigure = false;
 }
 
 void CGraphicsPath::Reverse()
 {
-    const qsizetype nCount = m_types.size();
-    QList<QPointF> points;
-    QList<quint8> types(nCount);
-    points.reserve(nCount);
-    for (qsizetype i = nCount - 1; i >= 0; --i)
-        points.append(m_points[i]);
+    if (m_types.isEmpty())
+        return;
+    Reverse(std::span<QPointF>(m_points.data(), static_cast<std::size_t>(m_points.size())),
+        std::span<quint8>(m_types.data(), static_cast<std::size_t>(m_types.size())));
+}
 
+void CGraphicsPath::Reverse(std::span<QPointF> points, std::span<quint8> types)
+{
     // Within a figure, the segment that led to point i + 1 now leads from it
     // to point i, so point i takes i + 1's segment type. The old end starts
-    // the figure and the old start carries the close flag.
-    qsizetype nFigureStart = 0;
-    for (qsizetype i = 0; i < nCount; ++i) {
-        const bool bLastOfFigure = i + 1 == nCount || IsFigureStart(m_types, i + 1);
-        quint8 nType = PointFlags(m_types[i]);
-        nType |= bLastOfFigure ? kStart : SegmentType(m_types[i + 1]);
-        types[nCount - 1 - i] = nType;
+    // the figure and the old start carries the close flag. The new types are
+    // worked out in place, front to back (each step reads the old type of its
+    // own point and of the next one), and then both lists are turned round.
+    const std::size_t nCount = types.size();
+    std::size_t nFigureStart = 0;
+    for (std::size_t i = 0; i < nCount; ++i) {
+        const quint8 nOld = types[i];
+        const bool bLastOfFigure = i + 1 == nCount || SegmentType(types[i + 1]) == kStart || (nOld & kClose) != 0;
+        types[i] = PointFlags(nOld) | (bLastOfFigure ? kStart : SegmentType(types[i + 1]));
         if (bLastOfFigure) {
-            if (m_types[i] & kClose)
-                types[nCount - 1 - nFigureStart] |= kClose;
+            if (nOld & kClose)
+                types[nFigureStart] |= kClose;
             nFigureStart = i + 1;
         }
     }
-    m_points = std::move(points);
-    m_types = std::move(types);
+    std::reverse(types.begin(), types.end());
+    std::reverse(points.begin(), points.end());
 }
 
 void CGraphicsPath::Transform(const QTransform& matrix)

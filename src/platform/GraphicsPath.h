@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QtGlobal>
 
+#include <span>
+
 class QPainterPath;
 class QTransform;
 
@@ -101,10 +103,17 @@ public:
     // figure when both are open (as for lines, a repeated joining point is
     // left out); otherwise it stays a figure of its own.
     void AddPath(const CGraphicsPath& other, bool bConnect);
+    // The same for a path held elsewhere as points and their type bytes
+    // (which must not be this path's own).
+    void AddPath(std::span<const QPointF> points, std::span<const quint8> types, bool bConnect);
 
     // Reverses the order of the points. Each figure keeps its segments (line
     // or Bézier) and its close flag; the marker flag stays with its point.
     void Reverse();
+    // The same for a path held elsewhere as points and their type bytes.
+    static void Reverse(std::span<QPointF> points, std::span<quint8> types);
+    // Makes room for nExtra more points, growing geometrically.
+    void Reserve(qsizetype nExtra);
     void Transform(const QTransform& matrix);
     // Applies pMatrix (when given), then replaces every cubic by lines so that
     // no point of the curve lies farther than fFlatness from them (before the
@@ -127,7 +136,6 @@ public:
 
 private:
     bool IsFigureOpen() const;
-    void Reserve(qsizetype nExtra);
     void Append(const QPointF& pt, quint8 nType);
     // Adds the first point of a line, arc or curve: a continuation of the
     // open figure or the start of a new one.

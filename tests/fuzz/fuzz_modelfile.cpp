@@ -1,27 +1,16 @@
 // Fuzz target: bytes of a document file through the packed container and the
 // model body reader. Any input must end in a normal return or one of our
 // exceptions: never a crash, a hang or a huge allocation.
+#include "SilentPrompter.h"
+
 #include "app/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/Exceptions.h"
-#include "support/Prompter.h"
 
 #include <QBuffer>
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-class CSilentPrompter : public IPrompter {
-public:
-    MessageAnswer ShowMessage(const QString&, const QString&, MessageButtons) override { return MessageAnswer::Ok; }
-    bool AskAreaName(const QString&, QString&) override { return false; }
-    bool AskTemplateSize(int&, int&) override { return false; }
-    std::unique_ptr<IProgress> BeginProgress(const QString&) override { return nullptr; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

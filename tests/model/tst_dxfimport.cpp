@@ -1,3 +1,4 @@
+#include "model/DxfReader.h"
 #include "model/TemplateModel.h"
 
 #include "ScriptedPrompter.h"
@@ -11,6 +12,9 @@
 #include <QTest>
 #include <QTransform>
 
+#include <QDataStream>
+
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -61,8 +65,8 @@ QRectF ImportPathBounds(const CTemplateModel& model)
 {
     QRectF bounds;
     for (int i = 0; i < model.GetImportPathCount(); ++i) {
-        const QList<QPointF>& points = model.GetImportPath(i)->GetPathPoints();
-        for (const QPointF& pt : points)
+        const CGraphicsPath path = model.GetImportPath(i);
+        for (const QPointF& pt : path.GetPathPoints())
             bounds |= QRectF(pt, QSizeF(0, 0)).normalized().adjusted(0, 0, 1e-9, 1e-9);
     }
     return bounds;
@@ -156,6 +160,85 @@ QStringList ReferenceChainPaths(std::vector<CGraphicsPath> paths)
     return shapes;
 }
 
+QString Fixture(const QString& strName)
+{
+    return QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(strName);
+}
+
+// A mid-size drawing of every entity kind, in shuffled order: a 12 x 12 grid
+// of squares of varied sizes, each of four LINEs (half of them backwards),
+// with a circle in every fourteenth cell, an arc closed by a line in every
+// twenty-second and a closed light-weight polyline with a bulge in every
+// thirteenth. It spans 144 x 144 units.
+QByteArray ShuffledDrawing()
+{
+    QList<QStringList> entities;
+    const auto number = [](double dValue) { return QString::number(dValue, 'g', 10); };
+    for (int nCell = 0; nCell < 144; ++nCell) {
+        const double x = (nCell % 12) * 12 + 0.25;
+        const double y = (nCell / 12) * 12 + 0.5;
+        const double dSide = 3 + (nCell * 7 % 8) + 0.125 * (nCell % 5);
+        entities.append(Line(x, y, x + dSide, y));
+        entities.append(Line(x + dSide, y, x + dSide, y + dSide));
+        entities.append(Line(x + dSide, y + dSide, x, y + dSide));
+        entities.append(Line(x, y + dSide, x, y));
+        const double cx = x + dSide / 2;
+        const double cy = y + dSide / 2;
+        if (nCell % 14 == 0)
+            entities.append({ "0 CIRCLE", "8 a", "10 " + number(cx), "20 " + number(cy), "40 " + number(0.3 + 0.05 * (nCell % 4)) });
+        if (nCell % 22 == 0) {
+            entities.append({ "0 ARC", "8 a", "10 " + number(cx), "20 " + number(cy), "40 0.5", "50 30", "51 200" });
+            entities.append(Line(cx + 0.5 * std::cos(M_PI / 6), cy + 0.5 * std::sin(M_PI / 6),
+                cx + 0.5 * std::cos(M_PI * 200 / 180), cy + 0.5 * std::sin(M_PI * 200 / 180)));
+        }
+        if (nCell % 13 == 0) {
+            entities.append({ "0 LWPOLYLINE", "8 a", "70 1", "10 " + number(x + 1), "20 " + number(y + 1), "10 " + number(x + 2),
+                "20 " + number(y + 1), "42 0.2", "10 " + number(x + 2), "20 " + number(y + 2) });
+        }
+    }
+    QRandomGenerator random(11);
+    std::shuffle(entities.begin(), entities.end(), random);
+    QStringList all;
+    for (QStringList& entity : entities) {
+        if (entity.first() == QLatin1String("0 LINE") && random.bounded(2) == 1) {
+            std::swap(entity[2], entity[4]);
+            std::swap(entity[3], entity[5]);
+            entity[2].replace(0, 2, QStringLiteral("10"));
+            entity[3].replace(0, 2, QStringLiteral("20"));
+            entity[4].replace(0, 2, QStringLiteral("11"));
+            entity[5].replace(0, 2, QStringLiteral("21"));
+        }
+        all += entity;
+    }
+    return Drawing(all);
+}
+
+// Everything an import leaves behind: each outline's name (counted from the
+// first), points and types, then the size and the mask's rows.
+QByteArray ImportResult(const CTemplateModel& model)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const auto number = [](const QString& strName) { return strName.mid(6).toInt(); };
+    out << qint32(model.GetOutlineCount());
+    for (int i = 0; i < model.GetOutlineCount(); ++i) {
+        const COutline& outline = *model.GetOutline(i);
+        out << qint32(number(outline.GetName()) - number(model.GetOutline(0)->GetName()));
+        const CGraphicsPath& path = outline.GetPath();
+        out << qint32(path.GetPointCount());
+        for (const QPointF& pt : path.GetPathPoints())
+            out << float(pt.x()) << float(pt.y());
+        out.writeRawData(reinterpret_cast<const char*>(path.GetPathTypes().constData()), int(path.GetPointCount()));
+    }
+    const QImage& mask = model.GetMask().GetImage();
+    out << qint32(model.GetWidth()) << qint32(model.GetHeight()) << qint32(mask.width()) << qint32(mask.height());
+    for (int y = 0; y < mask.height(); ++y)
+        out.writeRawData(reinterpret_cast<const char*>(mask.constScanLine(y)), (mask.width() + 7) / 8);
+    return bytes;
+}
+
 } // namespace
 
 class TestDxfImport : public QObject {
@@ -170,12 +253,17 @@ private slots:
     void chainingMatchesTheReference();
     void bulgeHalfCircleStaysOnTopAfterTheFlip();
     void closedPolylineBulgeOnTheClosingSegment();
+    void numbersNoDrawingHolds_data();
+    void numbersNoDrawingHolds();
+    void hugeDrawingsAreFlattenedByWhatCanBeSeen_data();
+    void hugeDrawingsAreFlattenedByWhatCanBeSeen();
     void failuresAndEmptyFiles();
     void nothingToImport_data();
     void nothingToImport();
     void sizeTooLargeToAllocate_data();
     void sizeTooLargeToAllocate();
     void ezdxfFixture();
+    void shuffledDrawingKeepsItsResult();
 };
 
 void TestDxfImport::reading_data()
@@ -192,7 +280,14 @@ void TestDxfImport::reading_data()
                    + QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 30", "50 0", "51 90" }
                    + QStringList { "0 CIRCLE", "8 a", "10 5", "20 5", "40 1", "0 ENDBLK" })
         << 2 << QRectF(0, 0, 1000, 600);
-    QTest::newRow("layer without a table entry") << Drawing(Line(0, 0, 10, 5, QStringLiteral("nowhere"))) << 0 << QRectF();
+    // Every CAD program draws an entity on a layer that the table does not
+    // list, with the layer's default properties.
+    QTest::newRow("layer without a table entry")
+        << Drawing(Line(0, 0, 10, 5, QStringLiteral("nowhere"))) << 1 << QRectF(0, 0, 1000, 500);
+    QTest::newRow("no tables section")
+        << Pairs(QStringList { "0 SECTION", "2 ENTITIES" } + Line(0, 0, 3, 4, QStringLiteral("Walls")) + Line(3, 4, 6, 0, QStringLiteral("0"))
+               + QStringList { "0 ENDSEC", "0 EOF" })
+        << 2 << QRectF(0, 0, 600, 400);
     QTest::newRow("layer with a negative colour")
         << Drawing(Line(0, 0, 10, 5, QStringLiteral("off")) + Line(0, 0, 1, 1), {}, Layer("off", -7) + Layer("a", 0))
         << 1 << QRectF(0, 0, 100, 100);
@@ -213,6 +308,8 @@ void TestDxfImport::reading_data()
         << QRectF(-100, 0, 200, 100);
     QTest::newRow("bulge -1 bends the other way")
         << Drawing({ "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 -1", "10 -1", "20 0" }) << 1 << QRectF(-100, -100, 200, 100);
+    QTest::newRow("a bulge too small to see is a straight segment")
+        << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 1e-20", "10 10", "20 0" }) << 1 << QRectF(0, 0, 1000, 0);
     QTest::newRow("bulge 0 is a straight segment")
         << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 0", "10 10", "20 0" }) << 1 << QRectF(0, 0, 1000, 0);
     QTest::newRow("spline through fit points")
@@ -260,7 +357,7 @@ void TestDxfImport::reading()
     QVERIFY2(Near(actual, bounds, 0.5),
         qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.left()).arg(actual.top()).arg(actual.width()).arg(actual.height())));
     for (int i = 0; i < model.GetImportPathCount(); ++i)
-        QVERIFY(!model.GetImportPath(i)->GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
+        QVERIFY(!model.GetImportPath(i).GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
 }
 
 void TestDxfImport::squareFromLinesInAnyOrder_data()
@@ -328,7 +425,7 @@ void TestDxfImport::chainingMatchesTheReference()
     }
     CTemplateModel model;
     for (const CGraphicsPath& path : paths)
-        model.AppendImportPath(std::make_unique<CGraphicsPath>(path));
+        model.AppendImportPath(path);
     model.ChainPaths();
     QStringList shapes;
     for (int i = 0; i < model.GetShapeCount(); ++i)
@@ -368,7 +465,8 @@ void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
     QCOMPARE(model.GetImportPathCount(), 1);
     // Three straight sides, then the closing side from (0, 10) to (0, 0) bent
     // into a half circle to the left.
-    const QList<QPointF>& points = model.GetImportPath(0)->GetPathPoints();
+    const CGraphicsPath path = model.GetImportPath(0);
+    const QList<QPointF>& points = path.GetPathPoints();
     QCOMPARE(points.mid(0, 4), (QList<QPointF> { { 0, 0 }, { 1000, 0 }, { 1000, 1000 }, { 0, 1000 } }));
     QVERIFY(points.size() > 8);
     QCOMPARE(points.last(), QPointF(0, 0));
@@ -376,12 +474,87 @@ void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
     QCOMPARE(model.GetOutlineCount(), 1);
 }
 
+void TestDxfImport::numbersNoDrawingHolds_data()
+{
+    QTest::addColumn<QByteArray>("entity");
+    QTest::newRow("circle of radius NaN") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 nan" });
+    QTest::newRow("circle of infinite radius") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 -INF" });
+    QTest::newRow("circle of radius 1e300") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 1e300" });
+    QTest::newRow("radius beyond double") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 1e400" });
+    QTest::newRow("line to 1e31") << Pairs(Line(0, 0, 1e31, 0));
+    QTest::newRow("arc from a NaN angle") << Pairs({ "0 ARC", "8 a", "10 0", "20 0", "40 1", "50 nan", "51 90" });
+    QTest::newRow("polyline with an infinite vertex") << Pairs({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "10 inf", "20 0" });
+    QTest::newRow("polyline with a bulge of 1e300")
+        << Pairs({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 1e300", "10 1", "20 0" });
+    QTest::newRow("spline through a NaN point") << Pairs({ "0 SPLINE", "8 a", "11 0", "21 0", "11 1", "21 nan" });
+    QByteArray spline = Pairs({ "0 SPLINE", "8 a" });
+    for (std::size_t i = 0; i <= CDxfReader::kMaxEntityItems; ++i)
+        spline += "11\n" + QByteArray::number(uint(i % 7)) + "\n21\n" + QByteArray::number(uint(i % 5)) + "\n";
+    QTest::newRow("spline of more points than a drawing needs") << spline;
+}
+
+void TestDxfImport::numbersNoDrawingHolds()
+{
+    QFETCH(QByteArray, entity);
+    QByteArray dxf = Drawing(Line(0, 0, 1, 1) + Line(1, 1, 2, 0));
+    dxf.insert(dxf.lastIndexOf("0\nENDSEC\n"), entity);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    // The entity is left out; the rest of the drawing is imported.
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)));
+    QCOMPARE(model.GetImportPathCount(), 2);
+    QVERIFY(Near(ImportPathBounds(model), QRectF(0, 0, 200, 100), 0.01));
+    QCOMPARE(model.GetOutlineCount(), 1);
+}
+
+void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen_data()
+{
+    QTest::addColumn<QStringList>("entities");
+    QTest::addColumn<int>("nCurves");
+    QTest::newRow("circle of radius 1e30") << QStringList { "0 CIRCLE", "8 a", "10 0", "20 0", "40 1e30" } << 1;
+    QTest::newRow("arc of radius 1e30 closed by a line")
+        << QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 1e30", "50 0", "51 180" } + Line(-1e30, 0, 1e30, 0) << 1;
+    QTest::newRow("half circle of bulge 1 across 2e29")
+        << QStringList { "0 LWPOLYLINE", "8 a", "70 1", "10 -1e29", "20 0", "42 1", "10 1e29", "20 0" } << 1;
+    QStringList circles;
+    for (int i = 0; i < 10; ++i)
+        circles += QStringList { "0 CIRCLE", "8 a", "10 " + QString::number(i * 2) + "e29", "20 0", "40 1e29" };
+    QTest::newRow("ten circles of radius 1e29 in a row") << circles << 10;
+}
+
+void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen()
+{
+    QFETCH(QStringList, entities);
+    QFETCH(int, nCurves);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(200, 100) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("huge.dxf"), Drawing(entities))));
+    // Finer lines than a sixty-fourth of a pixel of a 65,536-pixel template
+    // would be lost on any template; a circle of that size needs a few
+    // thousand points.
+    qsizetype nPoints = 0;
+    for (int i = 0; i < model.GetImportPathCount(); ++i)
+        nPoints += model.GetImportPath(i).GetPointCount();
+    QVERIFY2(nPoints <= 8200 * nCurves, qPrintable(QString::number(nPoints)));
+    // Fitted by the true size: inside the template, filling its width or height.
+    QRectF bounds;
+    for (int i = 0; i < model.GetOutlineCount(); ++i)
+        bounds |= model.GetOutline(i)->GetPath().GetBounds();
+    QVERIFY2(bounds.left() >= 9.5 && bounds.top() >= 9.5 && bounds.right() <= 210.5 && bounds.bottom() <= 110.5
+            && (bounds.width() > 199 || bounds.height() > 99),
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+}
+
 void TestDxfImport::failuresAndEmptyFiles()
 {
     const QTemporaryDir dir;
     CScriptedPrompter prompter;
     CTemplateModel model;
-    model.AppendImportPath(std::make_unique<CGraphicsPath>());
+    model.AppendImportPath(CGraphicsPath());
     QVERIFY(!model.ImportDxf(dir.filePath(QStringLiteral("missing.dxf"))));
     QCOMPARE(prompter.m_nSizeQuestions, 0);
     QCOMPARE(model.GetOutlineCount(), 0);
@@ -498,6 +671,28 @@ void TestDxfImport::ezdxfFixture()
     QVERIFY(line(50, 80));      // the polyline's bulge, 10 units left of x = 60
     QCOMPARE(pixel(55, 80), 1); // inside the bulge
     QCOMPARE(pixel(80, 80), 1);  // inside the polyline
+}
+
+void TestDxfImport::shuffledDrawingKeepsItsResult()
+{
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(500, 400) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("shuffled.dxf"), ShuffledDrawing())));
+    QCOMPARE(model.GetOutlineCount(), 144 + 11 + 7 + 12);
+    const QByteArray actual = ImportResult(model);
+    QFile file(Fixture(QStringLiteral("drawings/shuffled-import.bin")));
+    if (qEnvironmentVariableIsSet("TINTOVERA_WRITE_FIXTURE")) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(qCompress(actual, 9));
+        QSKIP("fixture written");
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = qUncompress(file.readAll());
+    QCOMPARE(actual.size(), expected.size());
+    const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
+    QVERIFY2(mismatch.first == actual.end(), qPrintable(QStringLiteral("first difference at byte %1").arg(mismatch.first - actual.begin())));
 }
 
 QTEST_GUILESS_MAIN(TestDxfImport)

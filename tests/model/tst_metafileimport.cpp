@@ -3,10 +3,15 @@
 #include "MetafileBytes.h"
 #include "ScriptedPrompter.h"
 
+#include "support/MessagePump.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <limits>
 
 #include <deque>
 
@@ -124,6 +129,62 @@ QStringList ReferenceChainCurves(std::vector<CCurve> curves)
     return shapes;
 }
 
+// Stands for a view that paints while the conversion delivers events: when
+// the sorting begins, it queues a paint that walks the model's outlines and
+// waits out the delivery interval, so the sort's first chance delivers it.
+class CPaintDuringSortPrompter : public CScriptedPrompter {
+public:
+    explicit CPaintDuringSortPrompter(const CTemplateModel& model)
+        : m_model(model)
+    {
+    }
+
+    std::unique_ptr<IProgress> BeginProgress(const QString&) override
+    {
+        class CProgress : public IProgress {
+        public:
+            explicit CProgress(CPaintDuringSortPrompter& owner)
+                : m_owner(owner)
+            {
+            }
+            void SetText(const QString& strLine1) override
+            {
+                if (strLine1 != QLatin1String("Sorting..."))
+                    return;
+                QMetaObject::invokeMethod(&m_owner.m_context, [this] { m_owner.Paint(); }, Qt::QueuedConnection);
+                QThread::msleep(kPumpIntervalMs + 5);
+            }
+            void SetRange(int, int) override { }
+            void SetStep(int) override { }
+            void SetPos(int) override { }
+            void StepIt() override { }
+
+        private:
+            CPaintDuringSortPrompter& m_owner;
+        };
+        return std::make_unique<CProgress>(*this);
+    }
+
+    void Paint()
+    {
+        ++m_nPaints;
+        m_nOutlinesSeen = m_model.GetOutlineCount();
+        for (int i = 0; i < m_model.GetOutlineCount(); ++i) {
+            const COutline* pOutline = m_model.GetOutline(i);
+            if (pOutline == nullptr || pOutline->GetPath().GetPointCount() == 0)
+                ++m_nInvalid;
+        }
+    }
+
+    QObject m_context;
+    int m_nPaints = 0;
+    int m_nOutlinesSeen = 0;
+    int m_nInvalid = 0;
+
+private:
+    const CTemplateModel& m_model;
+};
+
 } // namespace
 
 class TestMetafileImport : public QObject {
@@ -139,6 +200,8 @@ private slots:
     void chainingMatchesTheReference();
     void pathBeziersAreFlattened();
     void conversionSortsAndNames();
+    void paintDuringTheSortSeesValidOutlines();
+    void hugeEllipseIsFitted();
     void importBuildsTheMask();
     void importFailures_data();
     void importFailures();
@@ -388,6 +451,48 @@ void TestMetafileImport::conversionSortsAndNames()
     // Converting again starts over from the shapes.
     model.ConvertShapesToOutlines();
     QCOMPARE(model.GetOutlineCount(), 4);
+}
+
+void TestMetafileImport::paintDuringTheSortSeesValidOutlines()
+{
+    CTemplateModel model;
+    CPaintDuringSortPrompter prompter(model);
+    for (int i = 0; i < 300; ++i) {
+        auto pShape = std::make_unique<CShape>();
+        const float fSide = float(1 + (i * 37) % 101);
+        CCurve curve = MakeCurve(CurveKindRectangle, false, { { 0, 0 }, { fSide, fSide } });
+        pShape->AddCurve(curve);
+        model.AddShape(std::move(pShape));
+    }
+    model.ConvertShapesToOutlines();
+    QCOMPARE(prompter.m_nPaints, 1);
+    QCOMPARE(prompter.m_nOutlinesSeen, 300);
+    QCOMPARE(prompter.m_nInvalid, 0);
+    QCOMPARE(model.GetOutlineCount(), 300);
+    QCOMPARE(model.GetOutline(0)->GetPath().GetBounds(), QRectF(0, 0, 101, 101));
+}
+
+void TestMetafileImport::hugeEllipseIsFitted()
+{
+    // The widest box a metafile can hold: bounds far beyond 10^9.
+    const int nMin = std::numeric_limits<int>::min();
+    const int nMax = std::numeric_limits<int>::max();
+    const QTemporaryDir dir;
+    const QString strPath = WriteFile(dir, QStringLiteral("huge.emf"), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 100) };
+    CTemplateModel model;
+    QVERIFY(model.ImportMetafile(strPath));
+    QCOMPARE(model.GetOutlineCount(), 1);
+    const QRectF bounds = model.GetOutline(0)->GetPath().GetBounds();
+    QVERIFY2(bounds.left() >= 9.5 && bounds.top() >= 9.5 && bounds.right() <= 110.5 && bounds.bottom() <= 110.5
+            && bounds.width() > 99 && bounds.height() > 99,
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+    // The ellipse touches the middle of each side of the template's inner rectangle.
+    const QImage& mask = model.GetMask().GetImage();
+    QCOMPARE(mask.pixelIndex(60, 60), 1);
+    QCOMPARE(mask.pixelIndex(60, 10), 0);
+    QCOMPARE(mask.pixelIndex(10, 60), 0);
 }
 
 void TestMetafileImport::importBuildsTheMask()

@@ -512,6 +512,9 @@ void TestGraphicsPath::reverseTypes_data()
     QTest::newRow("marker stays with its point") << Types {kStart, kLine | kMarker, kBezier, kBezier, kBezier}
                                                  << Types {kStart, kBezier, kBezier, kBezier | kMarker, kLine};
     QTest::newRow("single point") << Types {kStart} << Types {kStart};
+    QTest::newRow("closed figure, closed single point, open figure")
+        << Types {kStart, kLine | kClose, kStart | kClose, kStart, kLine}
+        << Types {kStart, kLine, kStart | kClose, kStart, kLine | kClose};
 }
 
 void TestGraphicsPath::reverseTypes()

@@ -1,0 +1,475 @@
+#include "model/DxfReader.h"
+
+#include "model/StepPump.h"
+
+#include <QString>
+#include <QTransform>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Paths are stored at 10 times the drawing's size and flattened at 10 times
+// that again, so their straight segments are in hundredths of a drawing unit.
+constexpr double kPathScale = 10.0;
+constexpr double kFlatness = 0.01;
+// Curves are flattened no finer than this part of the drawing's extent: a
+// 65,536-pixel template still gets a sixty-fourth of a pixel, and a drawing
+// of huge numbers costs no more points than a small one. Up to about 420
+// drawing units across, the hundredth above is the larger and applies.
+constexpr double kFlatnessPerExtent = 1.0 / (1 << 22);
+// A bulge this small bends its segment by less than a billionth of its
+// length; drawn as an arc, its huge radius would leave only rounding noise.
+constexpr double kStraightBulge = 1e-9;
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The lines of the text, one at a time, without their line ends and the
+// white space around them; false once there are no more.
+class CDxfLines {
+public:
+    explicit CDxfLines(QByteArrayView bytes)
+        : m_pPos(bytes.data())
+        , m_pEnd(bytes.data() + bytes.size())
+    {
+    }
+
+    bool Next(std::string_view& line)
+    {
+        if (m_pPos >= m_pEnd)
+            return false;
+        const char* pBegin = m_pPos;
+        const char* pEnd = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<std::size_t>(m_pEnd - pBegin)));
+        if (pEnd == nullptr)
+            pEnd = m_pEnd;
+        m_pPos = pEnd + 1;
+        while (pBegin < pEnd && IsSpace(*pBegin))
+            ++pBegin;
+        while (pEnd > pBegin && IsSpace(pEnd[-1]))
+            --pEnd;
+        line = std::string_view(pBegin, static_cast<std::size_t>(pEnd - pBegin));
+        return true;
+    }
+
+    bool NextPair(std::string_view& code, std::string_view& value) { return Next(code) && Next(value); }
+
+private:
+    const char* m_pPos;
+    const char* m_pEnd;
+};
+
+// Whether the line is the keyword (given in lower case) in any ASCII case.
+bool IsKeyword(std::string_view line, std::string_view keyword)
+{
+    if (line.size() != keyword.size())
+        return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        // Keywords are letters, so setting the case bit only folds A-Z onto a-z.
+        if ((line[i] | 0x20) != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+// What the C library's conversions give, whatever the locale: the longest
+// number at the start of the text, 0 when there is none, infinity or 0 for
+// a number beyond the range of double.
+double ToDouble(std::string_view text)
+{
+    const char* pBegin = text.data();
+    const char* pEnd = pBegin + text.size();
+    if (pBegin != pEnd && *pBegin == '+')
+        ++pBegin;
+    double dValue = 0;
+    const std::errc nError = std::from_chars(pBegin, pEnd, dValue).ec;
+    if (nError == std::errc::result_out_of_range) {
+        // The wider type tells a huge number from a tiny one; a number
+        // beyond that too counts as infinite.
+        long double dWide = 0;
+        if (std::from_chars(pBegin, pEnd, dWide).ec != std::errc())
+            return HUGE_VAL;
+        if (std::abs(dWide) > std::numeric_limits<double>::max())
+            return dWide > 0 ? HUGE_VAL : -HUGE_VAL;
+        return static_cast<double>(dWide);
+    }
+    return nError == std::errc() ? dValue : 0;
+}
+
+int ToInt(std::string_view text)
+{
+    const char* pBegin = text.data();
+    const char* pEnd = pBegin + text.size();
+    if (pBegin != pEnd && *pBegin == '+')
+        ++pBegin;
+    int nValue = 0;
+    if (std::from_chars(pBegin, pEnd, nValue).ec != std::errc())
+        return 0;
+    return nValue;
+}
+
+QPointF ToPoint(const CurvePoint& pt)
+{
+    return QPointF(pt.fX, pt.fY);
+}
+
+double AngleOf(const QPointF& pt, const QPointF& ptCentre)
+{
+    return std::atan2(pt.y() - ptCentre.y(), pt.x() - ptCentre.x()) * 180.0 / kPi;
+}
+
+// The arc of a light-weight polyline segment from A to B with bulge b: a
+// fourth of its included angle is atan(b); it turns counter-clockwise (y up)
+// for b > 0. False when the arc's circle is beyond the numbers a drawing holds.
+bool AddBulgeArc(CGraphicsPath& path, const QPointF& ptA, const QPointF& ptB, double dBulge)
+{
+    if (std::abs(dBulge) < kStraightBulge) {
+        path.AddLine(ptA, ptB);
+        return true;
+    }
+    const QPointF chord = ptB - ptA;
+    const double dHalfChord = std::hypot(chord.x(), chord.y()) / 2;
+    const double dHalfAngle = 2 * std::atan(std::abs(dBulge));
+    const double dRadius = dHalfChord / std::sin(dHalfAngle);
+    // Signed: beyond a half circle the centre moves to the bulge's side.
+    const double dCentreDistance = dHalfChord / std::tan(dHalfAngle);
+    if (!(dHalfChord > 0))
+        return true;
+    if (!(dRadius <= CDxfReader::kMaxNumber))
+        return false;
+    const QPointF ptMid = (ptA + ptB) / 2;
+    const QPointF left(-chord.y() / (2 * dHalfChord), chord.x() / (2 * dHalfChord));
+    const QPointF ptCentre = ptMid + (dBulge > 0 ? 1.0 : -1.0) * dCentreDistance * left;
+    const QRectF box(ptCentre.x() - dRadius, ptCentre.y() - dRadius, 2 * dRadius, 2 * dRadius);
+    const QPointF& ptFrom = dBulge > 0 ? ptA : ptB;
+    const QPointF& ptTo = dBulge > 0 ? ptB : ptA;
+    const double dStart = AngleOf(ptFrom, ptCentre);
+    double dSweep = std::fmod(AngleOf(ptTo, ptCentre) - dStart, 360.0);
+    if (dSweep < 0)
+        dSweep += 360.0;
+    CGraphicsPath arc;
+    arc.AddArc(box, static_cast<float>(dStart), static_cast<float>(dSweep));
+    if (dBulge < 0)
+        arc.Reverse();
+    path.AddPath(arc, true);
+    return true;
+}
+
+bool HasBeziers(std::span<const quint8> types)
+{
+    return std::any_of(types.begin(), types.end(), [](quint8 nType) {
+        return (nType & CGraphicsPath::PathPointTypePathTypeMask) == CGraphicsPath::PathPointTypeBezier;
+    });
+}
+
+} // namespace
+
+CPathList CDxfReader::Read(QByteArrayView bytes)
+{
+    CDxfLines lines(bytes);
+    CStepPump pump;
+    std::string_view code;
+    std::string_view value;
+    bool bMore = lines.NextPair(code, value);
+    while (bMore) {
+        if (IsKeyword(value, "entities"))
+            m_nState = 1;
+        else if (m_nState == 1 && IsKeyword(value, "endsec"))
+            m_nState = 2;
+        if (code != "0") {
+            bMore = lines.NextPair(code, value);
+            continue;
+        }
+        Finish();
+        // Large drawings take a while: the window keeps answering.
+        pump.Step();
+        if (m_nState == 2)
+            break;
+
+        m_items.clear();
+        m_bClosed = false;
+        m_nTag = TagNone;
+        if (m_nState != 0 && IsKeyword(value, "line")) {
+            m_nTag = TagLine;
+            m_items.resize(2);
+        } else if (m_nState != 0 && IsKeyword(value, "arc")) {
+            m_nTag = TagArc;
+            m_items.resize(3);
+        } else if (IsKeyword(value, "layer")) {
+            m_nTag = TagLayer;
+        } else if (IsKeyword(value, "circle")) {
+            m_nTag = TagCircle;
+            m_items.resize(2);
+        } else if (IsKeyword(value, "lwpolyline")) {
+            m_nTag = TagLwPolyline;
+        } else if (IsKeyword(value, "spline")) {
+            m_nTag = TagSpline;
+        } else {
+            bMore = lines.NextPair(code, value);
+            continue;
+        }
+        m_controlPoints.clear();
+        m_pCurrentLayer = nullptr;
+        m_bVisible = true;
+        m_bRefused = false;
+        // The entity being read when the text ends is never finished.
+        do {
+            HandlePair(code, value);
+            bMore = lines.NextPair(code, value);
+        } while (bMore && code != "0");
+    }
+    FlattenPaths();
+    return std::move(m_paths);
+}
+
+void CDxfReader::Hide()
+{
+    m_bVisible = false;
+    m_nTag = TagNone;
+    m_items.clear();
+}
+
+bool& CDxfReader::Layer(std::string_view name)
+{
+    if (m_pLastLayer != nullptr && name == m_lastLayerName)
+        return *m_pLastLayer;
+    // Layer names compare in lower case, non-ASCII letters included.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        m_lowerName.assign(name);
+        for (char& c : m_lowerName) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + ('a' - 'A'));
+        }
+    } else {
+        const QByteArray lower = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower().toUtf8();
+        m_lowerName.assign(lower.constData(), static_cast<std::size_t>(lower.size()));
+    }
+    m_pLastLayer = &m_layers.try_emplace(m_lowerName, true).first->second;
+    m_lastLayerName.assign(name);
+    return *m_pLastLayer;
+}
+
+double CDxfReader::Number(std::string_view value)
+{
+    const double dValue = ToDouble(value);
+    if (!(std::abs(dValue) <= kMaxNumber))
+        m_bRefused = true;
+    return dValue;
+}
+
+float CDxfReader::Coordinate(std::string_view value)
+{
+    return static_cast<float>(Number(value));
+}
+
+CurvePoint* CDxfReader::Append(std::vector<CurvePoint>& points)
+{
+    if (points.size() >= kMaxEntityItems) {
+        m_bRefused = true;
+        return nullptr;
+    }
+    return &points.emplace_back();
+}
+
+void CDxfReader::HandlePair(std::string_view code, std::string_view value)
+{
+    if (code == "60") {
+        if (value != "0")
+            Hide();
+        else
+            m_bVisible = true;
+        return;
+    }
+    if (code == "8") {
+        if (!Layer(value))
+            Hide();
+        else
+            m_bVisible = true;
+        return;
+    }
+    if (!m_bVisible || m_bRefused)
+        return;
+    const int nCode = ToInt(code);
+    // A y group with no point before it has nothing to go to.
+    const auto setY = [&](std::vector<CurvePoint>& points) {
+        if (!points.empty())
+            points.back().fY = Coordinate(value);
+    };
+    const auto appendX = [&](std::vector<CurvePoint>& points) {
+        if (CurvePoint* pPoint = Append(points))
+            pPoint->fX = Coordinate(value);
+    };
+    switch (m_nTag) {
+    case TagArc:
+    case TagCircle:
+        if (nCode == 10)
+            m_items[0].fX = Coordinate(value);
+        else if (nCode == 20)
+            m_items[0].fY = Coordinate(value);
+        else if (nCode == 40)
+            m_items[1].fX = m_items[1].fY = Coordinate(value);
+        else if (nCode == 50 && m_nTag == TagArc)
+            m_items[2].fX = Coordinate(value);
+        else if (nCode == 51 && m_nTag == TagArc)
+            m_items[2].fY = Coordinate(value);
+        break;
+    case TagLwPolyline:
+        if (nCode == 10) {
+            appendX(m_items);
+        } else if (nCode == 20) {
+            setY(m_items);
+        } else if (nCode == 42) {
+            if (CurvePoint* pPoint = Append(m_items)) {
+                pPoint->nCode = 42;
+                pPoint->dValue = Number(value);
+            }
+        } else if (nCode == 70) {
+            m_bClosed = ToInt(value) == 1;
+        }
+        break;
+    case TagLine:
+        if (nCode == 10)
+            m_items[0].fX = Coordinate(value);
+        else if (nCode == 20)
+            m_items[0].fY = Coordinate(value);
+        else if (nCode == 11)
+            m_items[1].fX = Coordinate(value);
+        else if (nCode == 21)
+            m_items[1].fY = Coordinate(value);
+        break;
+    case TagLayer:
+        if (nCode == 2) {
+            m_pCurrentLayer = &Layer(value);
+            *m_pCurrentLayer = true;
+        } else if (nCode == 62) {
+            if (m_pCurrentLayer == nullptr)
+                m_pCurrentLayer = &Layer(std::string_view());
+            // A negative colour means the layer is off.
+            *m_pCurrentLayer = ToInt(value) >= 0;
+        }
+        break;
+    case TagSpline:
+        if (nCode == 11)
+            appendX(m_items);
+        else if (nCode == 21)
+            setY(m_items);
+        else if (nCode == 10)
+            appendX(m_controlPoints);
+        else if (nCode == 20)
+            setY(m_controlPoints);
+        break;
+    case TagNone:
+        break;
+    }
+}
+
+void CDxfReader::Finish()
+{
+    if (m_nTag == TagSpline && m_items.empty())
+        m_items.swap(m_controlPoints);
+    if (m_items.empty() || m_bRefused)
+        return;
+    CGraphicsPath& path = m_path;
+    path.Reset();
+    switch (m_nTag) {
+    case TagArc: {
+        const CurvePoint centre = m_items[0];
+        const float fRadius = m_items[1].fX;
+        const float fStart = m_items[2].fX;
+        const float fEnd = m_items[2].fY;
+        const float fSweep = fEnd >= fStart ? fEnd - fStart : fEnd - fStart + 360;
+        path.AddArc(QRectF(centre.fX - fRadius, centre.fY - fRadius, 2 * fRadius, 2 * fRadius), fStart, fSweep);
+        break;
+    }
+    case TagCircle: {
+        const CurvePoint centre = m_items[0];
+        const float fRadius = m_items[1].fX;
+        path.AddEllipse(QRectF(QPointF(centre.fX - fRadius, centre.fY - fRadius),
+            QPointF(centre.fX + fRadius, centre.fY + fRadius)));
+        break;
+    }
+    case TagLine:
+        path.AddLine(ToPoint(m_items[0]), ToPoint(m_items[1]));
+        break;
+    case TagLwPolyline: {
+        if (m_bClosed)
+            m_items.push_back(m_items.front());
+        for (std::size_t i = 1; i < m_items.size(); ++i) {
+            const CurvePoint& before = m_items[i - 1];
+            const CurvePoint& item = m_items[i];
+            if (before.nCode == 0 && item.nCode == 0) {
+                path.AddLine(ToPoint(before), ToPoint(item));
+            } else if (before.nCode == 42 && item.nCode == 0 && i >= 2) {
+                if (!AddBulgeArc(path, ToPoint(m_items[i - 2]), ToPoint(item), before.dValue))
+                    return;
+            }
+        }
+        break;
+    }
+    case TagSpline: {
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(m_items.size()));
+        for (const CurvePoint& pt : m_items)
+            points.append(ToPoint(pt));
+        path.AddCurve(points, 0);
+        break;
+    }
+    case TagLayer:
+    case TagNone:
+        return;
+    }
+    path.Transform(QTransform::fromScale(kPathScale, kPathScale));
+    m_paths.Append(path);
+}
+
+// The second scaling and the flattening wait for the whole drawing, whose
+// extent sets the flatness.
+void CDxfReader::FlattenPaths()
+{
+    const QTransform scale = QTransform::fromScale(kPathScale, kPathScale);
+    m_paths.Transform(scale);
+    double dLeft = 0;
+    double dTop = 0;
+    double dRight = 0;
+    double dBottom = 0;
+    bool bAny = false;
+    bool bCurves = false;
+    for (int i = 0; i < m_paths.GetCount(); ++i) {
+        for (const QPointF& pt : m_paths.GetPoints(i)) {
+            if (!bAny) {
+                dLeft = dRight = pt.x();
+                dTop = dBottom = pt.y();
+                bAny = true;
+            }
+            dLeft = std::min(dLeft, pt.x());
+            dRight = std::max(dRight, pt.x());
+            dTop = std::min(dTop, pt.y());
+            dBottom = std::max(dBottom, pt.y());
+        }
+        bCurves = bCurves || HasBeziers(m_paths.GetTypes(i));
+    }
+    // Lines come out of flattening as they went in.
+    if (!bCurves)
+        return;
+    const float fFlatness = static_cast<float>(std::max(kFlatness, std::max(dRight - dLeft, dBottom - dTop) * kFlatnessPerExtent));
+    CPathList flattened;
+    CStepPump pump;
+    for (int i = 0; i < m_paths.GetCount(); ++i) {
+        if (HasBeziers(m_paths.GetTypes(i))) {
+            CGraphicsPath path = m_paths.GetPath(i);
+            path.Flatten(nullptr, fFlatness);
+            flattened.Append(path);
+        } else {
+            flattened.Append(m_paths.GetPoints(i), m_paths.GetTypes(i));
+        }
+        pump.Step();
+    }
+    m_paths = std::move(flattened);
+}
