@@ -16,6 +16,7 @@
 #include "support/Prompter.h"
 
 #include "BenchPrompter.h"
+#include "BenchZlib.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -221,16 +222,6 @@ QString MosavellePath()
         return strFile;
     }();
     return strPath;
-}
-
-QByteArray ZlibCompress(const QByteArray& content)
-{
-    uLongf nLength = compressBound(static_cast<uLong>(content.size()));
-    QByteArray out(static_cast<qsizetype>(nLength), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(out.data()), &nLength, reinterpret_cast<const Bytef*>(content.constData()),
-             static_cast<uLong>(content.size()));
-    out.truncate(static_cast<qsizetype>(nLength));
-    return out;
 }
 
 QByteArray ZlibUncompress(const QByteArray& compressed, qsizetype nContentSize)

@@ -5,6 +5,8 @@
 // + its compressed size + 1 MiB.
 #include "app/PackedArchive.h"
 
+#include "BenchZlib.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -77,20 +79,9 @@ QString TempPath(const char* pszName)
     return dir.filePath(QLatin1String(pszName));
 }
 
-QByteArray PlainCompressed()
-{
-    const QByteArray& content = Content();
-    uLongf nLength = compressBound(static_cast<uLong>(content.size()));
-    QByteArray out(static_cast<qsizetype>(nLength), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(out.data()), &nLength, reinterpret_cast<const Bytef*>(content.constData()),
-             static_cast<uLong>(content.size()));
-    out.truncate(static_cast<qsizetype>(nLength));
-    return out;
-}
-
 qint64 CompressedSize()
 {
-    static const qint64 nSize = PlainCompressed().size();
+    static const qint64 nSize = ZlibCompress(Content()).size();
     return nSize;
 }
 
@@ -182,7 +173,7 @@ void BM_ZlibLoad(benchmark::State& state)
     {
         QFile file(strPath);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(PlainCompressed());
+        file.write(ZlibCompress(Content()));
     }
     qint64 nPeak = 0;
     for (auto _ : state) {
