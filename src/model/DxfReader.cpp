@@ -20,7 +20,7 @@ constexpr double kFlatness = 0.01;
 // Curves are flattened no finer than this part of the drawing's extent: a
 // 65,536-pixel template still gets a sixty-fourth of a pixel, and a drawing
 // of huge numbers costs no more points than a small one. Up to about 420
-// drawing units across, the hundredth above is the larger and applies.
+// drawing units across, kFlatness is the larger and applies.
 constexpr double kFlatnessPerExtent = 1.0 / (1 << 22);
 // A bulge this small bends its segment by less than a billionth of its
 // length; drawn as an arc, its huge radius would leave only rounding noise.
