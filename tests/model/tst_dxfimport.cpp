@@ -682,12 +682,8 @@ void TestDxfImport::shuffledDrawingKeepsItsResult()
     QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("shuffled.dxf"), ShuffledDrawing())));
     QCOMPARE(model.GetOutlineCount(), 144 + 11 + 7 + 12);
     const QByteArray actual = ImportResult(model);
+    // What the import made of this drawing before it was reworked for speed; never rewritten from today's import.
     QFile file(Fixture(QStringLiteral("drawings/shuffled-import.bin")));
-    if (qEnvironmentVariableIsSet("TINTOVERA_WRITE_FIXTURE")) {
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(qCompress(actual, 9));
-        QSKIP("fixture written");
-    }
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = qUncompress(file.readAll());
     QCOMPARE(actual.size(), expected.size());
