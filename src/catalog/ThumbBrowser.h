@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CThumbnailLoader;
+
+// Shows the files of one folder as a grid of equal cells with a vertical
+// scroll bar; the user picks cells with the mouse or the arrow keys, drags
+// the picked files out and drops files in. Thumbnails are decoded off the
+// user-interface thread, visible cells first, each file at most once per
+// control; the cache survives LoadFolder.
+//
+// Paths: listed paths may be lower-cased for what is shown, sorted and
+// compared (WantLowerCase); every file access, and every path this control
+// hands out, is the real path.
+class CThumbBrowser : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CThumbBrowser(QWidget* pParent = nullptr);
+    ~CThumbBrowser() override;
+
+    // Shows the files of the folder that match the mask list ("*.ctp",
+    // "*.jpg|*.png"). Returns true.
+    bool LoadFolder(const QString& strFolder, const QString& strMask);
+    void Reset();
+    void SetCellSize(int nWidth, int nHeight);
+    void EnableDragDrop(bool bEnable);
+    void SetMultiSelect(bool bEnable);
+
+    QString GetFocusedPath() const;
+    int GetSelectedPaths(QStringList& strPaths) const;
+    // Deletes the files of the selected cells; a file that cannot be deleted
+    // is reported with the system's text and stays, the others go.
+    virtual void DeleteSelected();
+
+    QString GetFolder() const { return m_strFolder; }
+    QString GetMask() const { return m_strMask; }
+    int GetFocus() const { return m_nFocus; }
+    QList<int> GetSelection() const { return m_selection; }
+    int GetCount() const { return static_cast<int>(m_display.size()); }
+    QSize GetCellSize() const { return {m_nCellWidth, m_nCellHeight}; }
+    int GetScrollOffset() const { return m_nScrollOffset; }
+    // The shown (possibly lower-cased) path of a display position.
+    QString GetDisplayPath(int nPosition) const;
+    // How many files this control has decoded since it was created.
+    int GetDecodeCount() const;
+    // Whether every cell of the visible rows has its picture (or its
+    // placeholder) ready.
+    bool AreVisibleThumbnailsReady() const;
+
+signals:
+    // A click or an arrow key picked a cell other than the focused one.
+    void SelectionChanged(int nPreviousFocus, int nPicked);
+    // A click or an arrow key picked the focused cell again.
+    void Reselected(int nPreviousFocus, int nPicked);
+    // After a right-button press has been handled.
+    void RightClicked();
+    // A thumbnail arrived from the loader and was painted into its cell.
+    void ThumbnailReady(int nPosition);
+
+protected:
+    // Whether a listed path is lower-cased for what is shown, sorted and
+    // compared. True here.
+    virtual bool WantLowerCase(const QString& strPath) const;
+    // Makes the picture of one file for a cell of the given size, or a null
+    // image for the placeholder cross. Runs on a pool thread: it must touch
+    // nothing but the file and its arguments.
+    using ThumbnailMaker = std::function<QImage(const QString& strFilePath, QSize cellSize)>;
+    virtual ThumbnailMaker GetThumbnailMaker() const = 0;
+
+    // Implementation members follow (helper-defined).
+    QString m_strFolder;
+    QString m_strMask;
+    QList<int> m_display;
+    QList<int> m_selection;
+    int m_nCellWidth = 50;
+    int m_nCellHeight = 50;
+    int m_nFocus = -1;
+    int m_nScrollOffset = 0;
+};

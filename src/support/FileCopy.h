@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Copies a file into a folder (path with or without trailing separator) under
+// its own name and returns true when the copy now exists there. With bReplace
+// an existing file of that name is replaced in one step (the copy is written
+// beside it and renamed over it), so a failed copy leaves the old file whole;
+// without it an existing file is kept and false returned. A file is never
+// copied onto itself. On failure the system error is left for
+// GetLastSystemError. pstrTarget, when given, receives the target path.
+bool CopyFileIntoFolder(const QString& strFile, const QString& strFolder, bool bReplace,
+                        QString* pstrTarget = nullptr);
