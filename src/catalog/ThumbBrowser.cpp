@@ -245,6 +245,18 @@ bool CThumbBrowser::AreVisibleThumbnailsReady() const
     return true;
 }
 
+qint64 CThumbBrowser::GetCacheBytes() const
+{
+    qint64 nBytes = 0;
+    for (const CacheEntry& entry : m_cache) {
+        nBytes += qint64(sizeof(CacheEntry)) + entry.picture.sizeInBytes();
+        nBytes += entry.strPath.capacity() * qint64(sizeof(QChar));
+        if (!entry.strShown.isSharedWith(entry.strPath))
+            nBytes += entry.strShown.capacity() * qint64(sizeof(QChar));
+    }
+    return nBytes;
+}
+
 bool CThumbBrowser::WantLowerCase(const QString&) const
 {
     return true;
