@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QScrollBar>
@@ -114,6 +115,7 @@ void BM_LoadFolderToFirstPaint(benchmark::State& state)
         if (pBrowser->GetCount() != nFiles || pBrowser->viewport()->size() != kViewport)
             state.SkipWithError("wrong folder or size");
     }
+    state.counters["jpeg_bytes"] = static_cast<double>(QFileInfo(strFolder + QStringLiteral("texture0000.jpg")).size());
 }
 
 void BM_VisibleThumbnails(benchmark::State& state)
