@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +174,23 @@ void DragFrom(CThumbBrowser& browser, QPoint point)
     Mouse(browser, QEvent::MouseButtonRelease, point + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
 }
 
+// A control whose decodes wait at a gate the test opens.
+class CGatedBrowser : public CThumbBrowser {
+public:
+    ~CGatedBrowser() override { m_pGate->release(100); }
+
+    std::shared_ptr<QSemaphore> m_pGate = std::make_shared<QSemaphore>(0);
+
+protected:
+    ThumbnailMaker GetThumbnailMaker() const override
+    {
+        return [pGate = m_pGate](const QString& strPath, QSize cellSize) {
+            pGate->acquire();
+            return CTextureBrowser::MakeTextureThumbnail(strPath, cellSize);
+        };
+    }
+};
+
 // Answers every message box with OK while it lives, recording caption and text.
 class CMessageAnswerer : public QObject {
 public:
@@ -241,6 +259,9 @@ private Q_SLOTS:
     void order();
     void cacheSurvivesLoadFolder();
     void scrollingDecodesEachFileOnce();
+    void pictureArrivesLater();
+    void resetKeepsTheCache();
+    void loadFocusedImage();
     void deleteTwoOfThree();
     void deleteFailure_data();
     void deleteFailure();
@@ -635,6 +656,84 @@ void TestThumbBrowser::scrollingDecodesEachFileOnce()
         QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     }
     QCOMPARE(browser.GetDecodeCount(), 20);
+}
+
+void TestThumbBrowser::pictureArrivesLater()
+{
+    QTemporaryDir dir;
+    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), {});
+    QVERIFY(Solid(40, 20, qRgb(200, 0, 0)).save(strFolder + QStringLiteral("a.png")));
+    QVERIFY(Solid(40, 20, qRgb(0, 0, 200)).save(strFolder + QStringLiteral("b.png")));
+    CGatedBrowser browser;
+    browser.SetMultiSelect(true);
+    QSignalSpy ready(&browser, &CThumbBrowser::ThumbnailReady);
+    browser.LoadFolder(strFolder, QStringLiteral("*.png"));
+    ShowWithViewport(browser, QSize(170, 120));
+    QTRY_VERIFY(browser.GetDecodeCount() >= 1); // waiting at the gate
+
+    // Not ready: the ground where the picture goes.
+    QVERIFY(!browser.AreVisibleThumbnailsReady());
+    const QRgb ground = browser.palette().color(QPalette::Base).rgb();
+    CHECK_PIXEL(Grab(browser), 25, 15, ground);
+
+    // A result for an entry deleted meanwhile is dropped.
+    Click(browser, CellCentre(1));
+    browser.DeleteSelected();
+    QCOMPARE(browser.GetCount(), 1);
+    browser.m_pGate->release(2);
+    QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
+    QTRY_COMPARE(ready.count(), 1);
+    QCOMPARE(ready.first().first().toInt(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.count(), 1);
+    CHECK_PIXEL(Grab(browser), 25, 15, qRgb(200, 0, 0));
+    QCOMPARE(browser.GetCount(), 1);
+    QCOMPARE(browser.GetDecodeCount(), 2);
+}
+
+void TestThumbBrowser::resetKeepsTheCache()
+{
+    QTemporaryDir dir;
+    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), Numbered(20));
+    CTextureBrowser browser;
+    browser.LoadFolder(strFolder, QStringLiteral("*.png"));
+    ShowWithViewport(browser, QSize(170, 120));
+    QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
+    Click(browser, CellCentre(4));
+    browser.verticalScrollBar()->setValue(3);
+
+    browser.Reset();
+    QCOMPARE(browser.GetCount(), 0);
+    QVERIFY(browser.GetFolder().isEmpty());
+    QVERIFY(browser.GetMask().isEmpty());
+    QCOMPARE(browser.GetFocus(), -1);
+    QVERIFY(browser.GetSelection().isEmpty());
+    QCOMPARE(browser.GetScrollOffset(), 0);
+    QCOMPARE(browser.verticalScrollBar()->value(), 0);
+    QCOMPARE(browser.verticalScrollBar()->maximum(), 0);
+
+    const int nDecodes = browser.GetDecodeCount();
+    browser.LoadFolder(strFolder, QStringLiteral("*.png"));
+    QVERIFY(browser.AreVisibleThumbnailsReady());
+    QCOMPARE(browser.GetDecodeCount(), nDecodes);
+}
+
+void TestThumbBrowser::loadFocusedImage()
+{
+    QTemporaryDir dir;
+    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), {});
+    WriteFile(strFolder + QStringLiteral("bad.jpg"), "no picture");
+    QVERIFY(Solid(300, 200, qRgb(0, 200, 0)).save(strFolder + QStringLiteral("pic.png")));
+    CTextureBrowser browser;
+    browser.LoadFolder(strFolder, QStringLiteral("*.*"));
+    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(browser.LoadFocusedImage().isNull()); // no focus
+    Click(browser, CellCentre(0));
+    QVERIFY(browser.LoadFocusedImage().isNull()); // bad.jpg
+    Click(browser, CellCentre(1));
+    const QImage image = browser.LoadFocusedImage();
+    QCOMPARE(image.size(), QSize(300, 200)); // whole, not the thumbnail's part
+    QCOMPARE(image.pixel(299, 199), qRgb(0, 200, 0));
 }
 
 void TestThumbBrowser::deleteTwoOfThree()
