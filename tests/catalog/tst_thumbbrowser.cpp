@@ -9,7 +9,9 @@
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -255,6 +257,7 @@ private Q_SLOTS:
     void arrowKeys_data();
     void arrowKeys();
     void arrowKeysScrollIntoView();
+    void arrowKeysStayWithTheControlInADialog();
     void order_data();
     void order();
     void cacheSurvivesLoadFolder();
@@ -559,6 +562,38 @@ void TestThumbBrowser::arrowKeysScrollIntoView()
         QCOMPARE(browser.GetScrollOffset(), expected.second);
         QCOMPARE(browser.verticalScrollBar()->value(), expected.second / 50);
     }
+}
+
+void TestThumbBrowser::arrowKeysStayWithTheControlInADialog()
+{
+    QTemporaryDir dir;
+    QDialog dialog;
+    auto* pBrowser = new CTextureBrowser(&dialog);
+    pBrowser->setGeometry(0, 0, 170, 170);
+    auto* pButton = new QPushButton(QStringLiteral("OK"), &dialog);
+    pButton->setGeometry(0, 180, 80, 30);
+    int nShortcuts = 0;
+    auto* pAction = new QAction(&dialog);
+    pAction->setShortcut(QKeySequence(Qt::Key_Down));
+    connect(pAction, &QAction::triggered, &dialog, [&nShortcuts] { ++nShortcuts; });
+    dialog.addAction(pAction);
+    pBrowser->LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(7)), QStringLiteral("*.png"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    pBrowser->setFocus();
+    QVERIFY(pBrowser->hasFocus());
+
+    QTest::keyClick(pBrowser, Qt::Key_Down);
+    QCOMPARE(pBrowser->GetFocus(), 2);
+    QTest::keyClick(pBrowser, Qt::Key_Down);
+    QCOMPARE(pBrowser->GetFocus(), 5);
+    QCOMPARE(nShortcuts, 0);
+    QVERIFY(pBrowser->hasFocus());
+    // Other keys still reach the dialog's shortcuts.
+    pAction->setShortcut(QKeySequence(Qt::Key_F5));
+    QTest::keyClick(pBrowser, Qt::Key_F5);
+    QCOMPARE(nShortcuts, 1);
 }
 
 void TestThumbBrowser::order_data()
