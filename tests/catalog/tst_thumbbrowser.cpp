@@ -276,6 +276,7 @@ private Q_SLOTS:
     void dropsFromOutside();
     void placeholderForUndecodableFile();
     void textureCrop();
+    void captions();
     void previewScaledIntoArea();
 };
 
@@ -1078,6 +1079,48 @@ void TestThumbBrowser::textureCrop()
     CHECK_PIXEL(image, 100 + 60, 31, ground);
     CHECK_PIXEL(image, 100 + 40, 21, ground);
     CHECK_PIXEL(image, 100 + 40, 32, ground);
+}
+
+void TestThumbBrowser::captions()
+{
+    QTemporaryDir dir;
+    const QString strFolder = MakeTextures(
+        dir, QStringLiteral("t"), {"A stone.png", "a very long texture name that cannot fit in one cell.png"});
+    CTextureBrowser browser;
+    browser.SetCellSize(100, 75);
+    browser.LoadFolder(strFolder, QStringLiteral("*.png"));
+    ShowWithViewport(browser, QSize(210, 80));
+    QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
+    Click(browser, QPoint(150, 30)); // the long one in the selected look
+    const QImage image = Grab(browser);
+    const QPalette& colours = browser.palette();
+
+    struct Cell {
+        int nLeft;
+        QRgb ground;
+    };
+    for (const Cell& cell : {Cell{0, colours.color(QPalette::Base).rgb()},
+                             Cell{100, colours.color(QPalette::Highlight).rgb()}}) {
+        // Ink only inside the caption strip (5, 55) 90 x 20, on one line,
+        // also for a name far too long for it.
+        int nInk = 0;
+        int nTop = 75;
+        int nBottom = 0;
+        // (The cell's edges stay out: a style may draw its focus frame there.)
+        for (int y = 50; y < 73; ++y) {
+            for (int x = 2; x < 98; ++x) {
+                if (image.pixel(cell.nLeft + x, y) == cell.ground)
+                    continue;
+                QVERIFY2(x >= 5 && x < 95 && y >= 55,
+                         qPrintable(QStringLiteral("ink at (%1, %2)").arg(cell.nLeft + x).arg(y)));
+                ++nInk;
+                nTop = std::min(nTop, y);
+                nBottom = std::max(nBottom, y);
+            }
+        }
+        QVERIFY(nInk > 20);
+        QVERIFY(nBottom - nTop < 16);
+    }
 }
 
 void TestThumbBrowser::previewScaledIntoArea()
