@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -250,6 +251,7 @@ private Q_SLOTS:
     void geometryAndHitTest_data();
     void geometryAndHitTest();
     void scrollRequests();
+    void scrollingUpRepaintsTheUncoveredStrip();
     void emptyFolder();
     void picking_data();
     void picking();
@@ -365,6 +367,47 @@ void TestThumbBrowser::scrollRequests()
     browser.LoadFolder(browser.GetFolder(), browser.GetMask());
     QCOMPARE(pBar->value(), 0);
     QCOMPARE(browser.GetScrollOffset(), 0);
+}
+
+// Records the regions painted in a widget.
+class CPaintLog : public QObject {
+public:
+    explicit CPaintLog(QWidget* pWidget) { pWidget->installEventFilter(this); }
+
+    QRegion m_painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(pEvent)->region();
+        return false;
+    }
+};
+
+void TestThumbBrowser::scrollingUpRepaintsTheUncoveredStrip()
+{
+    QTemporaryDir dir;
+    CTextureBrowser browser;
+    browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(20)), QStringLiteral("*.png"));
+    ShowWithViewport(browser, QSize(170, 120));
+    QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
+    QScrollBar* pBar = browser.verticalScrollBar();
+    // Every row painted once, so that no picture arrives during the scroll.
+    for (int nRow : {1, 2, 3}) {
+        pBar->setValue(nRow);
+        QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
+    }
+    QCoreApplication::processEvents();
+
+    CPaintLog log(browser.viewport());
+    pBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(browser.GetScrollOffset(), 100);
+    QTRY_VERIFY(!log.m_painted.isEmpty());
+    QCOMPARE(log.m_painted.boundingRect(), QRect(0, 0, 170, 50));
+    // The moved pixels and the repainted strip on screen are what a full paint makes.
+    const QImage onScreen = browser.screen()->grabWindow(browser.winId(), 0, 0, 170, 120).toImage();
+    QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32), Grab(browser));
 }
 
 void TestThumbBrowser::emptyFolder()
