@@ -19,7 +19,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QMutex>
 #include <QScreen>
+#include <QThread>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -71,6 +73,7 @@ QStringList Numbered(int nCount)
 void ShowWithViewport(CThumbBrowser& browser, QSize size)
 {
     browser.setFrameShape(QFrame::NoFrame);
+    browser.resize(size); // the first paint asks for no cell beyond the final ones
     browser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
     for (int i = 0; i < 5 && browser.viewport()->size() != size; ++i) {
@@ -177,21 +180,40 @@ void DragFrom(CThumbBrowser& browser, QPoint point)
     Mouse(browser, QEvent::MouseButtonRelease, point + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
 }
 
-// A control whose decodes wait at a gate the test opens.
+// A control whose decodes wait at a gate the test opens; records the
+// order in which they start.
 class CGatedBrowser : public CThumbBrowser {
 public:
-    ~CGatedBrowser() override { m_pGate->release(100); }
+    struct Shared {
+        QSemaphore gate;
+        QMutex mutex;
+        QStringList strStarted; // file names
+    };
 
-    std::shared_ptr<QSemaphore> m_pGate = std::make_shared<QSemaphore>(0);
+    ~CGatedBrowser() override { m_pShared->gate.release(1000); }
+
+    void OpenGate() { m_pShared->gate.release(1000); }
+    QStringList GetStarted() const
+    {
+        QMutexLocker lock(&m_pShared->mutex);
+        return m_pShared->strStarted;
+    }
 
 protected:
     ThumbnailMaker GetThumbnailMaker() const override
     {
-        return [pGate = m_pGate](const QString& strPath, QSize cellSize) {
-            pGate->acquire();
+        return [pShared = m_pShared](const QString& strPath, QSize cellSize) {
+            {
+                QMutexLocker lock(&pShared->mutex);
+                pShared->strStarted.append(QFileInfo(strPath).fileName());
+            }
+            pShared->gate.acquire();
             return CTextureBrowser::MakeTextureThumbnail(strPath, cellSize);
         };
     }
+
+private:
+    std::shared_ptr<Shared> m_pShared = std::make_shared<Shared>();
 };
 
 // Answers every message box with OK while it lives, recording caption and text.
@@ -265,6 +287,7 @@ private Q_SLOTS:
     void cacheSurvivesLoadFolder();
     void scrollingDecodesEachFileOnce();
     void pictureArrivesLater();
+    void visibleCellsFirst();
     void resetKeepsTheCache();
     void loadFocusedImage();
     void deleteTwoOfThree();
@@ -759,7 +782,7 @@ void TestThumbBrowser::pictureArrivesLater()
     Click(browser, CellCentre(1));
     browser.DeleteSelected();
     QCOMPARE(browser.GetCount(), 1);
-    browser.m_pGate->release(2);
+    browser.OpenGate();
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     QTRY_COMPARE(ready.count(), 1);
     QCOMPARE(ready.first().first().toInt(), 0);
@@ -768,6 +791,32 @@ void TestThumbBrowser::pictureArrivesLater()
     CHECK_PIXEL(Grab(browser), 25, 15, qRgb(200, 0, 0));
     QCOMPARE(browser.GetCount(), 1);
     QCOMPARE(browser.GetDecodeCount(), 2);
+}
+
+void TestThumbBrowser::visibleCellsFirst()
+{
+    QTemporaryDir dir;
+    CGatedBrowser browser;
+    browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(24)), QStringLiteral("*.png"));
+    ShowWithViewport(browser, QSize(170, 120)); // 8 rows; the paint asks for 3 rows, 9 cells
+    const int nRunning = std::min(QThread::idealThreadCount(), 9);
+    QTRY_COMPARE(browser.GetDecodeCount(), nRunning); // every thread waits at the gate
+    const QStringList strBefore = browser.GetStarted();
+
+    // Scrolled to the last rows: what is visible now goes before what was asked for earlier.
+    browser.verticalScrollBar()->setValue(5);
+    browser.viewport()->repaint();
+    browser.OpenGate();
+    QTRY_COMPARE(browser.GetDecodeCount(), 18);
+    QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
+    const QStringList strStarted = browser.GetStarted();
+    QCOMPARE(strStarted.mid(0, nRunning), strBefore);
+    QStringList strNewer = strStarted.mid(nRunning, 9);
+    strNewer.sort();
+    QCOMPARE(strNewer, Numbered(24).mid(15, 9));
+    QStringList strOlder = strStarted.mid(nRunning + 9);
+    strOlder.sort();
+    QCOMPARE(strOlder, Numbered(9).mid(nRunning));
 }
 
 void TestThumbBrowser::resetKeepsTheCache()
