@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class CFileDragData;
 class CThumbnailLoader;
+class QPainter;
 
 // Shows the files of one folder as a grid of equal cells with a vertical
 // scroll bar; the user picks cells with the mouse or the arrow keys, drags
@@ -61,7 +67,7 @@ signals:
     void Reselected(int nPreviousFocus, int nPicked);
     // After a right-button press has been handled.
     void RightClicked();
-    // A thumbnail arrived from the loader and was painted into its cell.
+    // A thumbnail arrived from the loader; its cell is being repainted.
     void ThumbnailReady(int nPosition);
 
 protected:
@@ -74,7 +80,30 @@ protected:
     using ThumbnailMaker = std::function<QImage(const QString& strFilePath, QSize cellSize)>;
     virtual ThumbnailMaker GetThumbnailMaker() const = 0;
 
-    // Implementation members follow (helper-defined).
+    // Runs the drag of the given data (owned by the callee) with the move
+    // action only and answers the action the target took.
+    virtual Qt::DropAction RunDrag(CFileDragData* pData);
+
+    // Geometry of the viewport (the client area).
+    int GetColumns() const;
+    int GetVisibleRows() const;
+    int GetTotalRows() const;
+    QRect GetCellRect(int nPosition) const;
+    // The display position under a viewport point, or -1.
+    int HitTest(const QPoint& point) const;
+
+    bool event(QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+
     QString m_strFolder;
     QString m_strMask;
     QList<int> m_display;
@@ -83,4 +112,42 @@ protected:
     int m_nCellHeight = 50;
     int m_nFocus = -1;
     int m_nScrollOffset = 0;
+
+private:
+    struct CacheEntry {
+        enum class State { notRequested, requested, ready, failed };
+        QString strPath;  // real path: every file access uses it
+        QString strShown; // as shown, sorted and compared
+        QImage picture;   // what the picture area shows, centred in it
+        State state = State::notRequested;
+        quint64 nKey = 0; // identifies the entry to the loader across renumbering
+    };
+
+    void UpdateScrollBar();
+    void Pick(int nPreviousFocus, int nPicked, Qt::KeyboardModifiers modifiers);
+    void ScrollFocusIntoView();
+    void PaintCell(QPainter& painter, int nPosition);
+    void RequestThumbnails(int nFirst, int nLast);
+    void OnThumbnailLoaded(quint64 nKey, const QImage& picture);
+    void OnScrollAction(int nAction);
+    void StartDrag();
+    void FinishPress();
+    void RebuildIndexes();
+    int FindEntryByKey(quint64 nKey) const;
+
+    std::vector<CacheEntry> m_cache;
+    QHash<QString, int> m_entryByPath;
+    QHash<quint64, int> m_entryByKey;
+    quint64 m_nNextKey = 1;
+    std::unique_ptr<CThumbnailLoader> m_pLoader;
+    bool m_bDroppedOnSelf = false;
+    bool m_bDragging = false;
+    bool m_bDragDrop = false;
+    bool m_bMultiSelect = false;
+    // A press that may still become a drag: its pick waits for the release
+    // or for the end of the drag.
+    bool m_bPressPending = false;
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    Qt::KeyboardModifiers m_pressModifiers;
+    QPoint m_pressPoint;
 };
