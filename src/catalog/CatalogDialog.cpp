@@ -1,6 +1,7 @@
 #include "catalog/CatalogDialog.h"
 
 #include "app/AppIdentity.h"
+#include "catalog/DialogUnits.h"
 #include "catalog/FileDragData.h"
 #include "catalog/FolderTree.h"
 #include "catalog/NameInputDlg.h"
@@ -17,11 +18,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 #include <algorithm>
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -99,6 +102,29 @@ void CCatalogDialog::InitCatalog(CThumbBrowser* pThumbs, const QString& strMask)
     CollectSubfolders(m_strRootFolder);
     FillChildren(m_pRootItem);
     ExpandTreeItem(m_pTree, m_pRootItem);
+}
+
+QGridLayout* CCatalogDialog::CreateCatalogLayout(QWidget* pThumbs, const QSize& thumbsSize,
+                                                 const QList<QPushButton*>& treeButtons,
+                                                 const QList<QPushButton*>& fileButtons)
+{
+    auto* pLayout = new QGridLayout(this);
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+    pLayout->setContentsMargins(DialogX(7), DialogY(7), DialogX(7), DialogY(7));
+    pLayout->setHorizontalSpacing(DialogX(5));
+    m_pTree->setMinimumWidth(DialogX(149));
+    pThumbs->setFixedSize(thumbsSize);
+    pLayout->addWidget(m_pTree, 0, 0);
+    pLayout->addWidget(pThumbs, 0, 1);
+    const QList<QPushButton*>* pRows[] = {&treeButtons, &fileButtons};
+    for (int nColumn = 0; nColumn < 2; ++nColumn) {
+        auto* pRow = new QHBoxLayout;
+        for (QPushButton* pButton : *pRows[nColumn])
+            pRow->addWidget(pButton);
+        pRow->addStretch();
+        pLayout->addLayout(pRow, 1, nColumn);
+    }
+    return pLayout;
 }
 
 void CCatalogDialog::ShowFolder(const QString& strFolder)

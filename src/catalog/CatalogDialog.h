@@ -8,7 +8,9 @@
 
 class CFolderTree;
 class CThumbBrowser;
+class QGridLayout;
 class QMimeData;
+class QPushButton;
 class QTreeWidgetItem;
 
 // What the catalogue dialogs share: a folder tree of one catalogue on the
@@ -50,6 +52,11 @@ protected:
     // Called by the dialog once its thumbnails exist: shows the root
     // folder's files and fills the tree.
     void InitCatalog(CThumbBrowser* pThumbs, const QString& strMask);
+    // The tree and the thumbnails side by side, each with its row of buttons
+    // below; the dialog adds its own rows under them. The thumbnail area
+    // keeps its size in pixels: it decides how many cells a row shows.
+    QGridLayout* CreateCatalogLayout(QWidget* pThumbs, const QSize& thumbsSize, const QList<QPushButton*>& treeButtons,
+                                     const QList<QPushButton*>& fileButtons);
     void ShowFolder(const QString& strFolder);
 
     void OnNewFolder();

@@ -1,24 +1,14 @@
 #include "catalog/CatalogPicker.h"
 
 #include "catalog/DialogUnits.h"
-#include "catalog/FolderTree.h"
 #include "catalog/PreviewBrowser.h"
 
 #include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-QPushButton* AddButton(QWidget* pParent, const QString& strText, const QRect& rect)
-{
-    auto* pButton = new QPushButton(strText, pParent);
-    pButton->setGeometry(rect);
-    return pButton;
-}
-
-} // namespace
 
 CCatalogPicker::CCatalogPicker(const QString& strRootFolder, const PickerValues& values, int& nProposalCounter,
                                QWidget* pParent)
@@ -27,27 +17,30 @@ CCatalogPicker::CCatalogPicker(const QString& strRootFolder, const PickerValues&
     , m_pThumbs(new CPreviewBrowser(this))
 {
     setWindowTitle(m_values.strCaption);
-    setFixedSize(DialogSize(472, 223));
-    Tree()->setGeometry(DialogRect(7, 7, 149, 162));
-    m_pThumbs->setGeometry(DialogRect(161, 7, 304, 162));
-
-    QPushButton* pNewFolder = AddButton(this, tr("C&reate folder"), DialogRect(7, 172, 50, 14));
-    QPushButton* pDeleteFolder = AddButton(this, tr("De&lete folder"), DialogRect(60, 172, 50, 14));
-    m_pAddFiles = AddButton(this, tr("&Add templates..."), DialogRect(161, 172, 78, 14));
-    m_pDeleteFiles = AddButton(this, tr("&Delete template"), DialogRect(242, 172, 78, 14));
+    auto* pNewFolder = new QPushButton(tr("C&reate folder"), this);
+    auto* pDeleteFolder = new QPushButton(tr("De&lete folder"), this);
+    m_pAddFiles = new QPushButton(tr("&Add templates..."), this);
+    m_pDeleteFiles = new QPushButton(tr("&Delete template"), this);
     m_pMessage = new QLabel(m_values.strPickMessage, this);
-    m_pMessage->setGeometry(DialogRect(7, 190, 458, 8));
-    QPushButton* pOk = AddButton(this, tr("&OK"), DialogRect(7, 202, 50, 14));
+    auto* pOk = new QPushButton(tr("&OK"), this);
     pOk->setDefault(true);
-    const QRect& label = m_values.labelRect;
     m_pNameLabel = new QLabel(m_values.strNameLabel, this);
-    m_pNameLabel->setGeometry(DialogRect(label.x(), label.y(), label.width(), label.height()));
     m_pNameEdit = new QLineEdit(this);
-    m_pNameEdit->setGeometry(DialogRect(114, 202, 293, 14));
     m_pNameLabel->setBuddy(m_pNameEdit);
     m_pNameLabel->hide();
     m_pNameEdit->hide();
-    QPushButton* pCancel = AddButton(this, tr("&Cancel"), DialogRect(415, 202, 50, 14));
+    auto* pCancel = new QPushButton(tr("&Cancel"), this);
+
+    QGridLayout* pLayout = CreateCatalogLayout(m_pThumbs, DialogSize(304, 162), {pNewFolder, pDeleteFolder},
+                                               {m_pAddFiles, m_pDeleteFiles});
+    pLayout->addWidget(m_pMessage, 2, 0, 1, 2);
+    auto* pBottom = new QHBoxLayout;
+    pBottom->addWidget(pOk);
+    pBottom->addWidget(m_pNameLabel);
+    pBottom->addWidget(m_pNameEdit, 1);
+    pBottom->addStretch(0);
+    pBottom->addWidget(pCancel);
+    pLayout->addLayout(pBottom, 3, 0, 1, 2);
 
     connect(pNewFolder, &QPushButton::clicked, this, &CCatalogPicker::OnNewFolder);
     connect(pDeleteFolder, &QPushButton::clicked, this, &CCatalogPicker::OnDeleteFolder);
@@ -74,10 +67,9 @@ QString CCatalogPicker::GetFocusedPath() const
 
 void CCatalogPicker::accept()
 {
-    m_strName = m_pNameEdit->text();
     if (m_nPickerMode == 1) {
         const QString strFolder = GetSelectedFolder();
-        const QString strFileName = m_strName + m_values.strExtension;
+        const QString strFileName = m_pNameEdit->text() + m_values.strExtension;
         m_strResultPath = strFolder + strFileName;
         // Only a file of exactly this name is replaced; one differing in
         // letter case is another file here.

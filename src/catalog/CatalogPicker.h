@@ -21,7 +21,6 @@ public:
         QString strPickMessage;
         QString strSaveMessage;
         QString strNameLabel;
-        QRect labelRect; // in dialog units
     };
 
     // 0 pick, 1 save; other values leave the dialog's look as it is.
@@ -50,7 +49,6 @@ private:
     QString m_strResultPath;
     int m_nPickerMode = 0;
     CPreviewBrowser* m_pThumbs;
-    QString m_strName;
     QPushButton* m_pAddFiles;
     QPushButton* m_pDeleteFiles;
     QLabel* m_pMessage;

@@ -79,11 +79,12 @@ void CFolderTree::dragEnterEvent(QDragEnterEvent* pEvent)
 
 void CFolderTree::dragMoveEvent(QDragMoveEvent* pEvent)
 {
-    SetDropItem(itemAt(pEvent->position().toPoint()));
     if (DroppedLocalFiles(pEvent->mimeData()).isEmpty()) {
+        SetDropItem(nullptr);
         pEvent->ignore();
         return;
     }
+    SetDropItem(itemAt(pEvent->position().toPoint()));
     AcceptAsMove(pEvent);
 }
 

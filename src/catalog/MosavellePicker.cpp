@@ -24,7 +24,6 @@ CCatalogPicker::PickerValues MosavelleValues()
     values.strPickMessage = CMosavellePicker::tr("Please select mosavelle");
     values.strSaveMessage = CMosavellePicker::tr("Please select folder for mosavelle and type mosavelle name");
     values.strNameLabel = CMosavellePicker::tr("Mosavelle &name:");
-    values.labelRect = QRect(59, 205, 54, 8);
     return values;
 }
 

@@ -2,9 +2,11 @@
 
 #include "catalog/DialogUnits.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 CNameInputDlg::CNameInputDlg(QWidget* pParent)
     : QDialog(pParent)
@@ -13,16 +15,21 @@ CNameInputDlg::CNameInputDlg(QWidget* pParent)
     , m_pEdit(new QLineEdit(this))
 {
     setWindowTitle(tr("Dialog"));
-    setFixedSize(DialogSize(186, 54));
-    m_pLabel->setGeometry(DialogRect(7, 7, 172, 8));
+    setMinimumWidth(DialogX(186));
     m_pLabel->setBuddy(m_pEdit);
-    m_pEdit->setGeometry(DialogRect(7, 17, 172, 14));
-
     auto* pOk = new QPushButton(tr("&OK"), this);
-    pOk->setGeometry(DialogRect(7, 32, 50, 14));
     pOk->setDefault(true);
     auto* pCancel = new QPushButton(tr("&Cancel"), this);
-    pCancel->setGeometry(DialogRect(129, 32, 50, 14));
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(DialogX(7), DialogY(7), DialogX(7), DialogY(7));
+    pLayout->addWidget(m_pLabel);
+    pLayout->addWidget(m_pEdit);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(pOk);
+    pButtons->addStretch();
+    pButtons->addWidget(pCancel);
+    pLayout->addLayout(pButtons);
     connect(pOk, &QPushButton::clicked, this, &CNameInputDlg::accept);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

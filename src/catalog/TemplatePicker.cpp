@@ -23,7 +23,6 @@ CCatalogPicker::PickerValues TemplateValues()
     values.strPickMessage = CTemplatePicker::tr("Please select template");
     values.strSaveMessage = CTemplatePicker::tr("Please select folder for template and type template name");
     values.strNameLabel = CTemplatePicker::tr("Template &name:");
-    values.labelRect = QRect(61, 205, 52, 8);
     return values;
 }
 

@@ -2,9 +2,10 @@
 
 #include "app/FolderSettings.h"
 #include "catalog/DialogUnits.h"
-#include "catalog/FolderTree.h"
 #include "catalog/TextureBrowser.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
@@ -24,13 +25,6 @@ CCatalogDialog::TreeKind GroupsKind()
     return kind;
 }
 
-QPushButton* AddButton(QWidget* pParent, const QString& strText, const QRect& rect)
-{
-    auto* pButton = new QPushButton(strText, pParent);
-    pButton->setGeometry(rect);
-    return pButton;
-}
-
 } // namespace
 
 CTextureGroupsDlg::CTextureGroupsDlg(QWidget* pParent)
@@ -38,17 +32,21 @@ CTextureGroupsDlg::CTextureGroupsDlg(QWidget* pParent)
     , m_pThumbs(new CTextureBrowser(this))
 {
     setWindowTitle(tr("Textures groups"));
-    setFixedSize(DialogSize(472, 223));
-    Tree()->setGeometry(DialogRect(7, 7, 149, 179));
-    m_pThumbs->setGeometry(DialogRect(161, 7, 304, 179));
-
-    QPushButton* pNewGroup = AddButton(this, tr("C&reate new group"), DialogRect(7, 187, 71, 14));
-    QPushButton* pDeleteGroup = AddButton(this, tr("De&lete group"), DialogRect(85, 187, 71, 14));
-    QPushButton* pAddTextures = AddButton(this, tr("&Add textures..."), DialogRect(161, 187, 78, 14));
-    QPushButton* pDeleteTexture = AddButton(this, tr("&Delete texture"), DialogRect(243, 187, 78, 14));
-    QPushButton* pOk = AddButton(this, tr("&OK"), DialogRect(7, 202, 50, 14));
+    auto* pNewGroup = new QPushButton(tr("C&reate new group"), this);
+    auto* pDeleteGroup = new QPushButton(tr("De&lete group"), this);
+    auto* pAddTextures = new QPushButton(tr("&Add textures..."), this);
+    auto* pDeleteTexture = new QPushButton(tr("&Delete texture"), this);
+    auto* pOk = new QPushButton(tr("&OK"), this);
     pOk->setDefault(true);
-    QPushButton* pCancel = AddButton(this, tr("&Cancel"), DialogRect(415, 202, 50, 14));
+    auto* pCancel = new QPushButton(tr("&Cancel"), this);
+
+    QGridLayout* pLayout = CreateCatalogLayout(m_pThumbs, DialogSize(304, 179), {pNewGroup, pDeleteGroup},
+                                               {pAddTextures, pDeleteTexture});
+    auto* pBottom = new QHBoxLayout;
+    pBottom->addWidget(pOk);
+    pBottom->addStretch();
+    pBottom->addWidget(pCancel);
+    pLayout->addLayout(pBottom, 2, 0, 1, 2);
 
     connect(pNewGroup, &QPushButton::clicked, this, &CTextureGroupsDlg::OnNewFolder);
     connect(pDeleteGroup, &QPushButton::clicked, this, &CTextureGroupsDlg::OnDeleteFolder);

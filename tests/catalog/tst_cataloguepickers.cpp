@@ -141,7 +141,6 @@ void TestCataloguePickers::lookOfTheModes()
     pPicker->show();
     const bool bTemplate = kind == QLatin1String("template");
     QCOMPARE(pPicker->windowTitle(), bTemplate ? QStringLiteral("Select template") : QStringLiteral("Select mosavelle"));
-    QCOMPARE(pPicker->size(), QSize(708, 362));
     QCOMPARE(pPicker->Thumbnails()->size(), QSize(456, 263));
     QCOMPARE(pPicker->Thumbnails()->GetCellSize(), QSize(100, 100));
     QCOMPARE(pPicker->MessageLine()->text(), message);

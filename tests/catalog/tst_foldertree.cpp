@@ -222,6 +222,9 @@ void TestFolderTree::dropWithoutFilesReportsNothing()
     QSignalSpy spy(&f.tree, &CFolderTree::FilesDropped);
     f.Enter(&data, f.At(f.pB));
     QVERIFY(!f.bEnterAccepted);
+    f.Move(&data, f.At(f.pB));
+    QCOMPARE(f.tree.GetDropItem(), nullptr);
+    QVERIFY(!f.tree.IsDropHighlighted(f.pB));
     f.Drop(&data, f.At(f.pB));
     QCOMPARE(spy.count(), 0);
     QVERIFY(!f.bDropAccepted);

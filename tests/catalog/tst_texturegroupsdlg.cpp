@@ -80,7 +80,7 @@ void TestTextureGroupsDlg::look()
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Textures groups"));
     QCOMPARE(dialog.RootItem()->text(0), QStringLiteral("Textures"));
-    QCOMPARE(dialog.size(), QSize(708, 362));
+    QCOMPARE(dialog.Thumbnails()->size(), QSize(456, 291));
     QCOMPARE(dialog.Thumbnails()->GetCellSize(), QSize(100, 100));
     QVERIFY(Button(&dialog, QStringLiteral("&OK"))->isDefault());
     for (const char* pszText :
