@@ -32,7 +32,7 @@ CTemplatePicker::CTemplatePicker(QWidget* pParent)
     : CCatalogPicker(g_folders.templatesFolder, TemplateValues(), s_nFolderProposal, pParent)
 {
     connect(AddFilesButton(), &QPushButton::clicked, this,
-            [this] { OnAddFiles({tr("Tintovera template (*.ctp)")}, QStringLiteral("ctp")); });
+            [this] { OnAddFiles({tr("Tintovera template(*.ctp)")}, QStringLiteral("ctp")); });
     connect(DeleteFilesButton(), &QPushButton::clicked, this,
             [this] { OnDeleteFiles(tr("Would you like to delete selected template?")); });
 }

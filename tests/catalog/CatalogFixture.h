@@ -90,15 +90,19 @@ inline CModalAnswerer::Answer AnswerName(const QString& strName, NameDialogSeen*
     };
 }
 
-// Answers a file dialog by choosing files of one folder.
-inline CModalAnswerer::Answer AnswerFiles(const QString& strFolder, const QStringList& strNames)
+// Answers a file dialog by choosing files of one folder; pFilters receives
+// the dialog's name filters.
+inline CModalAnswerer::Answer AnswerFiles(const QString& strFolder, const QStringList& strNames,
+                                          QStringList* pFilters = nullptr)
 {
-    return [strFolder, strNames](QWidget* pModal) {
+    return [strFolder, strNames, pFilters](QWidget* pModal) {
         auto* pDialog = qobject_cast<QFileDialog*>(pModal);
         if (pDialog == nullptr) {
             pModal->close();
             return;
         }
+        if (pFilters != nullptr)
+            *pFilters = pDialog->nameFilters();
         pDialog->setDirectory(strFolder);
         QStringList strQuoted;
         for (const QString& strName : strNames)

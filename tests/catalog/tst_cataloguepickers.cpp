@@ -184,13 +184,16 @@ void TestCataloguePickers::collapseAndExpandReadsTheDiskAgain()
     picker.show();
     QTreeWidgetItem* pKitchen = ChildItem(picker.RootItem(), QStringLiteral("Kitchen"));
     QVERIFY(pKitchen != nullptr);
+    const qint64 nClosedIcon = pKitchen->icon(0).cacheKey();
     pKitchen->setExpanded(true);
     QCOMPARE(ChildTexts(pKitchen), QStringList{QStringLiteral("Old")});
     QCOMPARE(picker.InsertionParent(), pKitchen);
+    QVERIFY(pKitchen->icon(0).cacheKey() != nClosedIcon);
 
     catalog.MakeFolder(QStringLiteral("templates/kitchen/new"));
     pKitchen->setExpanded(false);
     QCOMPARE(ChildTexts(pKitchen), QStringList{QString()});
+    QCOMPARE(pKitchen->icon(0).cacheKey(), nClosedIcon);
     pKitchen->setExpanded(true);
     QCOMPARE(ChildTexts(pKitchen), (QStringList{QStringLiteral("New"), QStringLiteral("Old")}));
 }
@@ -201,8 +204,13 @@ void TestCataloguePickers::realLetterCaseBehindShownNames()
     catalog.MakeFolder(QStringLiteral("templates/KITCHEN/Old Tiles"));
     catalog.WriteFile(QStringLiteral("templates/KITCHEN/Floor.ctp"), "floor");
     catalog.WriteFile(QStringLiteral("templates/KITCHEN/wall.ctp"), "wall");
+    catalog.MakeFolder(QStringLiteral("templates/bath"));
+    catalog.MakeFolder(QStringLiteral("templates/Attic"));
     CTemplatePicker picker;
     picker.show();
+    // Sorted as shown, not by the real names' bytes (which put capitals first).
+    QCOMPARE(ChildTexts(picker.RootItem()),
+             (QStringList{QStringLiteral("Attic"), QStringLiteral("Bath"), QStringLiteral("Kitchen")}));
     QTreeWidgetItem* pKitchen = ChildItem(picker.RootItem(), QStringLiteral("Kitchen"));
     QVERIFY(pKitchen != nullptr);
     QCOMPARE(picker.GetItemFolder(pKitchen), catalog.Path(QStringLiteral("templates/KITCHEN/")));
@@ -568,10 +576,12 @@ void TestCataloguePickers::addTemplatesKeepsExistingFiles()
     picker.Tree()->setCurrentItem(ChildItem(picker.RootItem(), QStringLiteral("Kitchen")));
     QCOMPARE(picker.Thumbnails()->GetCount(), 1);
     CModalAnswerer answers;
+    QStringList strFilters;
     answers.Add(AnswerFiles(catalog.Path(QStringLiteral("source")),
-                            {QStringLiteral("a.ctp"), QStringLiteral("b.ctp"), QStringLiteral("c.ctp")}));
+                            {QStringLiteral("a.ctp"), QStringLiteral("b.ctp"), QStringLiteral("c.ctp")}, &strFilters));
     Click(&picker, QStringLiteral("&Add templates..."));
     QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(strFilters, QStringList{QStringLiteral("Tintovera template(*.ctp)")});
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/a.ctp")), QByteArray("new"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/b.ctp")), QByteArray("kept"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/c.ctp")), QByteArray("new"));

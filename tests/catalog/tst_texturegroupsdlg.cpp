@@ -185,10 +185,13 @@ void TestTextureGroupsDlg::addTexturesKeepsExistingFiles()
     dialog.show();
     dialog.Tree()->setCurrentItem(ChildItem(dialog.RootItem(), QStringLiteral("Wood")));
     CModalAnswerer answers;
+    QStringList strFilters;
     answers.Add(AnswerFiles(catalog.Path(QStringLiteral("source")),
-                            {QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("c.gif")}));
+                            {QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("c.gif")}, &strFilters));
     Click(&dialog, QStringLiteral("&Add textures..."));
     QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(strFilters, (QStringList{QStringLiteral("All available formats (*.bmp *.gif *.jpeg *.jpg *.png *.tiff *.emf)"),
+                                      QStringLiteral("All files (*)")}));
     QCOMPARE(catalog.ReadFile(QStringLiteral("textures/Wood/a.jpg")), QByteArray("new"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("textures/Wood/b.png")), QByteArray("kept"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("textures/Wood/c.gif")), QByteArray("new"));
