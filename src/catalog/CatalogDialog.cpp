@@ -63,7 +63,6 @@ CCatalogDialog::CCatalogDialog(const QString& strRootFolder, const TreeKind& kin
     , m_nProposalCounter(nProposalCounter)
     , m_pTree(new CFolderTree(this))
 {
-    m_pTree->setObjectName(QStringLiteral("folderTree"));
     connect(m_pTree, &QTreeWidget::itemExpanded, this, &CCatalogDialog::OnItemExpanded);
     connect(m_pTree, &QTreeWidget::itemCollapsed, this, &CCatalogDialog::OnItemCollapsed);
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, &CCatalogDialog::OnCurrentItemChanged);
