@@ -132,12 +132,15 @@ void CThumbBrowser::Reset()
 
 bool CThumbBrowser::LoadFolder(const QString& strFolder, const QString& strMask)
 {
+    // Copies first: a reload passes the very members that Reset empties.
+    const QString strNewFolder = strFolder;
+    const QString strNewMask = strMask;
     Reset();
-    m_strFolder = strFolder;
-    m_strMask = strMask;
+    m_strFolder = strNewFolder;
+    m_strMask = strNewMask;
 
     QStringList strFiles;
-    ListFolderFiles(strFolder, &strFiles, nullptr, false, true, true, strMask);
+    ListFolderFiles(m_strFolder, &strFiles, nullptr, false, true, true, m_strMask);
 
     struct Listed {
         QByteArray key; // the shown path's bytes: the sort order
@@ -240,6 +243,18 @@ bool CThumbBrowser::AreVisibleThumbnailsReady() const
             return false;
     }
     return true;
+}
+
+qint64 CThumbBrowser::GetCacheBytes() const
+{
+    qint64 nBytes = 0;
+    for (const CacheEntry& entry : m_cache) {
+        nBytes += qint64(sizeof(CacheEntry)) + entry.picture.sizeInBytes();
+        nBytes += entry.strPath.capacity() * qint64(sizeof(QChar));
+        if (!entry.strShown.isSharedWith(entry.strPath))
+            nBytes += entry.strShown.capacity() * qint64(sizeof(QChar));
+    }
+    return nBytes;
 }
 
 bool CThumbBrowser::WantLowerCase(const QString&) const

@@ -59,6 +59,10 @@ public:
     // Whether every cell of the visible rows has its picture (or its
     // placeholder) ready.
     bool AreVisibleThumbnailsReady() const;
+    // How many files the cache holds, and the bytes it takes: entries,
+    // their paths and pictures.
+    int GetCacheEntryCount() const { return static_cast<int>(m_cache.size()); }
+    qint64 GetCacheBytes() const;
 
 signals:
     // A click or an arrow key picked a cell other than the focused one.

@@ -16,18 +16,14 @@ CThumbnailLoader::~CThumbnailLoader()
 
 void CThumbnailLoader::Request(quint64 nKey, const QString& strPath, QSize cellSize, const Maker& maker)
 {
-    ++m_nPending;
-    // The job touches only its own copies; the result travels as an event to
+    // The job touches only its own copies and the counter; the result travels as an event to
     // this object, which Qt drops if the loader is gone by then.
     m_pool.start(QRunnable::create([this, nKey, strPath, cellSize, maker] {
                      ++m_nDecodes;
                      const QImage picture = maker(strPath, cellSize);
                      QMetaObject::invokeMethod(
                          this,
-                         [this, nKey, picture] {
-                             --m_nPending;
-                             emit Loaded(nKey, picture);
-                         },
+                         [this, nKey, picture] { emit Loaded(nKey, picture); },
                          Qt::QueuedConnection);
                  }),
                  m_nBatch);

@@ -27,8 +27,6 @@ public:
     void Request(quint64 nKey, const QString& strPath, QSize cellSize, const Maker& maker);
     // How many files the makers have been run on.
     int GetDecodeCount() const { return m_nDecodes.load(); }
-    // The requests queued or running.
-    int GetPendingCount() const { return m_nPending; }
 
 signals:
     // A null picture means the file could not be made into a thumbnail.
@@ -38,5 +36,4 @@ private:
     QThreadPool m_pool;
     std::atomic<int> m_nDecodes{0};
     int m_nBatch = 0;
-    int m_nPending = 0;
 };
