@@ -71,6 +71,7 @@ private Q_SLOTS:
     void deleteFolder_data();
     void deleteFolder();
     void deleteRootIsRefused();
+    void failedDeleteKeepsTheItem();
     void deleteNeverLeavesTheSelectionOnADeletedItem();
     void dropOnTheTree_data();
     void dropOnTheTree();
@@ -385,6 +386,29 @@ void TestCataloguePickers::deleteRootIsRefused()
     QVERIFY(catalog.Exists(QStringLiteral("templates/Kitchen")));
     QVERIFY(catalog.Exists(QStringLiteral("templates/a.ctp")));
     QCOMPARE(picker.Tree()->topLevelItemCount(), 1);
+}
+
+void TestCataloguePickers::failedDeleteKeepsTheItem()
+{
+    CatalogFixture catalog;
+    catalog.MakeFolder(QStringLiteral("templates/Kitchen"));
+    catalog.WriteFile(QStringLiteral("templates/Kitchen/locked.ctp"), "locked");
+    QFile::setPermissions(catalog.Path(QStringLiteral("templates/Kitchen/locked.ctp")), QFile::ReadOwner);
+    CTemplatePicker picker;
+    picker.show();
+    QTreeWidgetItem* pKitchen = ChildItem(picker.RootItem(), QStringLiteral("Kitchen"));
+    picker.Tree()->setCurrentItem(pKitchen);
+    CModalAnswerer answers;
+    answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
+    answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
+    answers.Add(CModalAnswerer::Press(QMessageBox::Ok));
+    Click(&picker, QStringLiteral("De&lete folder"));
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(answers.MessageTexts().size(), 3);
+    QVERIFY(!answers.MessageTexts().at(2).isEmpty()); // the system's text
+    QVERIFY(catalog.Exists(QStringLiteral("templates/Kitchen/locked.ctp")));
+    QCOMPARE(ChildItem(picker.RootItem(), QStringLiteral("Kitchen")), pKitchen);
+    QCOMPARE(picker.Tree()->currentItem(), pKitchen);
 }
 
 void TestCataloguePickers::deleteNeverLeavesTheSelectionOnADeletedItem()
