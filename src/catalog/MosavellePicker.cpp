@@ -7,7 +7,7 @@
 namespace {
 
 // Counts the openings of this kind's name dialog for as long as the program runs.
-int s_nFolderProposal = 1;
+int g_nNextFolderProposal = 1;
 
 CCatalogPicker::PickerValues MosavelleValues()
 {
@@ -30,7 +30,7 @@ CCatalogPicker::PickerValues MosavelleValues()
 } // namespace
 
 CMosavellePicker::CMosavellePicker(QWidget* pParent)
-    : CCatalogPicker(g_folders.mosavellesFolder, MosavelleValues(), s_nFolderProposal, pParent)
+    : CCatalogPicker(g_folders.mosavellesFolder, MosavelleValues(), g_nNextFolderProposal, pParent)
 {
     AddFilesButton()->hide();
     DeleteFilesButton()->hide();

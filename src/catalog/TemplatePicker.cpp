@@ -7,7 +7,7 @@
 namespace {
 
 // Counts the openings of this kind's name dialog for as long as the program runs.
-int s_nFolderProposal = 1;
+int g_nNextFolderProposal = 1;
 
 CCatalogPicker::PickerValues TemplateValues()
 {
@@ -29,7 +29,7 @@ CCatalogPicker::PickerValues TemplateValues()
 } // namespace
 
 CTemplatePicker::CTemplatePicker(QWidget* pParent)
-    : CCatalogPicker(g_folders.templatesFolder, TemplateValues(), s_nFolderProposal, pParent)
+    : CCatalogPicker(g_folders.templatesFolder, TemplateValues(), g_nNextFolderProposal, pParent)
 {
     connect(AddFilesButton(), &QPushButton::clicked, this,
             [this] { OnAddFiles({tr("Tintovera template(*.ctp)")}, QStringLiteral("ctp")); });

@@ -11,7 +11,7 @@
 namespace {
 
 // Counts the openings of this kind's name dialog for as long as the program runs.
-int s_nGroupProposal = 1;
+int g_nNextGroupProposal = 1;
 
 CCatalogDialog::TreeKind GroupsKind()
 {
@@ -28,7 +28,7 @@ CCatalogDialog::TreeKind GroupsKind()
 } // namespace
 
 CTextureGroupsDlg::CTextureGroupsDlg(QWidget* pParent)
-    : CCatalogDialog(g_folders.texturesFolder, GroupsKind(), s_nGroupProposal, pParent)
+    : CCatalogDialog(g_folders.texturesFolder, GroupsKind(), g_nNextGroupProposal, pParent)
     , m_pThumbs(new CTextureBrowser(this))
 {
     setWindowTitle(tr("Textures groups"));
