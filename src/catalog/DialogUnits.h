@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRect>
 #include <QSize>
 
 // Dialog layouts are given in dialog units of an 8-point font: one unit is
@@ -18,9 +17,4 @@ inline int DialogY(int nUnits)
 inline QSize DialogSize(int nWidth, int nHeight)
 {
     return {DialogX(nWidth), DialogY(nHeight)};
-}
-
-inline QRect DialogRect(int nX, int nY, int nWidth, int nHeight)
-{
-    return {DialogX(nX), DialogY(nY), DialogX(nWidth), DialogY(nHeight)};
 }
