@@ -66,6 +66,29 @@ BoundsUnion UnionOfBounds(const std::vector<std::unique_ptr<COutline>>& outlines
 }
 
 // Packs one row of the rasterized picture into mask bits, a byte at a time.
+// Qt's one-pixel strokes of curves flattened finer than a pixel can miss
+// single pixels, and a cell's fill leaks through such a gap. The chain of
+// pixels the outline passes, joined by aliased lines, closes them.
+void DrawPixelChains(QPainter& painter, const QPainterPath& path)
+{
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        QPolygon chain;
+        chain.reserve(polygon.size());
+        for (const QPointF& point : polygon) {
+            if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+                continue;
+            const QPoint pixel(static_cast<int>(std::clamp(std::floor(point.x()), -1.0e9, 1.0e9)),
+                               static_cast<int>(std::clamp(std::floor(point.y()), -1.0e9, 1.0e9)));
+            if (chain.isEmpty() || chain.last() != pixel)
+                chain.append(pixel);
+        }
+        if (chain.size() == 1)
+            painter.drawPoint(chain.first());
+        else if (chain.size() > 1)
+            painter.drawPolyline(chain);
+    }
+}
+
 void ThresholdRow(const QRgb* pPixels, int nWidth, uchar* pMaskRow)
 {
     // (byte * 100) >> 8 for every byte value, as the percentage of a colour channel.
@@ -273,6 +296,10 @@ bool CTemplateModel::BuildMask()
         QPainter painter(&picture);
         DrawOutlines(painter, 1.0f, false);
         DrawOutlines(painter, 1.0f, true);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 0));
+        for (const auto& pOutline : m_outlines)
+            DrawPixelChains(painter, pOutline->GetPath().ToPainterPath());
     }
     if (pProgress)
         pProgress->SetText(QStringLiteral("Creating bitmap..."));

@@ -215,6 +215,11 @@ QByteArray ShuffledDrawing()
 
 // Everything an import leaves behind: each outline's name (counted from the
 // first), points and types, then the size and the mask's rows.
+int MaskRowBytes(const CTemplateModel& model)
+{
+    return (model.GetMask().GetImage().width() + 7) / 8;
+}
+
 QByteArray ImportResult(const CTemplateModel& model)
 {
     QByteArray bytes;
@@ -235,7 +240,7 @@ QByteArray ImportResult(const CTemplateModel& model)
     const QImage& mask = model.GetMask().GetImage();
     out << qint32(model.GetWidth()) << qint32(model.GetHeight()) << qint32(mask.width()) << qint32(mask.height());
     for (int y = 0; y < mask.height(); ++y)
-        out.writeRawData(reinterpret_cast<const char*>(mask.constScanLine(y)), (mask.width() + 7) / 8);
+        out.writeRawData(reinterpret_cast<const char*>(mask.constScanLine(y)), MaskRowBytes(model));
     return bytes;
 }
 
@@ -264,6 +269,8 @@ private slots:
     void sizeTooLargeToAllocate();
     void ezdxfFixture();
     void shuffledDrawingKeepsItsResult();
+    void curvedCellsAreClosed_data();
+    void curvedCellsAreClosed();
 };
 
 void TestDxfImport::reading_data()
@@ -687,8 +694,67 @@ void TestDxfImport::shuffledDrawingKeepsItsResult()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = qUncompress(file.readAll());
     QCOMPARE(actual.size(), expected.size());
-    const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
-    QVERIFY2(mismatch.first == actual.end(), qPrintable(QStringLiteral("first difference at byte %1").arg(mismatch.first - actual.begin())));
+    // Outlines and sizes stay byte for byte. The mask has since closed the
+    // single-pixel gaps that one-pixel strokes leave in finely flattened
+    // curves: it may only have turned white pixels black, each beside a
+    // pixel that was black before.
+    const qsizetype nMaskStart = actual.size() - qsizetype(MaskRowBytes(model)) * model.GetMask().GetHeight();
+    const auto mismatch = std::mismatch(actual.begin(), actual.begin() + nMaskStart, expected.begin());
+    QVERIFY2(mismatch.first == actual.begin() + nMaskStart,
+             qPrintable(QStringLiteral("first difference at byte %1").arg(mismatch.first - actual.begin())));
+    const int nRowBytes = MaskRowBytes(model);
+    const auto black = [&](const QByteArray& bytes, int x, int y) {
+        if (x < 0 || y < 0 || x >= model.GetMask().GetWidth() || y >= model.GetMask().GetHeight())
+            return false;
+        return (uchar(bytes[nMaskStart + qsizetype(y) * nRowBytes + x / 8]) & (0x80 >> (x % 8))) == 0;
+    };
+    int nClosed = 0;
+    for (int y = 0; y < model.GetMask().GetHeight(); ++y) {
+        for (int x = 0; x < model.GetMask().GetWidth(); ++x) {
+            if (black(actual, x, y) == black(expected, x, y))
+                continue;
+            QVERIFY2(black(actual, x, y), qPrintable(QStringLiteral("pixel %1, %2 turned white").arg(x).arg(y)));
+            bool bBesideLine = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    bBesideLine = bBesideLine || black(expected, x + dx, y + dy);
+            QVERIFY2(bBesideLine, qPrintable(QStringLiteral("pixel %1, %2 is off every line").arg(x).arg(y)));
+            ++nClosed;
+        }
+    }
+    QVERIFY(nClosed < 200);
+}
+
+void TestDxfImport::curvedCellsAreClosed_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPointF>("inside"); // in drawing units, y up
+
+    // The circle and the polyline with a bulge leaked into the whole template at this size.
+    QTest::newRow("circle, 1100 x 760") << QSize(1100, 760) << QPointF(70, 20);
+    QTest::newRow("polyline with a bulge, 1100 x 760") << QSize(1100, 760) << QPointF(80, 80);
+    QTest::newRow("arc, 1100 x 760") << QSize(1100, 760) << QPointF(20, 90);
+    QTest::newRow("circle, 400 x 300") << QSize(400, 300) << QPointF(70, 20);
+}
+
+void TestDxfImport::curvedCellsAreClosed()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPointF, inside);
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { size };
+    CTemplateModel model;
+    QVERIFY(model.LoadFile(QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf"))));
+    // The drawing spans x 0..140 and y 0..100, fitted into the size with a 10-pixel margin.
+    const double dScale = std::min(size.width() / 140.0, size.height() / 100.0);
+    const double dLeft = (model.GetWidth() - 140 * dScale) / 2;
+    const double dTop = (model.GetHeight() - 100 * dScale) / 2;
+    model.ToggleRegionAt(float(dLeft + inside.x() * dScale), float(dTop + (100 - inside.y()) * dScale));
+    QCOMPARE(model.GetRegionCount(), 1);
+    const QRect box = model.GetRegion(0)->GetRegion().GetRgnBox();
+    // A cell of the drawing, not the ground around every shape.
+    QVERIFY2(box.left() > 0 && box.top() > 0 && box.width() < model.GetWidth() / 2,
+             qPrintable(QStringLiteral("region box %1, %2, %3 x %4").arg(box.left()).arg(box.top()).arg(box.width()).arg(box.height())));
 }
 
 QTEST_GUILESS_MAIN(TestDxfImport)
