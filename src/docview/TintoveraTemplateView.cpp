@@ -124,7 +124,7 @@ void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
         if (CViewTool* pTool = ActiveTool())
             pTool->OnRButtonDown(pEvent->position());
     }
-    CTintoveraViewBase::mousePressEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
@@ -134,7 +134,7 @@ void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
         OnLButtonDown(pEvent->position());
     else if (pEvent->button() == Qt::RightButton)
         mousePressEvent(pEvent);
-    CTintoveraViewBase::mouseDoubleClickEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
@@ -145,14 +145,14 @@ void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
         else if (pEvent->button() == Qt::RightButton)
             pTool->OnRButtonUp(pEvent->position());
     }
-    CTintoveraViewBase::mouseReleaseEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::mouseMoveEvent(QMouseEvent* pEvent)
 {
     if (CViewTool* pTool = ActiveTool())
         pTool->OnMouseMove(pEvent->position());
-    CTintoveraViewBase::mouseMoveEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::focusInEvent(QFocusEvent* pEvent)
