@@ -162,24 +162,18 @@ void CTintoveraTemplateView::focusInEvent(QFocusEvent* pEvent)
         pHost->AttachAreasPanel(GetDocument(), GetModel(), this, false);
 }
 
-void CTintoveraTemplateView::ShowRubberBand(const QRect& rect)
+void CTintoveraTemplateView::RubberBandMoved(const QRect& previous, const QRect& current)
 {
-    if (!m_rubberBand.isNull())
-        viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
-    m_rubberBand = rect;
-    viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
-}
-
-void CTintoveraTemplateView::HideRubberBand()
-{
-    if (!m_rubberBand.isNull())
-        viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
-    m_rubberBand = QRect();
+    for (const QRect& rect : { previous, current }) {
+        if (!rect.isNull())
+            viewport()->update(rect);
+    }
 }
 
 void CTintoveraTemplateView::DrawOverlay(QPainter& painter)
 {
-    if (m_rubberBand.isNull())
+    const QRect band = m_pCurrentTool == &m_zoomTool ? m_zoomTool.GetShownRubberBand() : QRect();
+    if (band.isNull())
         return;
     // One pixel on, one off, in the colour opposite to what lies below.
     QPen pen(Qt::white, 1, Qt::CustomDashLine);
@@ -191,7 +185,7 @@ void CTintoveraTemplateView::DrawOverlay(QPainter& painter)
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(m_rubberBand.x(), m_rubberBand.y(), m_rubberBand.width() - 1, m_rubberBand.height() - 1);
+    painter.drawRect(band.x(), band.y(), band.width() - 1, band.height() - 1);
     painter.restore();
 }
 

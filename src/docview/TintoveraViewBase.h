@@ -69,10 +69,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     // Drawn over the picture, in client coordinates, within the exposed region.
     virtual void DrawOverlay(QPainter& painter);
-    // The client rectangle that covers the model pixels, with a pixel to spare.
-    QRect ModelToClientRect(const QRect& modelRect) const;
 
 private:
+    // The client rectangle that covers the model pixels, with a pixel to spare.
+    QRect ModelToClientRect(const QRect& modelRect) const;
     QRect ModelBounds() const { return QRect(0, 0, m_nBackBufferWidth, m_nBackBufferHeight); }
     // Model pixels seen through the client rectangle.
     QRect ClientToModelRect(const QRect& clientRect) const;

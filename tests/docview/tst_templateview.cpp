@@ -646,14 +646,30 @@ void TestTemplateView::zoomRectangleCentres()
     const QPoint start(120, 90);
     const QPoint end(320, 165);
     const QPointF middle = pView->ClientToModel(QPointF(220, 127.5));
+    const QImage before = pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, start);
     Drag(*pView, QPoint(200, 130), Qt::LeftButton);
-    QCOMPARE(pView->GetRubberBand(), QRect(QPoint(120, 90), QPoint(200, 130)));
+    QCOMPARE(pView->GetZoomTool().GetShownRubberBand(), QRect(QPoint(120, 90), QPoint(200, 130)));
+    // A dotted line: every other pixel of the edge inverted, the rest as it was.
+    const QImage during = pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bool bOnlyInvertedOrKept = true;
+    const auto inverted = [&](int x, int y) {
+        const QRgb was = before.pixel(x, y) & 0xFFFFFF;
+        const QRgb is = during.pixel(x, y) & 0xFFFFFF;
+        bOnlyInvertedOrKept = bOnlyInvertedOrKept && (is == was || is == (~was & 0xFFFFFF));
+        return is != was;
+    };
+    for (int x = 120; x < 200; ++x)
+        QVERIFY(inverted(x, 90) != inverted(x + 1, 90));
+    for (int y = 90; y < 130; ++y)
+        QVERIFY(inverted(200, y) != inverted(200, y + 1));
+    QVERIFY(bOnlyInvertedOrKept);
+    QCOMPARE(during.pixel(160, 110), before.pixel(160, 110));
     Drag(*pView, end, Qt::LeftButton);
-    QCOMPARE(pView->GetRubberBand(), QRect(start, end));
+    QCOMPARE(pView->GetZoomTool().GetShownRubberBand(), QRect(start, end));
     QCoreApplication::processEvents();
     QTest::mouseRelease(pView->viewport(), Qt::LeftButton, {}, end);
-    QVERIFY(pView->GetRubberBand().isNull());
+    QVERIFY(pView->GetZoomTool().GetShownRubberBand().isNull());
 
     QCOMPARE(pView->GetZoomX(), 2.0f);
     QCOMPARE(pView->GetZoomY(), 2.0f);
@@ -683,7 +699,7 @@ void TestTemplateView::zoomReleaseWithoutMovement()
     QCOMPARE(pView->GetZoomX(), 1.5f);
     QCOMPARE(pView->GetZoomY(), 1.5f);
     QCOMPARE(pView->GetScrollPosition(), QPoint(30, 20));
-    QVERIFY(pView->GetRubberBand().isNull());
+    QVERIFY(pView->GetZoomTool().GetShownRubberBand().isNull());
 
     // A drag along one axis still zooms by the other.
     QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
