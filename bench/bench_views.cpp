@@ -3,7 +3,8 @@
 // whole window on every paint (the plain way), on the same model in the same run:
 // - BM_ScrollStep: a scroll step of a 1600 x 1000 window over an 8000 x 6000
 //   template with 2,000 regions (a third of them selected, outlines smooth),
-//   downwards through parts not seen before, until the window is painted;
+//   downwards through parts not seen before, until the window is painted
+//   (the slowest step as well as the average);
 // - BM_ClickNewRegion: a click that makes a region of a 4096 x 4096 single
 //   cell, from the press until the selection is painted;
 // - BM_PenStroke: a pen stroke of 100 mouse moves at zoom 4 on the 8000 x 6000
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -203,12 +205,17 @@ void BM_ScrollStep(benchmark::State& state)
         pView->verticalScrollBar()->setValue(100);
         QCoreApplication::processEvents();
         QScrollBar* pBar = pView->verticalScrollBar();
-        const double dOurs = Seconds([&] {
-            for (int i = 0; i < kSteps; ++i) {
+        double dOurs = 0;
+        double dSlowest = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            const double dStep = Seconds([&] {
                 pBar->setValue(pBar->value() + pBar->singleStep());
                 QCoreApplication::processEvents();
-            }
-        });
+            });
+            dOurs += dStep;
+            dSlowest = std::max(dSlowest, dStep);
+        }
+        state.counters["slowest_ms"] = dSlowest * 1000;
         pView.reset();
         auto pReference = ShowReference(document.m_model);
         document.m_model.SetView(pReference.get());

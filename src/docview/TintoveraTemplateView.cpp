@@ -129,11 +129,10 @@ void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
 
 void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
-    // The second press of a double click counts as a press of its own.
+    // The second left press of a double click counts as a press of its own;
+    // a right double click does nothing beyond its first press.
     if (pEvent->button() == Qt::LeftButton)
         OnLButtonDown(pEvent->position());
-    else if (pEvent->button() == Qt::RightButton)
-        mousePressEvent(pEvent);
     pEvent->accept();
 }
 
@@ -227,7 +226,11 @@ void CTintoveraTemplateView::OnSmoothLines()
     UpdateScrollSizes();
     // Outlines and the selection's colour depend on both flags.
     InvalidateModel();
-    UpdateCursor();
+    // The mode is the document's: every view of it shows the cursor for it.
+    for (CView* pView : GetDocument()->GetViews()) {
+        if (auto* pTemplateView = dynamic_cast<CTintoveraTemplateView*>(pView))
+            pTemplateView->UpdateCursor();
+    }
     RequestCommandUpdate();
 }
 

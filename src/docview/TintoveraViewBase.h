@@ -90,4 +90,6 @@ private:
     QRegion m_dirty;
     // The model asked for a render and has not yet said where.
     bool m_bRedrawPending = false;
+    // Where the latest scroll went (each coordinate -1, 0 or 1), until the next paint.
+    QPoint m_scrollDirection;
 };

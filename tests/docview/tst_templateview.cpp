@@ -915,6 +915,14 @@ void TestTemplateView::toolCursors()
     QCOMPARE(pView->viewport()->cursor().hotSpot(), QPoint(11, 11));
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
     QCOMPARE(pView->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+    // Correction mode is the document's: another view of it follows.
+    CTintoveraTemplateView other(&document);
+    QVERIFY(other.OnCommand(Cmd::kPen));
+    QCOMPARE(other.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
+    QCOMPARE(other.viewport()->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(other.viewport()->cursor().hotSpot(), QPoint(1, 30));
 }
 
 QTEST_MAIN(TestTemplateView)
