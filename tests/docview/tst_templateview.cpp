@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void deselectAll();
     void deleteSelectedFromCache();
     void backBufferEqualsFullRender();
+    void windowShowsTheModelAfterScrolling_data();
+    void windowShowsTheModelAfterScrolling();
     void areasPanelFollowsFocus();
     void toolCursors();
 };
@@ -855,6 +858,56 @@ void TestTemplateView::backBufferEqualsFullRender()
     click(CellCorner(2, 3));
     QVERIFY2(check(), "without smooth lines");
     QCOMPARE(nStep, 10);
+}
+
+void TestTemplateView::windowShowsTheModelAfterScrolling_data()
+{
+    QTest::addColumn<float>("zoom");
+    QTest::newRow("1:1") << 1.0f;
+    QTest::newRow("zoom 3") << 3.0f;
+}
+
+void TestTemplateView::windowShowsTheModelAfterScrolling()
+{
+    QFETCH(float, zoom);
+    CScriptedPrompter prompter;
+    CTestDocument document;
+    CTemplateModel& model = document.m_model;
+    BuildGrid(model, prompter, 16, 12);
+    auto pView = ShowView(document, QSize(300, 220));
+    QVERIFY(pView);
+    for (const QPointF& cell : { CellCorner(0, 0), CellMiddle(2, 1), CellCorner(4, 3), CellCorner(9, 7) })
+        model.ToggleRegionAt(static_cast<float>(cell.x()), static_cast<float>(cell.y()));
+    pView->SetZoom(zoom, zoom);
+    pView->UpdateScrollSizes();
+    QCoreApplication::processEvents();
+    // Line by line, as the arrows of the scroll bars move it, then a page.
+    for (int i = 0; i < 24; ++i) {
+        QScrollBar* pBar = i % 3 == 0 ? pView->horizontalScrollBar() : pView->verticalScrollBar();
+        pBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCoreApplication::processEvents();
+    }
+    pView->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCoreApplication::processEvents();
+    const QPoint scroll = pView->GetScrollPosition();
+    QVERIFY(scroll.x() > 0 && scroll.y() > 0);
+
+    const QImage expected = FullRender(model).convertToFormat(QImage::Format_RGB32);
+    // What the window holds after the scrolls moved it, not a fresh paint.
+    const QPoint corner = pView->viewport()->mapTo(pView.get(), QPoint(0, 0));
+    const QImage shown = pView->screen()
+                             ->grabWindow(pView->winId(), corner.x(), corner.y(), 300, 220)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(300, 220));
+    int nWrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPoint px((x + scroll.x()) * 2 / static_cast<int>(2 * zoom), (y + scroll.y()) * 2 / static_cast<int>(2 * zoom));
+            nWrong += shown.pixel(x, y) != expected.pixel(px) ? 1 : 0;
+        }
+    }
+    QCOMPARE(nWrong, 0);
 }
 
 void TestTemplateView::areasPanelFollowsFocus()
