@@ -147,6 +147,7 @@ private Q_SLOTS:
     void scrollSizes_data();
     void scrollSizes();
     void viewWithoutDocument();
+    void backBufferFollowsTheModel();
     void pictureCentredWithWhiteMargins();
     void mappingBothWays();
     void zoomOut_data();
@@ -257,6 +258,35 @@ void TestTemplateView::viewWithoutDocument()
     QCOMPARE(view.GetZoomX(), 1.0f);
     const QImage shown = view.viewport()->grab().toImage();
     QCOMPARE(shown.pixelColor(50, 50), QColor(Qt::white));
+}
+
+void TestTemplateView::backBufferFollowsTheModel()
+{
+    CScriptedPrompter prompter;
+    CTestDocument document;
+    CTemplateModel& model = document.m_model;
+    BuildGrid(model, prompter, 3, 2);
+    auto pView = ShowView(document, QSize(400, 300));
+    QVERIFY(pView);
+    QCOMPARE(pView->GetBackBuffer().size(), QSize(140, 80));
+    QCOMPARE(pView->GetBackBuffer().format(), QImage::Format_RGB16);
+
+    // A larger template loaded into the model.
+    model.Reset();
+    BuildGrid(model, prompter, 5, 4);
+    pView->RefreshAfterLoad();
+    QCOMPARE(pView->GetBackBuffer().size(), QSize(220, 140));
+    QCOMPARE(pView->GetOffsetX(), 90.0f);
+    QCOMPARE(pView->GetOffsetY(), 80.0f);
+    pView->UpdateBackBuffer();
+    QCOMPARE(pView->GetBackBuffer(), FullRender(model));
+
+    // A size no machine holds: no back buffer, a white window, no failure.
+    pView->CreateBackBuffer(200000, 200000);
+    QVERIFY(pView->GetBackBuffer().isNull());
+    pView->UpdateBackBuffer();
+    const QImage shown = pView->viewport()->grab().toImage();
+    QCOMPARE(shown.pixelColor(200, 150), QColor(Qt::white));
 }
 
 void TestTemplateView::pictureCentredWithWhiteMargins()
@@ -680,8 +710,9 @@ void TestTemplateView::zoomRectangleCentres()
     const QPointF shown = pView->ModelToClient(middle);
     QVERIFY2(qAbs(shown.x() - 200) <= 1 && qAbs(shown.y() - 150) <= 1,
              qPrintable(QStringLiteral("%1, %2").arg(shown.x()).arg(shown.y())));
-    QCOMPARE(pView->ModelToClient(pView->ClientToModel(QPointF(start))).x(), 120.0);
-    QVERIFY(qAbs(pView->ModelToClient(QPointF(50 + 120, 40 + 90)).x()) <= 1);
+    // Its top left corner (model pixel 170, 130) at the window's left edge, a quarter down.
+    const QPointF corner = pView->ModelToClient(QPointF(50 + 120, 40 + 90));
+    QVERIFY(qAbs(corner.x()) <= 1 && qAbs(corner.y() - 75) <= 1);
 }
 
 void TestTemplateView::zoomReleaseWithoutMovement()
