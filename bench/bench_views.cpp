@@ -63,8 +63,10 @@ public:
     void UpdateScrollSizes()
     {
         const QSize client = GetClientSize();
-        horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(m_model.GetWidth() * m_fZoom) - client.width()));
-        verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(m_model.GetHeight() * m_fZoom) - client.height()));
+        const int nWidth = static_cast<int>(m_model.GetWidth() * m_fZoom);
+        const int nHeight = static_cast<int>(m_model.GetHeight() * m_fZoom);
+        horizontalScrollBar()->setRange(0, std::max(0, nWidth - client.width()));
+        verticalScrollBar()->setRange(0, std::max(0, nHeight - client.height()));
         verticalScrollBar()->setSingleStep(static_cast<int>(m_fZoom * 10));
     }
     void PaintPixel(const QPointF& point, bool bBlack)
@@ -76,7 +78,10 @@ public:
         viewport()->update();
     }
 
-    QPoint GetScrollPosition() const override { return { horizontalScrollBar()->value(), verticalScrollBar()->value() }; }
+    QPoint GetScrollPosition() const override
+    {
+        return { horizontalScrollBar()->value(), verticalScrollBar()->value() };
+    }
     float GetOffsetX() const override { return 0; }
     float GetOffsetY() const override { return 0; }
     void SetRedraw() override {}
@@ -128,8 +133,11 @@ void BuildLargeTemplate(CTemplateModel& model)
     model.BuildMask();
     for (int j = 0; j < kRows; ++j) {
         for (int i = 0; i < kColumns; ++i) {
-            const QRect cell(QPoint(10 + static_cast<int>(i * dCellW) + 2, 10 + static_cast<int>(j * dCellH) + 2),
-                             QPoint(10 + static_cast<int>((i + 1) * dCellW) - 2, 10 + static_cast<int>((j + 1) * dCellH) - 2));
+            const int nLeft = 10 + static_cast<int>(i * dCellW);
+            const int nTop = 10 + static_cast<int>(j * dCellH);
+            const int nRight = 10 + static_cast<int>((i + 1) * dCellW);
+            const int nBottom = 10 + static_cast<int>((j + 1) * dCellH);
+            const QRect cell(QPoint(nLeft + 2, nTop + 2), QPoint(nRight - 2, nBottom - 2));
             QRegion region(cell);
             region -= QRegion(cell.left() + cell.width() / 3, cell.top(), cell.width() / 3, cell.height() / 4);
             CRgn rgn;

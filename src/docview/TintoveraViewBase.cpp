@@ -35,6 +35,14 @@ int Trunc(float f)
     return static_cast<int>(std::trunc(f));
 }
 
+// The pixels touched by the rectangle between the corners, and one more on
+// every side: that covers how nearest-neighbour drawing rounds.
+QRect OutwardRect(const QPointF& topLeft, const QPointF& bottomRight)
+{
+    return QRect(QPoint(static_cast<int>(std::floor(topLeft.x())) - 1, static_cast<int>(std::floor(topLeft.y())) - 1),
+                 QPoint(static_cast<int>(std::ceil(bottomRight.x())), static_cast<int>(std::ceil(bottomRight.y()))));
+}
+
 } // namespace
 
 CTintoveraViewBase::CTintoveraViewBase(CDocument* pDocument, QWidget* pParent)
@@ -140,20 +148,15 @@ QPointF CTintoveraViewBase::ModelToClient(const QPointF& point) const
 
 QRect CTintoveraViewBase::ClientToModelRect(const QRect& clientRect) const
 {
-    const QPointF topLeft = ClientToModel(clientRect.topLeft());
-    const QPointF bottomRight = ClientToModel(QPointF(clientRect.right() + 1, clientRect.bottom() + 1));
-    // A pixel more on every side covers how nearest-neighbour drawing rounds.
-    const QRect rect(QPoint(static_cast<int>(std::floor(topLeft.x())) - 1, static_cast<int>(std::floor(topLeft.y())) - 1),
-                     QPoint(static_cast<int>(std::ceil(bottomRight.x())), static_cast<int>(std::ceil(bottomRight.y()))));
-    return rect & ModelBounds();
+    return OutwardRect(ClientToModel(clientRect.topLeft()),
+                       ClientToModel(QPointF(clientRect.right() + 1, clientRect.bottom() + 1)))
+        & ModelBounds();
 }
 
 QRect CTintoveraViewBase::ModelToClientRect(const QRect& modelRect) const
 {
-    const QPointF topLeft = ModelToClient(modelRect.topLeft());
-    const QPointF bottomRight = ModelToClient(QPointF(modelRect.right() + 1, modelRect.bottom() + 1));
-    return QRect(QPoint(static_cast<int>(std::floor(topLeft.x())) - 1, static_cast<int>(std::floor(topLeft.y())) - 1),
-                 QPoint(static_cast<int>(std::ceil(bottomRight.x())), static_cast<int>(std::ceil(bottomRight.y()))));
+    return OutwardRect(ModelToClient(modelRect.topLeft()),
+                       ModelToClient(QPointF(modelRect.right() + 1, modelRect.bottom() + 1)));
 }
 
 void CTintoveraViewBase::MarkDirty(const QRegion& modelRegion)

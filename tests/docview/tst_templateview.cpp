@@ -931,10 +931,11 @@ void TestTemplateView::windowShowsTheModelAfterScrolling()
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(300, 220));
+    const int nZoom = static_cast<int>(zoom);
     int nWrong = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
-            const QPoint px((x + scroll.x()) * 2 / static_cast<int>(2 * zoom), (y + scroll.y()) * 2 / static_cast<int>(2 * zoom));
+            const QPoint px((x + scroll.x()) / nZoom, (y + scroll.y()) / nZoom);
             nWrong += shown.pixel(x, y) != expected.pixel(px) ? 1 : 0;
         }
     }
