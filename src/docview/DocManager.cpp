@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 
 namespace {
 
@@ -138,6 +137,7 @@ void CDocManager::AddDocument(CDocument* pDocument)
 {
     m_documents.append(pDocument);
     connect(pDocument, &CDocument::TitleChanged, this, [this, pDocument] { UpdateFrameTitles(pDocument); });
+    connect(pDocument, &CDocument::ViewRemoved, this, [this, pDocument] { UpdateFrameTitles(pDocument); });
     connect(pDocument, &CDocument::LastViewRemoved, this, [this, pDocument] { RemoveDocument(pDocument); });
 }
 
@@ -209,14 +209,7 @@ bool CDocManager::eventFilter(QObject* pWatched, QEvent* pEvent)
         pEvent->ignore();
         return true;
     }
-    if (pDocument != nullptr && pFrame != nullptr) {
-        // The frame's view leaves the document now, so the other windows'
-        // titles drop their numbers.
+    if (pFrame != nullptr)
         pFrame->setAttribute(Qt::WA_DeleteOnClose);
-        QMetaObject::invokeMethod(this, [this, pDocument = QPointer<CDocument>(pDocument)] {
-            if (pDocument != nullptr && m_documents.contains(pDocument.data()))
-                UpdateFrameTitles(pDocument);
-        }, Qt::QueuedConnection);
-    }
     return QObject::eventFilter(pWatched, pEvent);
 }

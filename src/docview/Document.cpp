@@ -113,4 +113,6 @@ void CDocument::RemoveView(CView* pView)
     m_views.removeAll(pView);
     if (m_views.isEmpty())
         emit LastViewRemoved();
+    else
+        emit ViewRemoved();
 }

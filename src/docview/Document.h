@@ -65,6 +65,8 @@ protected:
 signals:
     void TitleChanged();
     void ModifiedChanged(bool bModified);
+    // A view went and others remain.
+    void ViewRemoved();
     // The last view went; the document manager deletes the document.
     void LastViewRemoved();
 

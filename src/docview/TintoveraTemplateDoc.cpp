@@ -122,6 +122,14 @@ bool CTintoveraTemplateDoc::OnSaveDocument(const QString& strPath)
         ReportSaveFailure();
         return false;
     }
+    // commit() does not notice that writing out its buffer failed (a full
+    // disk): flush first, and drop the temporary file when that fails.
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit();
+        ReportSaveFailure();
+        return false;
+    }
     if (!file.commit()) {
         ReportSaveFailure();
         return false;
