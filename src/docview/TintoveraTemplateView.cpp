@@ -1,0 +1,287 @@
+#include "docview/TintoveraTemplateView.h"
+
+#include "docview/AreasPanelHost.h"
+#include "docview/CommandIds.h"
+#include "docview/CommandUpdate.h"
+#include "docview/Document.h"
+#include "model/TemplateModel.h"
+#include "platform/Rgn.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+// One divided by 1.2.
+constexpr double kZoomOutFactor = 0.8333333333333334;
+
+} // namespace
+
+CTintoveraTemplateView::CTintoveraTemplateView(CDocument* pDocument, QWidget* pParent)
+    : CTintoveraViewBase(pDocument, pParent)
+    , m_penTool(this)
+    , m_zoomTool(this)
+{
+    RegisterCommands();
+}
+
+CTintoveraTemplateView::~CTintoveraTemplateView()
+{
+    IAreasPanelHost* pHost = GetAreasPanelHost();
+    if (pHost != nullptr && GetDocument() != nullptr && pHost->GetAreasPanelDocument() == GetDocument())
+        pHost->AttachAreasPanel(nullptr, nullptr, nullptr, false);
+}
+
+void CTintoveraTemplateView::RegisterCommands()
+{
+    // The rules say something only while there is a document to read.
+    const auto withModel = [this](auto rule) {
+        return [this, rule](CCmdUI& ui) {
+            if (const CTemplateModel* pModel = GetModel())
+                rule(ui, *pModel);
+        };
+    };
+    AddCommand(Cmd::kDeselectAllRegions, [this] { OnDeselectAllRegions(); },
+               withModel([](CCmdUI& ui, const CTemplateModel&) { ui.Enable(); }));
+    AddCommand(Cmd::kDeleteSelectedFromCache, [this] { OnDeleteSelectedFromCache(); },
+               withModel([](CCmdUI& ui, const CTemplateModel& model) { ui.Enable(model.CountSelectedRegions() > 0); }));
+    AddCommand(Cmd::kSmoothLines, [this] { OnSmoothLines(); },
+               withModel([](CCmdUI& ui, const CTemplateModel& model) {
+                   ui.Enable();
+                   ui.SetCheck(model.IsSmoothLines());
+               }));
+    AddCommand(Cmd::kCorrectionMode, [this] { OnCorrectionMode(); },
+               withModel([](CCmdUI& ui, const CTemplateModel& model) {
+                   ui.Enable();
+                   ui.SetCheck(model.IsCorrectionMode());
+               }));
+    AddCommand(Cmd::kZoomIn, [this] { OnZoomIn(); },
+               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+                   ui.Enable(model.IsCorrectionMode());
+                   ui.SetCheck(m_pCurrentTool == &m_zoomTool);
+               }));
+    AddCommand(Cmd::kZoomOut, [this] { OnZoomOut(); },
+               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+                   ui.Enable(model.IsCorrectionMode() && GetZoomX() > 1.0f);
+               }));
+    AddCommand(Cmd::kZoomOneToOne, [this] { OnZoomOneToOne(); },
+               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+                   ui.Enable(model.IsCorrectionMode() && GetZoomX() != 1.0f);
+               }));
+    AddCommand(Cmd::kPen, [this] { OnPen(); },
+               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+                   ui.Enable(model.IsCorrectionMode());
+                   ui.SetCheck(m_pCurrentTool == &m_penTool);
+               }));
+}
+
+void CTintoveraTemplateView::OnInitialUpdate()
+{
+    CTintoveraViewBase::OnInitialUpdate();
+    if (CTemplateModel* pModel = GetModel())
+        pModel->UpdateViewScrollSizes();
+    UpdateScrollSizes();
+    if (const CTemplateModel* pModel = GetModel())
+        CreateBackBuffer(pModel->GetWidth(), pModel->GetHeight());
+}
+
+CViewTool* CTintoveraTemplateView::ActiveTool() const
+{
+    const CTemplateModel* pModel = GetModel();
+    return pModel != nullptr && pModel->IsCorrectionMode() ? m_pCurrentTool : nullptr;
+}
+
+void CTintoveraTemplateView::UpdateCursor()
+{
+    CViewTool* pTool = ActiveTool();
+    if (pTool == nullptr || !pTool->OnSetCursor(viewport()))
+        viewport()->unsetCursor();
+}
+
+void CTintoveraTemplateView::OnLButtonDown(const QPointF& point)
+{
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return;
+    if (pModel->IsCorrectionMode()) {
+        if (m_pCurrentTool != nullptr)
+            m_pCurrentTool->OnLButtonDown(point);
+        return;
+    }
+    pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()));
+    GetDocument()->SetModifiedFlag();
+    RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton) {
+        OnLButtonDown(pEvent->position());
+    } else if (pEvent->button() == Qt::RightButton) {
+        if (CViewTool* pTool = ActiveTool())
+            pTool->OnRButtonDown(pEvent->position());
+    }
+    CTintoveraViewBase::mousePressEvent(pEvent);
+}
+
+void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    // The second press of a double click counts as a press of its own.
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonDown(pEvent->position());
+    else if (pEvent->button() == Qt::RightButton)
+        mousePressEvent(pEvent);
+    CTintoveraViewBase::mouseDoubleClickEvent(pEvent);
+}
+
+void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    if (CViewTool* pTool = ActiveTool()) {
+        if (pEvent->button() == Qt::LeftButton)
+            pTool->OnLButtonUp(pEvent->position());
+        else if (pEvent->button() == Qt::RightButton)
+            pTool->OnRButtonUp(pEvent->position());
+    }
+    CTintoveraViewBase::mouseReleaseEvent(pEvent);
+}
+
+void CTintoveraTemplateView::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    if (CViewTool* pTool = ActiveTool())
+        pTool->OnMouseMove(pEvent->position());
+    CTintoveraViewBase::mouseMoveEvent(pEvent);
+}
+
+void CTintoveraTemplateView::focusInEvent(QFocusEvent* pEvent)
+{
+    CTintoveraViewBase::focusInEvent(pEvent);
+    if (IAreasPanelHost* pHost = GetAreasPanelHost())
+        pHost->AttachAreasPanel(GetDocument(), GetModel(), this, false);
+}
+
+void CTintoveraTemplateView::ShowRubberBand(const QRect& rect)
+{
+    if (!m_rubberBand.isNull())
+        viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
+    m_rubberBand = rect;
+    viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
+}
+
+void CTintoveraTemplateView::HideRubberBand()
+{
+    if (!m_rubberBand.isNull())
+        viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
+    m_rubberBand = QRect();
+}
+
+void CTintoveraTemplateView::DrawOverlay(QPainter& painter)
+{
+    if (m_rubberBand.isNull())
+        return;
+    // One pixel on, one off, in the colour opposite to what lies below.
+    QPen pen(Qt::white, 1, Qt::CustomDashLine);
+    pen.setDashPattern({ 1, 1 });
+    pen.setCosmetic(true);
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(m_rubberBand.x(), m_rubberBand.y(), m_rubberBand.width() - 1, m_rubberBand.height() - 1);
+    painter.restore();
+}
+
+void CTintoveraTemplateView::ZoomChanged()
+{
+    RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::OnDeselectAllRegions()
+{
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return;
+    CRgn rgn;
+    pModel->GetSelectionRgn(rgn);
+    pModel->DeselectAllRegions();
+    InvalidateRegion(rgn.GetRegion(), true);
+    RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::OnDeleteSelectedFromCache()
+{
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return;
+    pModel->DeleteSelectedRegions();
+    RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::OnSmoothLines()
+{
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return;
+    pModel->SetSmoothLines(!pModel->IsSmoothLines());
+    if (pModel->IsSmoothLines())
+        pModel->SetCorrectionMode(false);
+    SetZoom(1.0f, 1.0f);
+    UpdateScrollSizes();
+    // Outlines and the selection's colour depend on both flags.
+    InvalidateModel();
+    UpdateCursor();
+    RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::OnCorrectionMode()
+{
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return;
+    pModel->SetSmoothLines(true);
+    pModel->SetCorrectionMode(!pModel->IsCorrectionMode());
+    OnSmoothLines();
+}
+
+void CTintoveraTemplateView::OnZoomIn()
+{
+    m_pCurrentTool = &m_zoomTool;
+    UpdateCursor();
+    RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::OnPen()
+{
+    m_pCurrentTool = &m_penTool;
+    UpdateCursor();
+    RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::OnZoomOut()
+{
+    if (GetModel() == nullptr)
+        return;
+    const float fOldX = GetZoomX();
+    const float fOldY = GetZoomY();
+    const QPoint scroll = GetScrollPosition();
+    SetZoom(static_cast<float>(fOldX * kZoomOutFactor), static_cast<float>(fOldY * kZoomOutFactor));
+    UpdateScrollSizes();
+    horizontalScrollBar()->setValue(static_cast<int>(std::trunc(scroll.x() / (fOldX / GetZoomX()))));
+    verticalScrollBar()->setValue(static_cast<int>(std::trunc(scroll.y() / (fOldY / GetZoomY()))));
+    RepaintAll();
+    ZoomChanged();
+}
+
+void CTintoveraTemplateView::OnZoomOneToOne()
+{
+    if (GetModel() == nullptr)
+        return;
+    SetZoom(1.0f, 1.0f);
+    UpdateScrollSizes();
+    RepaintAll();
+    ZoomChanged();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "docview/PenTool.h"
+#include "docview/TintoveraViewBase.h"
+#include "docview/ZoomTool.h"
+
+#include <QRect>
+
+// The view of template documents. In normal mode a left click toggles the
+// region under the mouse (making it first where the cell has none); in
+// correction mode the mouse drives the pen or the zoom tool.
+class CTintoveraTemplateView : public CTintoveraViewBase {
+    Q_OBJECT
+public:
+    explicit CTintoveraTemplateView(CDocument* pDocument, QWidget* pParent = nullptr);
+    ~CTintoveraTemplateView() override;
+
+    void OnInitialUpdate() override;
+
+    CViewTool* GetCurrentTool() const { return m_pCurrentTool; }
+    CPenTool& GetPenTool() { return m_penTool; }
+    CZoomTool& GetZoomTool() { return m_zoomTool; }
+
+    void OnDeselectAllRegions();
+    void OnDeleteSelectedFromCache();
+    void OnSmoothLines();
+    void OnCorrectionMode();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomOneToOne();
+    void OnPen();
+
+    // The zoom tool's dotted rectangle, in client pixels with both ends included.
+    void ShowRubberBand(const QRect& rect);
+    void HideRubberBand();
+    QRect GetRubberBand() const { return m_rubberBand; }
+    // The zoom changed: the commands that read it are evaluated again.
+    void ZoomChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void focusInEvent(QFocusEvent* pEvent) override;
+    void DrawOverlay(QPainter& painter) override;
+
+private:
+    void RegisterCommands();
+    void OnLButtonDown(const QPointF& point);
+    // The tool that gets the mouse now, or null in normal mode or without a document.
+    CViewTool* ActiveTool() const;
+    void UpdateCursor();
+
+    CPenTool m_penTool;
+    CZoomTool m_zoomTool;
+    CViewTool* m_pCurrentTool = nullptr;
+    QRect m_rubberBand;
+};

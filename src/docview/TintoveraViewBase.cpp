@@ -1,0 +1,336 @@
+#include "docview/TintoveraViewBase.h"
+
+#include "docview/Document.h"
+#include "model/TemplateModel.h"
+#include "support/PictureMemory.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Above this many rectangles a region is repainted by its bounding box.
+constexpr int kMaxUpdateRects = 64;
+
+void SetUpScrollBar(QScrollBar* pBar, int nTotal, int nClient, int nPage, int nLine)
+{
+    // Sizes of 0 stand for the defaults: a tenth of the total, a tenth of a page.
+    if (nPage <= 0)
+        nPage = nTotal / 10;
+    if (nLine <= 0)
+        nLine = nPage / 10;
+    pBar->setRange(0, std::max(0, nTotal - nClient));
+    pBar->setPageStep(std::max(1, nPage));
+    pBar->setSingleStep(std::max(1, nLine));
+}
+
+int Trunc(float f)
+{
+    return static_cast<int>(std::trunc(f));
+}
+
+} // namespace
+
+CTintoveraViewBase::CTintoveraViewBase(CDocument* pDocument, QWidget* pParent)
+    : CView(pDocument, pParent)
+{
+    // Every paint covers all it is asked to: no background fill first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+}
+
+CTintoveraViewBase::~CTintoveraViewBase()
+{
+    // The model must not keep reaching a view that is gone.
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr || pModel->GetView() != this)
+        return;
+    IViewPort* pOther = nullptr;
+    for (CView* pView : GetDocument()->GetViews()) {
+        auto* pBase = dynamic_cast<CTintoveraViewBase*>(pView);
+        if (pBase != nullptr && pBase != this) {
+            pOther = pBase;
+            break;
+        }
+    }
+    pModel->SetView(pOther);
+}
+
+CTemplateModel* CTintoveraViewBase::GetModel() const
+{
+    return GetDocument() != nullptr ? GetDocument()->GetModel() : nullptr;
+}
+
+void CTintoveraViewBase::SetZoom(float fZoomX, float fZoomY)
+{
+    m_fZoomX = fZoomX;
+    m_fZoomY = fZoomY;
+    if (m_fZoomX < 1.0f || m_fZoomY < 1.0f) {
+        m_fZoomX = 1.0f;
+        m_fZoomY = 1.0f;
+    }
+}
+
+void CTintoveraViewBase::UpdateScrollSizes()
+{
+    const CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr) {
+        SetScrollSizes(QSize(1, 1), QSize(1, 1), QSize(1, 1));
+        return;
+    }
+    const QSize client = GetClientSize();
+    const int w = client.width();
+    const int h = client.height();
+    m_fOffsetX = 0;
+    m_fOffsetY = 0;
+    const float fZoomedWidth = static_cast<float>(pModel->GetWidth()) * m_fZoomX;
+    const float fZoomedHeight = static_cast<float>(pModel->GetHeight()) * m_fZoomY;
+    if (fZoomedWidth < static_cast<float>(w))
+        m_fOffsetX = (static_cast<float>(w) - fZoomedWidth) * 0.5f;
+    if (fZoomedHeight < static_cast<float>(h))
+        m_fOffsetY = (static_cast<float>(h) - fZoomedHeight) * 0.5f;
+    QSize page(w, h);
+    QSize line(Trunc(m_fZoomX * 10), Trunc(m_fZoomY * 10));
+    if (w > Trunc(fZoomedWidth)) {
+        page.setWidth(0);
+        line.setWidth(0);
+    }
+    if (h > Trunc(fZoomedHeight)) {
+        page.setHeight(0);
+        line.setHeight(0);
+    }
+    SetScrollSizes(QSize(Trunc(fZoomedWidth), Trunc(fZoomedHeight)), page, line);
+    RepaintAll();
+}
+
+void CTintoveraViewBase::CreateBackBuffer(int nWidth, int nHeight)
+{
+    m_nBackBufferWidth = nWidth;
+    m_nBackBufferHeight = nHeight;
+    m_backBuffer = CreatePicture(nWidth, nHeight, QImage::Format_RGB16);
+    m_dirty = QRegion(ModelBounds());
+    m_bRedrawPending = false;
+    RepaintAll();
+}
+
+void CTintoveraViewBase::RefreshAfterLoad()
+{
+    if (const CTemplateModel* pModel = GetModel())
+        CreateBackBuffer(pModel->GetWidth(), pModel->GetHeight());
+    UpdateScrollSizes();
+}
+
+QPointF CTintoveraViewBase::ClientToModel(const QPointF& point) const
+{
+    const QPoint scroll = GetScrollPosition();
+    return QPointF((point.x() + scroll.x() - m_fOffsetX) / m_fZoomX, (point.y() + scroll.y() - m_fOffsetY) / m_fZoomY);
+}
+
+QPointF CTintoveraViewBase::ModelToClient(const QPointF& point) const
+{
+    const QPoint scroll = GetScrollPosition();
+    return QPointF(point.x() * m_fZoomX + m_fOffsetX - scroll.x(), point.y() * m_fZoomY + m_fOffsetY - scroll.y());
+}
+
+QRect CTintoveraViewBase::ClientToModelRect(const QRect& clientRect) const
+{
+    const QPointF topLeft = ClientToModel(clientRect.topLeft());
+    const QPointF bottomRight = ClientToModel(QPointF(clientRect.right() + 1, clientRect.bottom() + 1));
+    // A pixel more on every side covers how nearest-neighbour drawing rounds.
+    const QRect rect(QPoint(static_cast<int>(std::floor(topLeft.x())) - 1, static_cast<int>(std::floor(topLeft.y())) - 1),
+                     QPoint(static_cast<int>(std::ceil(bottomRight.x())), static_cast<int>(std::ceil(bottomRight.y()))));
+    return rect & ModelBounds();
+}
+
+QRect CTintoveraViewBase::ModelToClientRect(const QRect& modelRect) const
+{
+    const QPointF topLeft = ModelToClient(modelRect.topLeft());
+    const QPointF bottomRight = ModelToClient(QPointF(modelRect.right() + 1, modelRect.bottom() + 1));
+    return QRect(QPoint(static_cast<int>(std::floor(topLeft.x())) - 1, static_cast<int>(std::floor(topLeft.y())) - 1),
+                 QPoint(static_cast<int>(std::ceil(bottomRight.x())), static_cast<int>(std::ceil(bottomRight.y()))));
+}
+
+void CTintoveraViewBase::MarkDirty(const QRegion& modelRegion)
+{
+    const QRegion region = modelRegion & ModelBounds();
+    if (region.isEmpty())
+        return;
+    m_dirty += region;
+    if (region.rectCount() > kMaxUpdateRects) {
+        viewport()->update(ModelToClientRect(region.boundingRect()));
+        return;
+    }
+    for (const QRect& rect : region)
+        viewport()->update(ModelToClientRect(rect));
+}
+
+void CTintoveraViewBase::InvalidateModelRegion(const QRegion& modelRegion)
+{
+    if (GetDocument() == nullptr) {
+        MarkDirty(modelRegion);
+        return;
+    }
+    for (CView* pView : GetDocument()->GetViews()) {
+        if (auto* pBase = dynamic_cast<CTintoveraViewBase*>(pView))
+            pBase->MarkDirty(modelRegion);
+    }
+}
+
+void CTintoveraViewBase::InvalidateModel()
+{
+    const auto invalidate = [](CTintoveraViewBase* pBase) {
+        pBase->m_dirty = QRegion(pBase->ModelBounds());
+        pBase->m_bRedrawPending = false;
+        pBase->RepaintAll();
+    };
+    if (GetDocument() == nullptr) {
+        invalidate(this);
+        return;
+    }
+    for (CView* pView : GetDocument()->GetViews()) {
+        if (auto* pBase = dynamic_cast<CTintoveraViewBase*>(pView))
+            invalidate(pBase);
+    }
+}
+
+void CTintoveraViewBase::RepaintAll()
+{
+    viewport()->update();
+}
+
+void CTintoveraViewBase::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    SetScrollSizes(QSize(100, 100), QSize(), QSize());
+}
+
+QPoint CTintoveraViewBase::GetScrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CTintoveraViewBase::SetRedraw()
+{
+    m_bRedrawPending = true;
+}
+
+void CTintoveraViewBase::InvalidateRegion(const QRegion& region, bool)
+{
+    // The model moved its pixels into the window as if at zoom 1; undo exactly that.
+    const QPoint scroll = GetScrollPosition();
+    const QPoint offset(Trunc(static_cast<float>(-scroll.x()) + m_fOffsetX),
+                        Trunc(static_cast<float>(-scroll.y()) + m_fOffsetY));
+    m_bRedrawPending = false;
+    InvalidateModelRegion(region.translated(-offset));
+}
+
+void CTintoveraViewBase::InvalidateAll(bool)
+{
+    InvalidateModel();
+}
+
+QSize CTintoveraViewBase::GetClientSize() const
+{
+    return viewport()->size();
+}
+
+void CTintoveraViewBase::SetScrollSizes(const QSize& total, const QSize& page, const QSize& line)
+{
+    const QSize client = GetClientSize();
+    SetUpScrollBar(horizontalScrollBar(), total.width(), client.width(), page.width(), line.width());
+    SetUpScrollBar(verticalScrollBar(), total.height(), client.height(), page.height(), line.height());
+}
+
+void CTintoveraViewBase::RenderDirty(const QRegion& area)
+{
+    CTemplateModel* pModel = GetModel();
+    const QRegion render = m_dirty & area;
+    if (pModel == nullptr || m_backBuffer.isNull() || render.isEmpty())
+        return;
+    QPainter painter(&m_backBuffer);
+    // Clipped to exactly the pixels asked for, the render gives them as a
+    // full render would.
+    if (render != QRegion(ModelBounds()))
+        painter.setClipRegion(render);
+    pModel->Render(painter, false);
+    m_dirty -= render;
+}
+
+void CTintoveraViewBase::UpdateBackBuffer()
+{
+    if (m_bRedrawPending) {
+        m_dirty = QRegion(ModelBounds());
+        m_bRedrawPending = false;
+    }
+    RenderDirty(QRegion(ModelBounds()));
+}
+
+void CTintoveraViewBase::paintEvent(QPaintEvent* pEvent)
+{
+    const CTemplateModel* pModel = GetModel();
+    // A model that changed its size without a load through this view.
+    if (pModel != nullptr && !m_backBuffer.isNull()
+        && (pModel->GetWidth() != m_nBackBufferWidth || pModel->GetHeight() != m_nBackBufferHeight))
+        CreateBackBuffer(pModel->GetWidth(), pModel->GetHeight());
+    if (m_bRedrawPending) {
+        m_dirty = QRegion(ModelBounds());
+        m_bRedrawPending = false;
+    }
+    const QRegion& exposed = pEvent->region();
+    // Only what the window shows is brought up to date now; the rest stays
+    // marked until it is scrolled into view.
+    QRegion seen;
+    for (const QRect& rect : exposed)
+        seen += ClientToModelRect(rect);
+    RenderDirty(seen);
+
+    QPainter painter(viewport());
+    QRegion white = exposed;
+    if (!m_backBuffer.isNull()) {
+        const QPointF topLeft = ModelToClient(QPointF(0, 0));
+        const QPointF bottomRight = ModelToClient(QPointF(m_nBackBufferWidth, m_nBackBufferHeight));
+        const QRect inner(QPoint(static_cast<int>(std::ceil(topLeft.x())), static_cast<int>(std::ceil(topLeft.y()))),
+                          QPoint(static_cast<int>(std::floor(bottomRight.x())) - 1,
+                                 static_cast<int>(std::floor(bottomRight.y())) - 1));
+        white -= inner;
+    }
+    for (const QRect& rect : white)
+        painter.fillRect(rect, Qt::white);
+    if (!m_backBuffer.isNull()) {
+        const QPoint scroll = GetScrollPosition();
+        QTransform transform;
+        transform.translate(m_fOffsetX - static_cast<float>(scroll.x()), m_fOffsetY - static_cast<float>(scroll.y()));
+        transform.scale(m_fZoomX, m_fZoomY);
+        painter.save();
+        painter.setTransform(transform);
+        // Magnified pixels stay sharp squares.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const QRect& rect : exposed) {
+            const QRect source = ClientToModelRect(rect);
+            if (!source.isEmpty())
+                painter.drawImage(QRectF(source), m_backBuffer, QRectF(source));
+        }
+        painter.restore();
+    }
+    DrawOverlay(painter);
+}
+
+void CTintoveraViewBase::DrawOverlay(QPainter&)
+{
+}
+
+void CTintoveraViewBase::resizeEvent(QResizeEvent* pEvent)
+{
+    CView::resizeEvent(pEvent);
+    UpdateScrollSizes();
+}
+
+void CTintoveraViewBase::scrollContentsBy(int dx, int dy)
+{
+    // What stays in the window is moved; only the uncovered strip is painted.
+    viewport()->scroll(dx, dy);
+}

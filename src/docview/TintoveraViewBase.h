@@ -1,0 +1,93 @@
+#pragma once
+
+#include "docview/View.h"
+#include "model/ViewPort.h"
+
+#include <QImage>
+#include <QRegion>
+
+class CTemplateModel;
+
+// A view that shows its document's model as a picture of the model's size,
+// magnified by the zoom, centred while smaller than the window and scrolled
+// while larger. The model is rendered at 1:1 into a back buffer that is kept
+// between paints: only what was invalidated since is rendered again, and
+// only the exposed part of the window is drawn.
+class CTintoveraViewBase : public CView, public IViewPort {
+    Q_OBJECT
+public:
+    explicit CTintoveraViewBase(CDocument* pDocument, QWidget* pParent = nullptr);
+    ~CTintoveraViewBase() override;
+
+    // The document's model; null without a document.
+    CTemplateModel* GetModel() const;
+
+    float GetZoomX() const { return m_fZoomX; }
+    float GetZoomY() const { return m_fZoomY; }
+    // Both factors below 1.0 are not allowed: either one below gives 1.0 for both.
+    void SetZoom(float fZoomX, float fZoomY);
+
+    // Centring offsets and scroll sizes for the current zoom, client and model size.
+    void UpdateScrollSizes();
+    void CreateBackBuffer(int nWidth, int nHeight);
+    // The model was loaded anew: a back buffer of its size and new scroll sizes.
+    void RefreshAfterLoad();
+
+    // The mapping between client points and model pixels (not truncated).
+    QPointF ClientToModel(const QPointF& point) const;
+    QPointF ModelToClient(const QPointF& point) const;
+
+    // Renders into the back buffer whatever is still out of date, also where
+    // the window does not show it.
+    void UpdateBackBuffer();
+    const QImage& GetBackBuffer() const { return m_backBuffer; }
+
+    // Has every view of the document render these model pixels again and
+    // repaint them.
+    void InvalidateModelRegion(const QRegion& modelRegion);
+    // Has every view of the document render the whole model again.
+    void InvalidateModel();
+    // Repaints the whole window from the back buffer (zoom or scroll changed).
+    void RepaintAll();
+
+    void OnInitialUpdate() override;
+
+    // IViewPort: the model's invalidations come in client coordinates at zoom 1.
+    QPoint GetScrollPosition() const override;
+    float GetOffsetX() const override { return m_fOffsetX; }
+    float GetOffsetY() const override { return m_fOffsetY; }
+    void SetRedraw() override;
+    void InvalidateRegion(const QRegion& region, bool bErase) override;
+    void InvalidateAll(bool bErase) override;
+    bool HasWindow() const override { return true; }
+    QSize GetClientSize() const override;
+    void SetScrollSizes(const QSize& total, const QSize& page, const QSize& line) override;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+    // Drawn over the picture, in client coordinates, within the exposed region.
+    virtual void DrawOverlay(QPainter& painter);
+    // The client rectangle that covers the model pixels, with a pixel to spare.
+    QRect ModelToClientRect(const QRect& modelRect) const;
+
+private:
+    QRect ModelBounds() const { return QRect(0, 0, m_nBackBufferWidth, m_nBackBufferHeight); }
+    // Model pixels seen through the client rectangle.
+    QRect ClientToModelRect(const QRect& clientRect) const;
+    void MarkDirty(const QRegion& modelRegion);
+    void RenderDirty(const QRegion& area);
+
+    int m_nBackBufferWidth = 0;
+    int m_nBackBufferHeight = 0;
+    QImage m_backBuffer;
+    float m_fOffsetY = 0;
+    float m_fOffsetX = 0;
+    float m_fZoomY = 1.0f;
+    float m_fZoomX = 1.0f;
+    // Model pixels whose rendering is out of date.
+    QRegion m_dirty;
+    // The model asked for a render and has not yet said where.
+    bool m_bRedrawPending = false;
+};
