@@ -1,5 +1,6 @@
 #include "docview/Document.h"
 
+#include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"
 #include "docview/View.h"
 
@@ -10,6 +11,7 @@
 CDocument::CDocument(QObject* pParent)
     : QObject(pParent)
 {
+    AddCommand(Cmd::kClose, [this] { OnFileClose(); });
 }
 
 CDocument::~CDocument()
