@@ -99,6 +99,8 @@ CMainFrame::CMainFrame(const CRecentFileList& recentFiles, QWidget* pParent)
 
 CMainFrame::~CMainFrame()
 {
+    // The MDI area reports its windows going while this window is half gone.
+    disconnect(m_pMdiArea, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     SetCommandUpdateHandler({});
     if (GetAreasPanelHost() == this)

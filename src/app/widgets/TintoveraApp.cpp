@@ -63,10 +63,12 @@ bool CTintoveraApp::InitInstance(const QStringList& arguments, const QString& st
         m_pChannel->Listen(strChannelName);
     }
 
+    // The document named on the command line opens before the window shows:
+    // when it cannot be opened the program ends without showing anything.
+    if (!arguments.isEmpty() && m_pDocManager->OpenDocumentFile(arguments.constFirst()) == nullptr)
+        return false;
     m_pMainFrame->showMaximized();
     m_pMainFrame->PlaceAreasPanel();
-    if (!arguments.isEmpty() && OpenDocumentFile(arguments.constFirst()) == nullptr)
-        return false;
     return true;
 }
 
