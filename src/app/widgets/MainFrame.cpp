@@ -369,7 +369,9 @@ bool CMainFrame::RouteCommand(int nId)
             break;
         }
     }
-    RequestCommandUpdate();
+    // The command may have changed what the rules read; a checkable action
+    // has just flipped its own mark, which its rule now sets right.
+    UpdateCommands();
     return bHandled;
 }
 
