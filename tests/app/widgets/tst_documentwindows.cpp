@@ -137,6 +137,8 @@ private slots:
     void exitAsksToSaveModifiedDocuments_data();
     void exitAsksToSaveModifiedDocuments();
     void droppedFilesOpen();
+    void arrangeIconsLinesUpMinimisedWindows();
+    void texturesGroupsOpensItsDialog();
     void recentEntryOpensItsFile();
     void clickCreateAreaSaveAndReadBack();
 };
@@ -332,6 +334,50 @@ void TestDocumentWindows::droppedFilesOpen()
     textEnter.ignore();
     QApplication::sendEvent(pTarget, &textEnter);
     QVERIFY(!textEnter.isAccepted());
+}
+
+void TestDocumentWindows::arrangeIconsLinesUpMinimisedWindows()
+{
+    CScriptedPrompter prompter;
+    WindowFixture fixture;
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.frame));
+    QList<QMdiSubWindow*> frames;
+    for (const char* pszName : { "Rose.ctp", "Iris.ctp", "Tulip.ctp" }) {
+        QVERIFY(fixture.Open(QString::fromLatin1(pszName)) != nullptr);
+        frames.append(fixture.frame.GetMdiArea()->activeSubWindow());
+    }
+    frames.at(0)->showMinimized();
+    frames.at(2)->showMinimized();
+    frames.at(0)->move(300, 40);
+    frames.at(2)->move(120, 200);
+    const QRect normal = frames.at(1)->geometry();
+    fixture.Action(Cmd::kArrangeIcons)->trigger();
+
+    const int nBottom = fixture.frame.GetMdiArea()->viewport()->height();
+    QCOMPARE(frames.at(0)->geometry().bottom() + 1, nBottom);
+    QCOMPARE(frames.at(0)->x(), 0);
+    QCOMPARE(frames.at(2)->geometry().bottom() + 1, nBottom);
+    QCOMPARE(frames.at(2)->x(), frames.at(0)->width());
+    QCOMPARE(frames.at(1)->geometry(), normal);
+}
+
+void TestDocumentWindows::texturesGroupsOpensItsDialog()
+{
+    CScriptedPrompter prompter;
+    WindowFixture fixture;
+    QDir(fixture.dir.path()).mkdir(QStringLiteral("textures"));
+    g_folders.texturesFolder = fixture.dir.path() + QStringLiteral("/textures/");
+    // The command sits in the menu of template documents.
+    QVERIFY(fixture.Open(QStringLiteral("Rose.ctp")) != nullptr);
+    QVERIFY(fixture.Action(Cmd::kTexturesGroups)->isEnabled());
+    CModalAnswerer answers;
+    QStringList dialogs;
+    answers.Add([&dialogs](QWidget* pModal) {
+        dialogs.append(pModal->metaObject()->className());
+        pModal->close();
+    });
+    fixture.Action(Cmd::kTexturesGroups)->trigger();
+    QCOMPARE(dialogs, QStringList { "CTextureGroupsDlg" });
 }
 
 void TestDocumentWindows::recentEntryOpensItsFile()
