@@ -70,6 +70,8 @@ bool CTintoveraTemplateDoc::OnOpenDocument(const QString& strPath)
         m_model.Reset();
         return false;
     } catch (const CException&) {
+        // A damaged container: told like any other file that cannot be read,
+        // rather than failing without a word.
         m_model.Reset();
         Report(tr("Failed to open document."));
         return false;

@@ -106,6 +106,10 @@ void TestTemplateDoc::openEdgeCases_data()
                                   << "" << 0;
     QTest::newRow("wrong password") << PackedFile(RichBody(), QStringLiteral("secret")) << false
                                     << QStringList { "Password incorrect!!!" } << "" << 0;
+    // The container's header, then bytes that are no zlib stream.
+    QByteArray damaged = PackedFile(RichBody());
+    damaged.replace(CPackedArchive::kHeaderSize, 8, QByteArray(8, '\x5A'));
+    QTest::newRow("damaged container") << damaged << false << QStringList { "Failed to open document." } << "" << 0;
     QTest::newRow("cut short") << PackedFile(RichBody().left(40)) << false << QStringList { "Failed to open document." }
                                << "" << 0;
 }
