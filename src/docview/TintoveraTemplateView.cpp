@@ -124,17 +124,16 @@ void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
         if (CViewTool* pTool = ActiveTool())
             pTool->OnRButtonDown(pEvent->position());
     }
-    CTintoveraViewBase::mousePressEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
-    // The second press of a double click counts as a press of its own.
+    // The second left press of a double click counts as a press of its own;
+    // a right double click does nothing beyond its first press.
     if (pEvent->button() == Qt::LeftButton)
         OnLButtonDown(pEvent->position());
-    else if (pEvent->button() == Qt::RightButton)
-        mousePressEvent(pEvent);
-    CTintoveraViewBase::mouseDoubleClickEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
@@ -145,14 +144,14 @@ void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
         else if (pEvent->button() == Qt::RightButton)
             pTool->OnRButtonUp(pEvent->position());
     }
-    CTintoveraViewBase::mouseReleaseEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::mouseMoveEvent(QMouseEvent* pEvent)
 {
     if (CViewTool* pTool = ActiveTool())
         pTool->OnMouseMove(pEvent->position());
-    CTintoveraViewBase::mouseMoveEvent(pEvent);
+    pEvent->accept();
 }
 
 void CTintoveraTemplateView::focusInEvent(QFocusEvent* pEvent)
@@ -162,24 +161,18 @@ void CTintoveraTemplateView::focusInEvent(QFocusEvent* pEvent)
         pHost->AttachAreasPanel(GetDocument(), GetModel(), this, false);
 }
 
-void CTintoveraTemplateView::ShowRubberBand(const QRect& rect)
+void CTintoveraTemplateView::RubberBandMoved(const QRect& previous, const QRect& current)
 {
-    if (!m_rubberBand.isNull())
-        viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
-    m_rubberBand = rect;
-    viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
-}
-
-void CTintoveraTemplateView::HideRubberBand()
-{
-    if (!m_rubberBand.isNull())
-        viewport()->update(m_rubberBand.adjusted(0, 0, 1, 1));
-    m_rubberBand = QRect();
+    for (const QRect& rect : { previous, current }) {
+        if (!rect.isNull())
+            viewport()->update(rect);
+    }
 }
 
 void CTintoveraTemplateView::DrawOverlay(QPainter& painter)
 {
-    if (m_rubberBand.isNull())
+    const QRect band = m_pCurrentTool == &m_zoomTool ? m_zoomTool.GetShownRubberBand() : QRect();
+    if (band.isNull())
         return;
     // One pixel on, one off, in the colour opposite to what lies below.
     QPen pen(Qt::white, 1, Qt::CustomDashLine);
@@ -191,7 +184,7 @@ void CTintoveraTemplateView::DrawOverlay(QPainter& painter)
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(m_rubberBand.x(), m_rubberBand.y(), m_rubberBand.width() - 1, m_rubberBand.height() - 1);
+    painter.drawRect(band.x(), band.y(), band.width() - 1, band.height() - 1);
     painter.restore();
 }
 
@@ -233,7 +226,11 @@ void CTintoveraTemplateView::OnSmoothLines()
     UpdateScrollSizes();
     // Outlines and the selection's colour depend on both flags.
     InvalidateModel();
-    UpdateCursor();
+    // The mode is the document's: every view of it shows the cursor for it.
+    for (CView* pView : GetDocument()->GetViews()) {
+        if (auto* pTemplateView = dynamic_cast<CTintoveraTemplateView*>(pView))
+            pTemplateView->UpdateCursor();
+    }
     RequestCommandUpdate();
 }
 

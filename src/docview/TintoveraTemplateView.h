@@ -4,8 +4,6 @@
 #include "docview/TintoveraViewBase.h"
 #include "docview/ZoomTool.h"
 
-#include <QRect>
-
 // The view of template documents. In normal mode a left click toggles the
 // region under the mouse (making it first where the cell has none); in
 // correction mode the mouse drives the pen or the zoom tool.
@@ -30,10 +28,8 @@ public:
     void OnZoomOneToOne();
     void OnPen();
 
-    // The zoom tool's dotted rectangle, in client pixels with both ends included.
-    void ShowRubberBand(const QRect& rect);
-    void HideRubberBand();
-    QRect GetRubberBand() const { return m_rubberBand; }
+    // The zoom tool's dotted rectangle moved (null where there is none).
+    void RubberBandMoved(const QRect& previous, const QRect& current);
     // The zoom changed: the commands that read it are evaluated again.
     void ZoomChanged();
 
@@ -55,5 +51,4 @@ private:
     CPenTool m_penTool;
     CZoomTool m_zoomTool;
     CViewTool* m_pCurrentTool = nullptr;
-    QRect m_rubberBand;
 };

@@ -15,6 +15,8 @@ namespace {
 
 // Above this many rectangles a region is repainted by its bounding box.
 constexpr int kMaxUpdateRects = 64;
+// While scrolling, this part of the window beyond what comes into view is rendered ahead.
+constexpr int kRenderAheadParts = 8;
 
 void SetUpScrollBar(QScrollBar* pBar, int nTotal, int nClient, int nPage, int nLine)
 {
@@ -286,6 +288,18 @@ void CTintoveraViewBase::paintEvent(QPaintEvent* pEvent)
     QRegion seen;
     for (const QRect& rect : exposed)
         seen += ClientToModelRect(rect);
+    if (!(m_dirty & seen).isEmpty() && !m_scrollDirection.isNull()) {
+        // Every render strokes each outline however little of it is asked
+        // for, a few milliseconds on large templates: while scrolling, an
+        // eighth of the window beyond the strip is rendered with it, so that
+        // most steps find their strip ready. More at once would make the
+        // step that renders it stutter.
+        const QRect window = ClientToModelRect(viewport()->rect());
+        const int dx = m_scrollDirection.x() * window.width() / kRenderAheadParts;
+        const int dy = m_scrollDirection.y() * window.height() / kRenderAheadParts;
+        seen += window.adjusted(std::min(dx, 0), std::min(dy, 0), std::max(dx, 0), std::max(dy, 0));
+    }
+    m_scrollDirection = QPoint();
     RenderDirty(seen);
 
     QPainter painter(viewport());
@@ -332,5 +346,6 @@ void CTintoveraViewBase::resizeEvent(QResizeEvent* pEvent)
 void CTintoveraViewBase::scrollContentsBy(int dx, int dy)
 {
     // What stays in the window is moved; only the uncovered strip is painted.
+    m_scrollDirection = QPoint(dx < 0 ? 1 : (dx > 0 ? -1 : 0), dy < 0 ? 1 : (dy > 0 ? -1 : 0));
     viewport()->scroll(dx, dy);
 }

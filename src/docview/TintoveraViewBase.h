@@ -69,10 +69,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     // Drawn over the picture, in client coordinates, within the exposed region.
     virtual void DrawOverlay(QPainter& painter);
-    // The client rectangle that covers the model pixels, with a pixel to spare.
-    QRect ModelToClientRect(const QRect& modelRect) const;
 
 private:
+    // The client rectangle that covers the model pixels, with a pixel to spare.
+    QRect ModelToClientRect(const QRect& modelRect) const;
     QRect ModelBounds() const { return QRect(0, 0, m_nBackBufferWidth, m_nBackBufferHeight); }
     // Model pixels seen through the client rectangle.
     QRect ClientToModelRect(const QRect& clientRect) const;
@@ -90,4 +90,6 @@ private:
     QRegion m_dirty;
     // The model asked for a render and has not yet said where.
     bool m_bRedrawPending = false;
+    // Where the latest scroll went (each coordinate -1, 0 or 1), until the next paint.
+    QPoint m_scrollDirection;
 };

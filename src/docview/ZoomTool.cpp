@@ -49,20 +49,27 @@ QRect CZoomTool::RubberBand(const QPointF& point) const
     return QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
 }
 
+QRect CZoomTool::GetShownRubberBand() const
+{
+    return m_bRectShown ? RubberBand(m_lastPoint) : QRect();
+}
+
 void CZoomTool::OnMouseMove(const QPointF& point)
 {
     if (!m_bLeftDown)
         return;
-    m_pView->ShowRubberBand(RubberBand(point));
+    const QRect previous = GetShownRubberBand();
     m_lastPoint = point;
     m_bRectShown = true;
+    m_pView->RubberBandMoved(previous, GetShownRubberBand());
 }
 
 void CZoomTool::OnLButtonUp(const QPointF& point)
 {
     CViewTool::OnLButtonUp(point);
+    const QRect shown = GetShownRubberBand();
     m_bRectShown = false;
-    m_pView->HideRubberBand();
+    m_pView->RubberBandMoved(shown, QRect());
 
     const double x0 = m_startPoint.x();
     const double y0 = m_startPoint.y();

@@ -12,6 +12,11 @@ public:
     void OnMouseMove(const QPointF& point) override;
     void OnLButtonUp(const QPointF& point) override;
 
-    // The rubber band from the press to the point, in client pixels, both ends included.
+    // The rubber band on the screen, in client pixels with both ends
+    // included; null while none is shown.
+    QRect GetShownRubberBand() const;
+
+private:
+    // The rubber band from the press to the point.
     QRect RubberBand(const QPointF& point) const;
 };

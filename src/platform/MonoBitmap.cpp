@@ -71,6 +71,16 @@ qint64 CMonoBitmap::CountWhite() const
     return nWhite;
 }
 
+void CMonoBitmap::SetWhite(int x, int y, bool bWhite)
+{
+    const bool bColourCurrent = !m_colourImage.isNull() && m_nColourKey == m_image.cacheKey();
+    m_image.setPixel(x, y, bWhite ? 1 : 0);
+    if (bColourCurrent) {
+        m_colourImage.setPixel(x, y, m_image.pixel(x, y));
+        m_nColourKey = m_image.cacheKey();
+    }
+}
+
 const QImage& CMonoBitmap::GetColourImage() const
 {
     // The cache key changes whenever the bits do, whoever changed them.

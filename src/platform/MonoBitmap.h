@@ -29,7 +29,9 @@ public:
     void SetFileBits(const QByteArray& bits);
 
     bool IsWhite(int x, int y) const { return m_image.pixelIndex(x, y) == 1; }
-    void SetWhite(int x, int y, bool bWhite) { m_image.setPixel(x, y, bWhite ? 1 : 0); }
+    // Keeps the colour copy in step, so that setting single pixels (the
+    // view's pen) does not convert the whole bitmap again.
+    void SetWhite(int x, int y, bool bWhite);
     qint64 CountWhite() const;
 
     const QImage& GetImage() const { return m_image; }
