@@ -7,8 +7,8 @@
 #include "docview/View.h"
 #include "support/Prompter.h"
 
-#include <QCloseEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
