@@ -84,6 +84,7 @@ private slots:
     void saveOfAnUntitledDocumentAsksForTheName();
     void failedSaveKeepsTheOldFile();
     void saveKeepsTheFilePermissions();
+    void saveIntoAMissingFolderIsRefused();
     void areaCommandRules_data();
     void areaCommandRules();
     void createAreaAttachesThePanel();
@@ -299,6 +300,20 @@ void TestTemplateDoc::saveKeepsTheFilePermissions()
     QVERIFY(pDocument != nullptr);
     QVERIFY(pDocument->OnSaveDocument(strPath));
     QCOMPARE(QFile::permissions(strPath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+}
+
+void TestTemplateDoc::saveIntoAMissingFolderIsRefused()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    CTintoveraTemplateDoc document;
+    QVERIFY(LoadBytes(*document.GetModel(), RichBody()) >= 0);
+    document.SetModifiedFlag(true);
+    QVERIFY(!document.OnSaveDocument(fixture.Path(QStringLiteral("missing/Rose.ctp"))));
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.first().strText, QStringLiteral("Invalid filename."));
+    QVERIFY(document.IsModified());
+    QVERIFY(!QFileInfo::exists(fixture.Path(QStringLiteral("missing"))));
 }
 
 void TestTemplateDoc::areaCommandRules_data()
