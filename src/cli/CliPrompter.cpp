@@ -14,6 +14,7 @@ MessageAnswer CCliPrompter::ShowMessage(const QString& strText, const QString&, 
     switch (buttons) {
     case MessageButtons::OkCancel: return MessageAnswer::Cancel;
     case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
     case MessageButtons::Ok: break;
     }
     return MessageAnswer::Ok;

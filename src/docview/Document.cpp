@@ -1,13 +1,17 @@
 #include "docview/Document.h"
 
+#include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"
 #include "docview/View.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 
 CDocument::CDocument(QObject* pParent)
     : QObject(pParent)
 {
+    AddCommand(Cmd::kClose, [this] { OnFileClose(); });
 }
 
 CDocument::~CDocument()
@@ -55,7 +59,46 @@ bool CDocument::OnSaveDocument(const QString&)
 
 bool CDocument::SaveModified()
 {
-    return true;
+    if (!IsModified())
+        return true;
+    switch (AskSaveChanges()) {
+    case MessageAnswer::Cancel: return false;
+    case MessageAnswer::Yes: return DoFileSave();
+    default: return true;
+    }
+}
+
+MessageAnswer CDocument::AskSaveChanges() const
+{
+    QString strName = QDir::toNativeSeparators(m_strPathName);
+    if (strName.isEmpty())
+        strName = m_strTitle;
+    if (strName.isEmpty())
+        strName = tr("Untitled");
+    return AppPrompter().ShowMessage(tr("Save changes to %1?").arg(strName), QString(), MessageButtons::YesNoCancel);
+}
+
+bool CDocument::DoFileSave()
+{
+    return !m_strPathName.isEmpty() && OnSaveDocument(m_strPathName);
+}
+
+void CDocument::OnFileClose()
+{
+    if (SaveModified())
+        OnCloseDocument();
+}
+
+void CDocument::OnCloseDocument()
+{
+    // Each frame takes its view with it; the last one takes the document.
+    const QList<CView*> views = m_views;
+    for (CView* pView : views) {
+        QWidget* pFrame = pView;
+        while (pFrame != nullptr && qobject_cast<QMdiSubWindow*>(pFrame) == nullptr)
+            pFrame = pFrame->parentWidget();
+        delete (pFrame != nullptr ? pFrame : pView);
+    }
 }
 
 void CDocument::AddView(CView* pView)
@@ -66,6 +109,12 @@ void CDocument::AddView(CView* pView)
 
 void CDocument::RemoveView(CView* pView)
 {
-    if (m_views.removeAll(pView) > 0 && m_views.isEmpty())
+    if (!m_views.contains(pView))
+        return;
+    OnViewRemoved(pView);
+    m_views.removeAll(pView);
+    if (m_views.isEmpty())
         emit LastViewRemoved();
+    else
+        emit ViewRemoved();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "docview/CmdTarget.h"
+#include "support/Prompter.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
+class CDocTemplate;
 class CTemplateModel;
 class CView;
 
@@ -27,6 +29,10 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true);
 
+    // The document type that made this document; null for one made by hand.
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    void SetDocTemplate(CDocTemplate* pDocTemplate) { m_pDocTemplate = pDocTemplate; }
+
     // The model this document holds; null for documents without one.
     virtual CTemplateModel* GetModel() { return nullptr; }
 
@@ -37,12 +43,30 @@ public:
     virtual bool OnOpenDocument(const QString& strPath);
     // Writes the document to the file; false after telling the user.
     virtual bool OnSaveDocument(const QString& strPath);
-    // Asked before the document closes; false keeps it open.
+    // Asked before the document closes; false keeps it open. Unmodified
+    // documents close without a question; otherwise the save prompt decides:
+    // Cancel keeps the document, Yes saves it first (a failed save keeps it).
     virtual bool SaveModified();
+    // "&Close": asks to save, then closes every window of the document.
+    void OnFileClose();
+    // Closes every window of the document without asking; the document goes
+    // with its last view.
+    void OnCloseDocument();
+
+protected:
+    // The framework's save prompt, "Save changes to %1?" with Yes, No and
+    // Cancel, naming the path, else the title, else "Untitled".
+    MessageAnswer AskSaveChanges() const;
+    // Saves to the document's path; false when it has none or the save failed.
+    virtual bool DoFileSave();
+    // A view is leaving this document (it is still in the list).
+    virtual void OnViewRemoved(CView*) {}
 
 signals:
     void TitleChanged();
     void ModifiedChanged(bool bModified);
+    // A view went and others remain.
+    void ViewRemoved();
     // The last view went; the document manager deletes the document.
     void LastViewRemoved();
 
@@ -51,6 +75,7 @@ private:
     void AddView(CView* pView);
     void RemoveView(CView* pView);
 
+    CDocTemplate* m_pDocTemplate = nullptr;
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;

@@ -16,6 +16,7 @@ MessageAnswer CConsolePrompter::ShowMessage(const QString& strText, const QStrin
     switch (buttons) {
     case MessageButtons::OkCancel: return MessageAnswer::Cancel;
     case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
     case MessageButtons::Ok: break;
     }
     return MessageAnswer::Ok;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // What the headless layers ask of the user: message boxes and progress

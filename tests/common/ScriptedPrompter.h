@@ -26,7 +26,8 @@ public:
         m_messages.append({ strText, strCaption, buttons });
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
-        return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes
+                                                                                     : MessageAnswer::Ok;
     }
 
     // Answers with the next scripted name; an empty script cancels.

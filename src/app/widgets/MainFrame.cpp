@@ -1,20 +1,33 @@
 #include "app/widgets/MainFrame.h"
 
 #include "app/AppIdentity.h"
+#include "app/RecentFileList.h"
 #include "app/widgets/BannerBar.h"
 #include "app/widgets/LockKeyIndicators.h"
-#include "app/RecentFileList.h"
+#include "catalog/TextureGroupsDlg.h"
+#include "docview/CmdUI.h"
+#include "docview/CommandIds.h"
+#include "docview/CommandUpdate.h"
+#include "docview/DocManager.h"
+#include "docview/DocTemplate.h"
+#include "docview/Document.h"
+#include "docview/View.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -27,11 +40,6 @@ void Describe(QAction* pAction, const QString& strPrompt, const QString& strTip)
 {
     pAction->setStatusTip(strPrompt);
     pAction->setToolTip(strTip);
-}
-
-QIcon ToolIcon(const char* pszName)
-{
-    return QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(pszName)));
 }
 
 QString RecentFileText(int nIndex, const QString& strPath)
@@ -47,6 +55,18 @@ QString RecentFileText(int nIndex, const QString& strPath)
     return strKey + QLatin1Char(' ') + strShown;
 }
 
+// The local files among dropped addresses.
+QStringList DroppedFiles(const QMimeData* pData)
+{
+    QStringList files;
+    if (pData == nullptr || !pData->hasUrls())
+        return files;
+    for (const QUrl& url : pData->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    return files;
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(const CRecentFileList& recentFiles, QWidget* pParent)
@@ -59,92 +79,195 @@ CMainFrame::CMainFrame(const CRecentFileList& recentFiles, QWidget* pParent)
     icon.addFile(QStringLiteral(":/icons/tintovera64.png"));
     setWindowIcon(icon);
     setCentralWidget(m_pMdiArea);
+    setAcceptDrops(true);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
     CreateActions();
+    RegisterCommands();
     CreateMenus();
     CreateBars();
+    ShowMenus(kMenuNoDocument);
     UpdateFrameTitle();
+
+    SetAreasPanelHost(this);
+    SetCommandUpdateHandler([this] { UpdateCommands(); });
+    // Input may change what the rules read (a click selects a region): the
+    // states are evaluated again after each.
+    qApp->installEventFilter(this);
+    UpdateCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The MDI area reports its windows going while this window is half gone.
+    disconnect(m_pMdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+    SetCommandUpdateHandler({});
+    if (GetAreasPanelHost() == this)
+        SetAreasPanelHost(nullptr);
+}
+
+QAction* CMainFrame::AddAction(int nId, const QString& strText, const char* pszIcon)
+{
+    auto* pAction = pszIcon != nullptr
+        ? new QAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(pszIcon))), strText, this)
+        : new QAction(strText, this);
+    connect(pAction, &QAction::triggered, this, [this, nId] { RouteCommand(nId); });
+    m_actions.insert(nId, pAction);
+    return pAction;
 }
 
 void CMainFrame::CreateActions()
 {
-    // Commands whose documents, pickers, panel and server exchange are not
-    // part of the program yet stay disabled.
-    m_pNewMosavelleAction = new QAction(ToolIcon("newmosavelle"), tr("&New mosavelle\tCtrl+N"), this);
-    Describe(m_pNewMosavelleAction, tr("New Mosavelle"), tr("New Mosavelle"));
-    m_pNewMosavelleAction->setEnabled(false);
+    Describe(AddAction(Cmd::kNewMosavelle, tr("&New mosavelle\tCtrl+N"), "newmosavelle"), tr("New Mosavelle"),
+             tr("New Mosavelle"));
+    QAction* pOpen = AddAction(Cmd::kOpen, tr("&Open...\tCtrl+O"), "open");
+    Describe(pOpen, tr("Open an existing mosavelle"), tr("Open"));
+    pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Describe(AddAction(Cmd::kImportDrawing, tr("&Import drawing...")),
+             tr("Make a new template from a DXF, WMF or EMF drawing"), tr("Import drawing"));
+    Describe(AddAction(Cmd::kClose, tr("&Close")), tr("Close the active document"), tr("Close"));
+    QAction* pSave = AddAction(Cmd::kSave, tr("&Save\tCtrl+S"), "save");
+    Describe(pSave, tr("Save the active document"), tr("Save"));
+    pSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Describe(AddAction(Cmd::kSaveAs, tr("Save &As...")), tr("Save the active document with a new name"),
+             tr("Save As"));
+    Describe(AddAction(Cmd::kExport, tr("Export..."), "export"), tr("Export"), tr("Export"));
+    AddAction(Cmd::kConnectionSetup, tr("Connec&tion setup..."));
+    AddAction(Cmd::kDownload, tr("&Download..."));
+    AddAction(Cmd::kSendToServer, tr("Send to ser&ver..."));
+    Describe(AddAction(Cmd::kExit, tr("E&xit")), tr("Quit the program"), tr("Exit"));
 
-    m_pOpenAction = new QAction(ToolIcon("open"), tr("&Open...\tCtrl+O"), this);
-    Describe(m_pOpenAction, tr("Open an existing mosavelle"), tr("Open"));
-    m_pOpenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_pOpenAction->setEnabled(false);
+    Describe(AddAction(Cmd::kToolBar, tr("&Toolbar")), tr("Show or hide the toolbar"), tr("Toggle Toolbar"));
+    Describe(AddAction(Cmd::kStatusBar, tr("&Status Bar")), tr("Show or hide the status bar"),
+             tr("Toggle Status Bar"));
+    Describe(AddAction(Cmd::kAreas, tr("Areas")), tr("View groups"), tr("View groups"));
+    Describe(AddAction(Cmd::kTexturesGroups, tr("Textures groups")), tr("Organize image groups"),
+             tr("Organize image groups"));
 
-    m_pSaveAction = new QAction(ToolIcon("save"), tr("&Save\tCtrl+S"), this);
-    Describe(m_pSaveAction, tr("Save the active document"), tr("Save"));
-    m_pSaveAction->setEnabled(false);
+    Describe(AddAction(Cmd::kSelectTemplate, tr("Select template..."), "selecttemplate"), tr("Select template"),
+             tr("Select template"));
+    Describe(AddAction(Cmd::kDeselectAllRegions, tr("Deselect all regions")), tr("Deselect all"),
+             tr("Deselect all"));
+    Describe(AddAction(Cmd::kCreateAreaFromSelection, tr("Create area from selected")),
+             tr("Create area from selected"), tr("Create area from selected"));
+    Describe(AddAction(Cmd::kAddSelectionToArea, tr("Add selected to existing group")),
+             tr("Add selected to existing area"), tr("Add selected to existing area"));
+    Describe(AddAction(Cmd::kRemoveSelectionFromAreas, tr("Delete selected from existing area")),
+             tr("Delete selected group"), tr("Delete selected group"));
+    Describe(AddAction(Cmd::kDeleteSelectedFromCache, tr("Delete selected from cache")),
+             tr("Delete selected from cache"), tr("Delete selected from cache"));
+    Describe(AddAction(Cmd::kSmoothLines, tr("Smooth lines")), tr("Smooth"), tr("Smooth"));
+    Describe(AddAction(Cmd::kCorrectionMode, tr("Correction mode")), tr("Correction mode"), tr("Correction mode"));
+    Describe(AddAction(Cmd::kZoomIn, tr("Zoom in")), tr("Zoom in"), tr("Zoom in"));
+    AddAction(Cmd::kZoomOut, tr("Zoom out"));
+    Describe(AddAction(Cmd::kZoomOneToOne, tr("1:1")), tr("Zoom 1:1"), tr("1:1"));
+    AddAction(Cmd::kPen, tr("Pen"));
 
-    m_pExportAction = new QAction(ToolIcon("export"), tr("Export..."), this);
-    Describe(m_pExportAction, tr("Export"), tr("Export"));
-    m_pExportAction->setEnabled(false);
+    Describe(AddAction(Cmd::kNewWindow, tr("&New Window")), tr("Open another window for the active document"),
+             tr("New Window"));
+    Describe(AddAction(Cmd::kCascade, tr("&Cascade")), tr("Arrange windows so they overlap"), tr("Cascade Windows"));
+    Describe(AddAction(Cmd::kTile, tr("&Tile")), tr("Arrange windows as non-overlapping tiles"), tr("Tile Windows"));
+    Describe(AddAction(Cmd::kArrangeIcons, tr("&Arrange Icons")), tr("Arrange icons at the bottom of the window"),
+             tr("Arrange Icons"));
 
-    m_pConnectionSetupAction = new QAction(tr("Connec&tion setup..."), this);
-    connect(m_pConnectionSetupAction, &QAction::triggered, this, &CMainFrame::ConnectionSetupRequested);
+    AddAction(Cmd::kHelp, tr("&Help..."));
+    Describe(AddAction(Cmd::kAbout, tr("&Brevanto Mosavelle..."), "about"), tr("Show the program's name and version"),
+             tr("About"));
+}
 
-    m_pDownloadAction = new QAction(tr("&Download..."), this);
-    m_pDownloadAction->setEnabled(false);
+void CMainFrame::RegisterCommands()
+{
+    AddCommand(Cmd::kExit, [this] { close(); });
+    AddCommand(Cmd::kConnectionSetup, [this] { emit ConnectionSetupRequested(); });
+    AddCommand(Cmd::kAbout, [this] { emit AboutRequested(); });
+    AddCommand(Cmd::kHelp, [this] { OnHelpFile(); });
+    AddCommand(Cmd::kTexturesGroups, [this] { OnTexturesGroups(); });
+    // Hidden by the user, not merely not shown yet.
+    AddCommand(Cmd::kToolBar, [this] { m_pToolBar->setVisible(m_pToolBar->isHidden()); },
+               [this](CCmdUI& ui) { ui.SetCheck(!m_pToolBar->isHidden()); });
+    AddCommand(Cmd::kStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); },
+               [this](CCmdUI& ui) { ui.SetCheck(!statusBar()->isHidden()); });
 
-    m_pExitAction = new QAction(tr("E&xit"), this);
-    Describe(m_pExitAction, tr("Quit the program"), tr("Exit"));
-    connect(m_pExitAction, &QAction::triggered, this, &QWidget::close);
+    const auto hasDocument = [this](CCmdUI& ui) {
+        ui.Enable(m_pDocManager != nullptr && m_pDocManager->GetActiveDocument() != nullptr);
+    };
+    AddCommand(Cmd::kNewWindow, [this] {
+        if (m_pDocManager != nullptr)
+            m_pDocManager->CreateNewWindow(m_pDocManager->GetActiveDocument());
+    }, hasDocument);
+    AddCommand(Cmd::kCascade, [this] { m_pMdiArea->cascadeSubWindows(); });
+    AddCommand(Cmd::kTile, [this] { m_pMdiArea->tileSubWindows(); });
+    AddCommand(Cmd::kArrangeIcons, [this] { OnArrangeIcons(); });
+}
 
-    m_pToolBarAction = new QAction(tr("&Toolbar"), this);
-    Describe(m_pToolBarAction, tr("Show or hide the toolbar"), tr("Toggle Toolbar"));
-    m_pToolBarAction->setCheckable(true);
-
-    m_pStatusBarAction = new QAction(tr("&Status Bar"), this);
-    Describe(m_pStatusBarAction, tr("Show or hide the status bar"), tr("Toggle Status Bar"));
-    m_pStatusBarAction->setCheckable(true);
-
-    m_pAreasAction = new QAction(tr("Areas"), this);
-    Describe(m_pAreasAction, tr("View groups"), tr("View groups"));
-    m_pAreasAction->setCheckable(true);
-    m_pAreasAction->setEnabled(false);
-
-    m_pHelpAction = new QAction(tr("&Help..."), this);
-    connect(m_pHelpAction, &QAction::triggered, this, &CMainFrame::OnHelpFile);
-
-    m_pAboutAction = new QAction(ToolIcon("about"), tr("&Brevanto Mosavelle..."), this);
-    Describe(m_pAboutAction, tr("Show the program's name and version"), tr("About"));
-    connect(m_pAboutAction, &QAction::triggered, this, &CMainFrame::AboutRequested);
-
-    m_pSelectTemplateAction = new QAction(ToolIcon("selecttemplate"), tr("Select template..."), this);
-    Describe(m_pSelectTemplateAction, tr("Select template"), tr("Select template"));
-    m_pSelectTemplateAction->setEnabled(false);
+QMenu* CMainFrame::CreateFileMenu(bool bDocument)
+{
+    auto* pMenu = new QMenu(tr("&File"), this);
+    pMenu->addAction(m_actions.value(Cmd::kNewMosavelle));
+    pMenu->addAction(m_actions.value(Cmd::kOpen));
+    pMenu->addAction(m_actions.value(Cmd::kImportDrawing));
+    if (bDocument) {
+        pMenu->addAction(m_actions.value(Cmd::kClose));
+        pMenu->addAction(m_actions.value(Cmd::kSave));
+        pMenu->addAction(m_actions.value(Cmd::kSaveAs));
+    }
+    pMenu->addSeparator();
+    m_recentFilesEnd.insert(pMenu, pMenu->addSeparator());
+    pMenu->addAction(m_actions.value(Cmd::kConnectionSetup));
+    pMenu->addAction(m_actions.value(Cmd::kDownload));
+    pMenu->addSeparator();
+    if (bDocument) {
+        pMenu->addAction(m_actions.value(Cmd::kSendToServer));
+        pMenu->addSeparator();
+    }
+    pMenu->addAction(m_actions.value(Cmd::kExit));
+    connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+    connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+    return pMenu;
 }
 
 void CMainFrame::CreateMenus()
 {
-    m_pFileMenu = menuBar()->addMenu(tr("&File"));
-    m_pFileMenu->addAction(m_pNewMosavelleAction);
-    m_pFileMenu->addAction(m_pOpenAction);
-    m_pFileMenu->addSeparator();
-    m_pRecentFilesEnd = m_pFileMenu->addSeparator();
-    m_pFileMenu->addAction(m_pConnectionSetupAction);
-    m_pFileMenu->addAction(m_pDownloadAction);
-    m_pFileMenu->addSeparator();
-    m_pFileMenu->addAction(m_pExitAction);
+    const auto menu = [this](const QString& strTitle, const QList<int>& ids) {
+        auto* pMenu = new QMenu(strTitle, this);
+        for (const int nId : ids) {
+            if (nId == 0)
+                pMenu->addSeparator();
+            else
+                pMenu->addAction(m_actions.value(nId));
+        }
+        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+        return pMenu;
+    };
+    m_menus.insert(kMenuNoDocument,
+                   { CreateFileMenu(false), menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
+                     menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
+    m_menus.insert(
+        kMenuTemplate,
+        { CreateFileMenu(true),
+          menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas, Cmd::kTexturesGroups }),
+          menu(tr("Template"),
+               { Cmd::kDeselectAllRegions, 0, Cmd::kCreateAreaFromSelection, Cmd::kAddSelectionToArea,
+                 Cmd::kRemoveSelectionFromAreas, Cmd::kDeleteSelectedFromCache, 0, Cmd::kSmoothLines,
+                 Cmd::kCorrectionMode, 0, Cmd::kZoomIn, Cmd::kZoomOut, Cmd::kZoomOneToOne, Cmd::kPen }),
+          menu(tr("&Window"), { Cmd::kNewWindow, Cmd::kCascade, Cmd::kTile, Cmd::kArrangeIcons }),
+          menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
+}
+
+void CMainFrame::ShowMenus(int nMenuId)
+{
+    if (!m_menus.contains(nMenuId))
+        nMenuId = kMenuNoDocument;
+    if (nMenuId == m_nMenuId)
+        return;
+    m_nMenuId = nMenuId;
+    menuBar()->clear();
+    const QList<QMenu*>& menus = m_menus.value(nMenuId);
+    for (QMenu* pMenu : menus)
+        menuBar()->addMenu(pMenu);
+    m_pFileMenu = menus.constFirst();
     UpdateRecentFileMenu();
-    connect(m_pFileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
-
-    QMenu* pViewMenu = menuBar()->addMenu(tr("&View"));
-    pViewMenu->addAction(m_pToolBarAction);
-    pViewMenu->addAction(m_pStatusBarAction);
-    pViewMenu->addAction(m_pAreasAction);
-
-    QMenu* pHelpMenu = menuBar()->addMenu(tr("&Help"));
-    pHelpMenu->addAction(m_pHelpAction);
-    pHelpMenu->addAction(m_pAboutAction);
 }
 
 void CMainFrame::CreateBars()
@@ -156,49 +279,122 @@ void CMainFrame::CreateBars()
     m_pToolBar = new QToolBar(tr("Toolbar"), this);
     m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_pToolBar->setIconSize(QSize(16, 15));
-    m_pToolBar->addAction(m_pNewMosavelleAction);
+    m_pToolBar->addAction(m_actions.value(Cmd::kNewMosavelle));
     m_pToolBar->addSeparator();
-    m_pToolBar->addAction(m_pOpenAction);
-    m_pToolBar->addAction(m_pSaveAction);
-    m_pToolBar->addAction(m_pExportAction);
+    m_pToolBar->addAction(m_actions.value(Cmd::kOpen));
+    m_pToolBar->addAction(m_actions.value(Cmd::kSave));
+    m_pToolBar->addAction(m_actions.value(Cmd::kExport));
     m_pToolBar->addSeparator();
-    m_pToolBar->addAction(m_pAboutAction);
+    m_pToolBar->addAction(m_actions.value(Cmd::kAbout));
     m_pToolBar->addSeparator();
-    m_pToolBar->addAction(m_pSelectTemplateAction);
+    m_pToolBar->addAction(m_actions.value(Cmd::kSelectTemplate));
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
-
-    m_pToolBarAction->setChecked(true);
-    connect(m_pToolBarAction, &QAction::toggled, m_pToolBar, &QWidget::setVisible);
-    connect(m_pToolBar, &QToolBar::visibilityChanged, m_pToolBarAction, &QAction::setChecked);
+    connect(m_pToolBar, &QToolBar::visibilityChanged, this, &CMainFrame::UpdateCommands);
 
     // The idle text is a widget of the status bar, so prompts cover it while
     // a command is pointed at and it comes back afterwards.
     m_pIdleMessage = new QLabel(tr("Ready"), this);
     statusBar()->addWidget(m_pIdleMessage, 1);
     statusBar()->addPermanentWidget(new CLockKeyIndicators(this));
-    m_pStatusBarAction->setChecked(true);
-    connect(m_pStatusBarAction, &QAction::toggled, statusBar(), &QWidget::setVisible);
+}
+
+void CMainFrame::SetDocManager(CDocManager* pDocManager)
+{
+    m_pDocManager = pDocManager;
+    UpdateRecentFileMenu();
+    UpdateCommands();
+}
+
+void CMainFrame::SetApplicationTarget(CCmdTarget* pTarget)
+{
+    m_pApplicationTarget = pTarget;
+    UpdateCommands();
 }
 
 void CMainFrame::UpdateRecentFileMenu()
 {
     qDeleteAll(m_recentFileActions);
     m_recentFileActions.clear();
-    // Opening a document is not part of the program yet, so the entries are
-    // listed but disabled.
+    if (m_pFileMenu == nullptr)
+        return;
     const QStringList& entries = m_recentFiles.Entries();
     if (entries.isEmpty()) {
-        m_recentFileActions.append(new QAction(tr("Recent File"), this));
+        auto* pAction = new QAction(tr("Recent File"), this);
+        pAction->setEnabled(false);
+        m_recentFileActions.append(pAction);
     } else {
         for (int i = 0; i < entries.size(); ++i) {
             auto* pAction = new QAction(RecentFileText(i, entries.at(i)), this);
             pAction->setStatusTip(tr("Open this document"));
+            pAction->setEnabled(m_pDocManager != nullptr);
+            const QString strPath = entries.at(i);
+            connect(pAction, &QAction::triggered, this, [this, strPath] {
+                if (m_pDocManager != nullptr)
+                    m_pDocManager->OpenDocumentFile(strPath);
+            });
             m_recentFileActions.append(pAction);
         }
     }
-    for (QAction* pAction : std::as_const(m_recentFileActions)) {
-        pAction->setEnabled(false);
-        m_pFileMenu->insertAction(m_pRecentFilesEnd, pAction);
+    for (QAction* pAction : std::as_const(m_recentFileActions))
+        m_pFileMenu->insertAction(m_recentFilesEnd.value(m_pFileMenu), pAction);
+}
+
+QList<CCmdTarget*> CMainFrame::CommandRoute() const
+{
+    QList<CCmdTarget*> route;
+    if (QMdiSubWindow* pFrame = m_pMdiArea->activeSubWindow()) {
+        if (auto* pView = qobject_cast<CView*>(pFrame->widget())) {
+            route.append(pView);
+            if (pView->GetDocument() != nullptr)
+                route.append(pView->GetDocument());
+        }
+        if (auto* pFrameTarget = dynamic_cast<CCmdTarget*>(pFrame))
+            route.append(pFrameTarget);
+    }
+    route.append(const_cast<CMainFrame*>(this));
+    if (m_pApplicationTarget != nullptr)
+        route.append(m_pApplicationTarget);
+    return route;
+}
+
+bool CMainFrame::RouteCommand(int nId)
+{
+    bool bHandled = false;
+    for (CCmdTarget* pTarget : CommandRoute()) {
+        if (pTarget->HasCommand(nId)) {
+            // A disabled command does nothing, even when reached by its shortcut.
+            CCmdUI ui(nId);
+            pTarget->OnUpdateCommand(ui);
+            bHandled = ui.IsEnabled() && pTarget->OnCommand(nId);
+            break;
+        }
+    }
+    // The command may have changed what the rules read; a checkable action
+    // has just flipped its own mark, which its rule now sets right.
+    UpdateCommands();
+    return bHandled;
+}
+
+void CMainFrame::UpdateCommands()
+{
+    const QList<CCmdTarget*> route = CommandRoute();
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        CCmdUI ui(it.key());
+        bool bFound = false;
+        for (CCmdTarget* pTarget : route) {
+            if (pTarget->OnUpdateCommand(ui)) {
+                bFound = true;
+                break;
+            }
+        }
+        QAction* pAction = it.value();
+        pAction->setEnabled(bFound && ui.IsEnabled());
+        if (ui.IsCheckSet()) {
+            pAction->setCheckable(true);
+            pAction->setChecked(ui.IsChecked());
+        } else if (pAction->isCheckable()) {
+            pAction->setChecked(false);
+        }
     }
 }
 
@@ -235,12 +431,38 @@ void CMainFrame::OnHelpFile()
     QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
 }
 
+void CMainFrame::OnTexturesGroups()
+{
+    CTextureGroupsDlg dialog(this);
+    dialog.exec();
+    RefreshTextureGroups();
+}
+
+void CMainFrame::OnArrangeIcons()
+{
+    // Minimised windows in a row along the bottom, from the left.
+    int x = 0;
+    for (QMdiSubWindow* pFrame : m_pMdiArea->subWindowList()) {
+        if (!pFrame->isMinimized())
+            continue;
+        const QSize size = pFrame->size();
+        pFrame->move(x, m_pMdiArea->viewport()->height() - size.height());
+        x += size.width();
+    }
+}
+
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
 {
     disconnect(m_activeTitleConnection);
     if (pWindow != nullptr)
         m_activeTitleConnection = connect(pWindow, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
+    const auto* pView = pWindow != nullptr ? qobject_cast<CView*>(pWindow->widget()) : nullptr;
+    const CDocument* pDocument = pView != nullptr ? pView->GetDocument() : nullptr;
+    ShowMenus(pDocument != nullptr && pDocument->GetDocTemplate() != nullptr
+                  ? pDocument->GetDocTemplate()->GetMenuId()
+                  : kMenuNoDocument);
     UpdateFrameTitle();
+    UpdateCommands();
 }
 
 void CMainFrame::UpdateFrameTitle()
@@ -250,4 +472,44 @@ void CMainFrame::UpdateFrameTitle()
         setWindowTitle(ApplicationTitle());
     else
         setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + pActive->windowTitle());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // Each modified document is asked first; Cancel keeps the program running.
+    if (m_pDocManager != nullptr && !m_pDocManager->CloseAllDocuments()) {
+        pEvent->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (m_pDocManager != nullptr && !DroppedFiles(pEvent->mimeData()).isEmpty())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    const QStringList files = DroppedFiles(pEvent->mimeData());
+    if (m_pDocManager == nullptr || files.isEmpty())
+        return;
+    pEvent->acceptProposedAction();
+    activateWindow();
+    for (const QString& strPath : files)
+        m_pDocManager->OpenDocumentFile(strPath);
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+        RequestCommandUpdate();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "docview/AreasPanelHost.h"
+#include "docview/CmdTarget.h"
+
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMetaObject>
 
 class CBannerBar;
+class CDocManager;
 class CRecentFileList;
 class QAction;
 class QLabel;
@@ -18,33 +23,50 @@ class CTemplateModel;
 class CView;
 
 // The program's main window: menu bar, banner, toolbar, status bar and the
-// MDI area that holds the document windows. The application object answers
-// the commands that belong to it through the signals below.
-class CMainFrame : public QMainWindow {
+// MDI area that holds the document windows. Menus and toolbar share one
+// action per command; a command goes to the first target on its route that
+// has it (active view, its document, the child frame, this frame, the
+// application) and is disabled where none has it. The menus are those of
+// the active document's type (128 without a document, 131 for templates).
+class CMainFrame : public QMainWindow, public CCmdTarget, public IAreasPanelHost {
     Q_OBJECT
 
 public:
+    static constexpr int kMenuNoDocument = 128;
+    static constexpr int kMenuTemplate = 131;
+
     explicit CMainFrame(const CRecentFileList& recentFiles, QWidget* pParent = nullptr);
+    ~CMainFrame() override;
 
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     CBannerBar* GetBannerBar() const { return m_pBannerBar; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
+    // The action of a command id, shared by menus and toolbar; null for none.
+    QAction* GetAction(int nId) const { return m_actions.value(nId); }
+    // The menu set shown now: kMenuNoDocument or kMenuTemplate.
+    int GetMenuId() const { return m_nMenuId; }
+
+    // Documents open through this manager: recent entries, dropped files,
+    // new windows and the save prompts at exit. Without one those commands
+    // stay disabled.
+    void SetDocManager(CDocManager* pDocManager);
+    CDocManager* GetDocManager() const { return m_pDocManager; }
+    // The last target on the command route.
+    void SetApplicationTarget(CCmdTarget* pTarget);
 
     // Rebuilds the recent-file entries of the File menu from the list.
     void UpdateRecentFileMenu();
+    // Evaluates every command's update rule along the route now.
+    void UpdateCommands();
+    // Runs the command on the first target of the route that has it.
+    bool RouteCommand(int nId);
 
     // Areas panel services for the documents and views. The panel is created
     // by the "Areas" command; while it does not exist they do nothing and
     // answer "none".
-    //
-    // Shows the document with its model in the panel, through the given view.
-    // Without bForce a call for the document already shown is ignored; null
-    // for all three detaches the panel.
-    void AttachAreasPanel(CDocument* pDocument, CTemplateModel* pModel, CView* pView, bool bForce);
-    // The index of the area selected in the panel's list, or -1.
-    int GetSelectedAreaIndex() const;
-    // The document the panel shows, or null.
-    CDocument* GetAreasPanelDocument() const;
+    void AttachAreasPanel(CDocument* pDocument, CTemplateModel* pModel, CView* pView, bool bForce) override;
+    int GetSelectedAreaIndex() const override;
+    CDocument* GetAreasPanelDocument() const override;
     // Makes the panel reload its texture groups from the textures folder.
     void RefreshTextureGroups();
     // Moves the panel, keeping its size, into the top-right corner of the
@@ -58,37 +80,41 @@ signals:
     void AboutRequested();
     void ConnectionSetupRequested();
 
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
+    QAction* AddAction(int nId, const QString& strText, const char* pszIcon = nullptr);
     void CreateActions();
+    void RegisterCommands();
     void CreateMenus();
+    QMenu* CreateFileMenu(bool bDocument);
     void CreateBars();
+    void ShowMenus(int nMenuId);
+    QList<CCmdTarget*> CommandRoute() const;
     void OnHelpFile();
+    void OnTexturesGroups();
+    void OnArrangeIcons();
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     void UpdateFrameTitle();
 
     const CRecentFileList& m_recentFiles;
     QMdiArea* m_pMdiArea;
+    CDocManager* m_pDocManager = nullptr;
+    CCmdTarget* m_pApplicationTarget = nullptr;
     CBannerBar* m_pBannerBar = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pIdleMessage = nullptr;
 
-    QAction* m_pNewMosavelleAction = nullptr;
-    QAction* m_pOpenAction = nullptr;
-    QAction* m_pSaveAction = nullptr;
-    QAction* m_pExportAction = nullptr;
-    QAction* m_pConnectionSetupAction = nullptr;
-    QAction* m_pDownloadAction = nullptr;
-    QAction* m_pExitAction = nullptr;
-    QAction* m_pToolBarAction = nullptr;
-    QAction* m_pStatusBarAction = nullptr;
-    QAction* m_pAreasAction = nullptr;
-    QAction* m_pHelpAction = nullptr;
-    QAction* m_pAboutAction = nullptr;
-    QAction* m_pSelectTemplateAction = nullptr;
-
+    QHash<int, QAction*> m_actions;
+    QHash<int, QList<QMenu*>> m_menus;
+    int m_nMenuId = 0;
     QMenu* m_pFileMenu = nullptr;
-    // The recent-file entries sit just before this separator.
-    QAction* m_pRecentFilesEnd = nullptr;
+    // In each File menu the recent-file entries sit just before this separator.
+    QHash<QMenu*, QAction*> m_recentFilesEnd;
     QList<QAction*> m_recentFileActions;
     QMetaObject::Connection m_activeTitleConnection;
 };

@@ -27,6 +27,13 @@ MessageAnswer CWidgetPrompter::ShowMessage(const QString& strText, const QString
                 == QMessageBox::Yes
             ? MessageAnswer::Yes
             : MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+        switch (QMessageBox::question(m_pMainWindow, strTitle, strText,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::No: return MessageAnswer::No;
+        default: return MessageAnswer::Cancel;
+        }
     case MessageButtons::Ok: break;
     }
     QMessageBox::warning(m_pMainWindow, strTitle, strText, QMessageBox::Ok);

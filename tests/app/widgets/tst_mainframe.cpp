@@ -85,8 +85,8 @@ void TestMainFrame::menuHasEveryItemInOrder()
     QCOMPARE(titles, (QStringList { "&File", "&View", "&Help" }));
 
     QCOMPARE(MenuTexts(menus.at(0)->menu()),
-        (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "-", "Recent File", "-", "Connec&tion setup...",
-            "&Download...", "-", "E&xit" }));
+        (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...", "-", "Recent File", "-",
+            "Connec&tion setup...", "&Download...", "-", "E&xit" }));
     QCOMPARE(MenuTexts(menus.at(1)->menu()), (QStringList { "&Toolbar", "&Status Bar", "Areas" }));
     QCOMPARE(MenuTexts(menus.at(2)->menu()), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));
 }
@@ -109,6 +109,8 @@ void TestMainFrame::commandStates_data()
     QTest::newRow("toolbar") << "&Toolbar" << true << true << "Show or hide the toolbar";
     QTest::newRow("status bar") << "&Status Bar" << true << true << "Show or hide the status bar";
     QTest::newRow("areas") << "Areas" << false << false << "View groups";
+    QTest::newRow("import drawing") << "&Import drawing..." << false << false
+                                    << "Make a new template from a DXF, WMF or EMF drawing";
     QTest::newRow("help") << "&Help..." << true << false << "";
     QTest::newRow("about") << "&Brevanto Mosavelle..." << true << false << "Show the program's name and version";
 }
@@ -170,21 +172,22 @@ void TestMainFrame::recentFilesAreListedDisabled()
 
     QMenu* pFileMenu = frame.menuBar()->actions().constFirst()->menu();
     QStringList texts = MenuTexts(pFileMenu);
-    QCOMPARE(texts.mid(3, 12),
+    QCOMPARE(texts.mid(4, 12),
         (QStringList { "&1 /docs/a.clr", "&2 /docs/R&&D.ctp", "&3 /docs/m3.clr", "&4 /docs/m4.clr",
             "&5 /docs/m5.clr", "&6 /docs/m6.clr", "&7 /docs/m7.clr", "&8 /docs/m8.clr", "&9 /docs/m9.clr",
             "1&0 /docs/m10.clr", "11 /docs/m11.clr", "12 /docs/m12.clr" }));
-    QCOMPARE(texts.at(15), QString("-"));
-    for (const QAction* pAction : pFileMenu->actions().mid(3, 12))
+    QCOMPARE(texts.at(16), QString("-"));
+    // Without documents to open them in, the entries cannot be chosen.
+    for (const QAction* pAction : pFileMenu->actions().mid(4, 12))
         QVERIFY(!pAction->isEnabled());
 
     // A path added later shows the next time the menu opens.
     recent.Add("/docs/new.clr");
     emit pFileMenu->aboutToShow();
     texts = MenuTexts(pFileMenu);
-    QCOMPARE(texts.at(3), QString("&1 /docs/new.clr"));
-    QCOMPARE(texts.at(16), QString("-"));
-    QCOMPARE(texts.size(), 9 - 1 + 13);
+    QCOMPARE(texts.at(4), QString("&1 /docs/new.clr"));
+    QCOMPARE(texts.at(17), QString("-"));
+    QCOMPARE(texts.size(), 10 - 1 + 13);
 }
 
 void TestMainFrame::toolbarAndStatusBarToggle()

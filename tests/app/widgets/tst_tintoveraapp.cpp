@@ -2,11 +2,24 @@
 #include "app/ConnectionSettings.h"
 #include "app/FolderSettings.h"
 #include "app/widgets/MainFrame.h"
+#include "app/widgets/InstanceChannel.h"
 #include "app/widgets/TintoveraApp.h"
+#include "catalog/TemplatePicker.h"
+#include "docview/CommandIds.h"
+#include "docview/DocManager.h"
+#include "docview/Document.h"
+#include "model/TemplateModel.h"
 
+#include "ModalAnswerer.h"
+#include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QMdiArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +37,33 @@ QString FolderUnder(const QString& strStart, const char* pszName)
     return QDir::toNativeSeparators(strStart + QLatin1Char('/') + QLatin1String(pszName)) + QDir::separator();
 }
 
+QString WriteFile(const QString& strPath, const QByteArray& content)
+{
+    QFile file(strPath);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return strPath;
+}
+
+QByteArray PackedFile(const QByteArray& body)
+{
+    return Packed(body);
+}
+
+// Answers the template picker in save mode with a name.
+CModalAnswerer::Answer SaveAsName(const QString& strName)
+{
+    return [strName](QWidget* pModal) {
+        auto* pPicker = qobject_cast<CTemplatePicker*>(pModal);
+        if (pPicker == nullptr) {
+            pModal->close();
+            return;
+        }
+        pPicker->NameEdit()->setText(strName);
+        CModalAnswerer::ClickButton(pModal, QStringLiteral("&OK"));
+    };
+}
+
 } // namespace
 
 // Runs the application's start-up and shutdown against settings and a start
@@ -37,7 +77,11 @@ private slots:
 
     void firstStartCreatesFoldersAndExitWritesEverySetting();
     void storedSettingsAreReadAndWrittenBack();
-    void documentPathOnTheCommandLineIsRefused();
+    void commandLinePathThatCannotOpenEndsTheProgram_data();
+    void commandLinePathThatCannotOpenEndsTheProgram();
+    void commandLinePathOpensTheDocument();
+    void secondStartHandsThePathOver();
+    void importedDrawingBecomesAnUntitledTemplate();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pDir;
@@ -151,20 +195,152 @@ void TestTintoveraApp::storedSettingsAreReadAndWrittenBack()
     QCOMPARE(g_connection.templates.password, QString("plain secret"));
 }
 
-void TestTintoveraApp::documentPathOnTheCommandLineIsRefused()
+void TestTintoveraApp::commandLinePathThatCannotOpenEndsTheProgram_data()
 {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("mosavelle") << "Harbour View.clr" << "this version of the program cannot open mosavelles yet.";
+    QTest::newRow("missing template") << "Missing.ctp" << "";
+}
+
+void TestTintoveraApp::commandLinePathThatCannotOpenEndsTheProgram()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, message);
+    const QString strPath = m_pDir->filePath(fileName);
+    if (fileName.endsWith(".clr"))
+        WriteFile(strPath, PackedFile(RichBody()));
     CTintoveraApp app;
-    QVERIFY(!app.InitInstance({ "/docs/Harbour View.clr" }));
+    QVERIFY(!app.InitInstance({ strPath }));
     QCOMPARE(m_pPrompter->m_messages.size(), 1);
-    const CScriptedPrompter::Message& message = m_pPrompter->m_messages.constFirst();
-    QVERIFY2(message.strText.contains("/docs/Harbour View.clr"), qPrintable(message.strText));
-    QVERIFY(message.strCaption.isEmpty());
+    const CScriptedPrompter::Message& shown = m_pPrompter->m_messages.constFirst();
+    const QString strExpected = message.isEmpty() ? QStringLiteral("Failed to open document.")
+                                                  : QStringLiteral("Cannot open \"%1\": %2").arg(strPath, message);
+    QCOMPARE(shown.strText, strExpected);
+    QVERIFY(shown.strCaption.isEmpty());
     QVERIFY(app.GetMainFrame() == nullptr || !app.GetMainFrame()->isVisible());
 
     // Settings read at start-up are still written back.
     app.ExitInstance();
     QSettings settings(RegistryRoot(), ApplicationTitle());
     QCOMPARE(settings.value("MosavellesFolder").toString(), FolderUnder(m_strStart, "mosavelles"));
+}
+
+void TestTintoveraApp::commandLinePathOpensTheDocument()
+{
+    const QString strPath = WriteFile(m_pDir->filePath("Rose.ctp"), PackedFile(RichBody()));
+    {
+        CTintoveraApp app;
+        QVERIFY(app.InitInstance({ strPath }));
+        QVERIFY(app.GetMainFrame()->isVisible());
+        QCOMPARE(app.GetDocManager()->GetDocuments().size(), 1);
+        CDocument* pDocument = app.GetDocManager()->GetActiveDocument();
+        QVERIFY(pDocument != nullptr);
+        QCOMPARE(pDocument->GetModel()->GetName(), QStringLiteral("Rose window"));
+        QCOMPARE(app.GetMainFrame()->windowTitle(), ApplicationTitle() + " - Rose.ctp");
+        QCOMPARE(app.GetMainFrame()->GetMenuId(), int(CMainFrame::kMenuTemplate));
+        app.ExitInstance();
+    }
+    // The recent-file list keeps it for the next run.
+    CTintoveraApp again;
+    QVERIFY(again.InitInstance({}));
+    QCOMPARE(again.GetRecentFileList().Entries(), QStringList { QFileInfo(strPath).canonicalFilePath() });
+}
+
+void TestTintoveraApp::secondStartHandsThePathOver()
+{
+    const QString strChannel = QStringLiteral("tintovera-test-%1").arg(QCoreApplication::applicationPid());
+    const QString strPath = WriteFile(m_pDir->filePath("Rose.ctp"), PackedFile(RichBody()));
+    QVERIFY(!CInstanceChannel::SendPath(strChannel, strPath));
+
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}, strChannel));
+    QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+    // What a second start does before it ends.
+    QVERIFY(CInstanceChannel::SendPath(strChannel, strPath));
+    QTRY_COMPARE(app.GetDocManager()->GetDocuments().size(), 1);
+    QCOMPARE(app.GetDocManager()->GetActiveDocument()->GetPathName(), QFileInfo(strPath).canonicalFilePath());
+
+    // Paths with spaces and non-ASCII letters arrive whole, one after another.
+    const QString strOther = WriteFile(m_pDir->filePath(QStringLiteral("Kirsch blüte.ctp")), PackedFile(RichBody()));
+    QLocalSocket socket;
+    socket.connectToServer(strChannel);
+    QVERIFY(socket.waitForConnected(2000));
+    socket.write(strOther.toUtf8() + '\n' + strPath.toUtf8() + '\n');
+    socket.flush();
+    QTRY_COMPARE(app.GetDocManager()->GetDocuments().size(), 2);
+    QCOMPARE(app.GetDocManager()->GetDocuments().at(1)->GetTitle(), QStringLiteral("Kirsch blüte.ctp"));
+    QVERIFY(m_pPrompter->m_messages.isEmpty());
+    app.ExitInstance();
+    QVERIFY(!CInstanceChannel::SendPath(strChannel, strPath));
+}
+
+void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
+{
+    const QString strDrawing = QString::fromLocal8Bit(qgetenv("TINTOVERA_FIXTURES")) + "/drawings/shapes-ezdxf.dxf";
+    QVERIFY(QFileInfo::exists(strDrawing));
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    const int nFirst = g_nextTemplateNumber;
+
+    // A cancelled size question opens nothing and says nothing.
+    QVERIFY(app.ImportDrawing(strDrawing) == nullptr);
+    QCOMPARE(m_pPrompter->m_nSizeQuestions, 1);
+    QVERIFY(m_pPrompter->m_messages.isEmpty());
+    QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+    QVERIFY(app.GetMainFrame()->GetMdiArea()->subWindowList().isEmpty());
+
+    // A file that is no drawing opens nothing either.
+    const QString strBroken = WriteFile(m_pDir->filePath("broken.dxf"), "0\nSECTION\n2\n");
+    m_pPrompter->m_sizes = { QSize(200, 100) };
+    QVERIFY(app.ImportDrawing(strBroken) == nullptr);
+    QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+
+    // Through the File menu: the file dialog, then the size.
+    m_pPrompter->m_sizes = { QSize(200, 100) };
+    CModalAnswerer answers;
+    QStringList filters;
+    answers.Add([&](QWidget* pModal) {
+        auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+        QVERIFY(pDialog != nullptr);
+        filters = pDialog->nameFilters();
+        pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(strDrawing);
+        static_cast<QDialog*>(pDialog)->accept();
+    });
+    QAction* pImport = app.GetMainFrame()->GetAction(Cmd::kImportDrawing);
+    QVERIFY(pImport->isEnabled());
+    pImport->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QVERIFY(filters.first().contains("*.dxf *.wmf *.emf"));
+    QCOMPARE(app.GetDocManager()->GetDocuments().size(), 1);
+    CDocument* pDocument = app.GetDocManager()->GetActiveDocument();
+    QVERIFY(pDocument != nullptr);
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Template%1").arg(nFirst));
+    QVERIFY(pDocument->GetPathName().isEmpty());
+    QCOMPARE(pDocument->GetModel()->GetWidth(), 220);
+    QCOMPARE(pDocument->GetModel()->GetHeight(), 120);
+    QCOMPARE(pDocument->GetModel()->GetDocumentKind(), 2);
+    QVERIFY(pDocument->GetModel()->GetView() != nullptr);
+    QCOMPARE(app.GetMainFrame()->GetMenuId(), int(CMainFrame::kMenuTemplate));
+    QVERIFY(app.GetRecentFileList().Entries().isEmpty());
+
+    // Save asks for the name in the template catalogue.
+    answers.Add(SaveAsName(QStringLiteral("Shapes")));
+    app.GetMainFrame()->GetAction(Cmd::kSave)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    const QString strSaved = g_folders.templatesFolder + "Shapes.ctp";
+    QCOMPARE(QDir::fromNativeSeparators(pDocument->GetPathName()), QDir::fromNativeSeparators(strSaved));
+    CTemplateModel back;
+    QVERIFY(back.LoadFile(strSaved));
+    QCOMPARE(back.GetWidth(), 220);
+    QCOMPARE(back.GetOutlineCount(), pDocument->GetModel()->GetOutlineCount());
+
+    // The next import is numbered on.
+    m_pPrompter->m_sizes = { QSize(50, 50) };
+    CDocument* pSecond = app.ImportDrawing(strDrawing);
+    QVERIFY(pSecond != nullptr);
+    QCOMPARE(pSecond->GetTitle(), QStringLiteral("Template%1").arg(nFirst + 1));
+    app.ExitInstance();
 }
 
 QTEST_MAIN(TestTintoveraApp)

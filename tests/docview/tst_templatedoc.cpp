@@ -1,0 +1,430 @@
+#include "docview/AreasPanelHost.h"
+#include "docview/CmdUI.h"
+#include "docview/CommandIds.h"
+#include "DocTestSupport.h"
+#include "ScriptedPrompter.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// The model of a file, read as a fresh model would read it.
+struct ReadBack {
+    explicit ReadBack(const QString& strPath) { bLoaded = model.LoadFile(strPath); }
+    CTemplateModel model;
+    bool bLoaded = false;
+};
+
+bool IsEnabled(CCmdTarget& target, int nId)
+{
+    CCmdUI ui(nId);
+    return target.OnUpdateCommand(ui) && ui.IsEnabled();
+}
+
+class CFixedAreasPanel : public IAreasPanelHost {
+public:
+    explicit CFixedAreasPanel(int nSelected)
+        : m_nSelected(nSelected)
+    {
+        SetAreasPanelHost(this);
+    }
+    ~CFixedAreasPanel() override { SetAreasPanelHost(nullptr); }
+    void AttachAreasPanel(CDocument* pDocument, CTemplateModel*, CView*, bool bForce) override
+    {
+        m_attached.append({ pDocument, bForce });
+    }
+    int GetSelectedAreaIndex() const override { return m_nSelected; }
+    CDocument* GetAreasPanelDocument() const override { return nullptr; }
+
+    int m_nSelected;
+    QList<QPair<CDocument*, bool>> m_attached;
+};
+
+// Files may grow to this many bytes while it lives; a write beyond fails as
+// on a full disk.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t nBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        m_bSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool IsSet() const { return m_bSet; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_bSet = false;
+};
+
+} // namespace
+
+class TestTemplateDoc : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openEdgeCases_data();
+    void openEdgeCases();
+    void unreadableFileOpensNothing();
+    void openedDocumentGivesTheModelItsView();
+    void saveWritesToTheOpenedPathWithoutAsking();
+    void saveAsKeepsTitleAndRecentList();
+    void saveOfAnUntitledDocumentAsksForTheName();
+    void failedSaveKeepsTheOldFile();
+    void saveKeepsTheFilePermissions();
+    void saveIntoAMissingFolderIsRefused();
+    void areaCommandRules_data();
+    void areaCommandRules();
+    void createAreaAttachesThePanel();
+    void savePromptOnClose_data();
+    void savePromptOnClose();
+};
+
+void TestTemplateDoc::openEdgeCases_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("bOpens");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("modelName");
+    QTest::addColumn<int>("nRegions");
+
+    QTest::newRow("packed") << PackedFile(RichBody()) << true << QStringList() << "Rose window" << 3;
+    QTest::newRow("plain archive") << RichBody() << true << QStringList() << "Rose window" << 3;
+    QTest::newRow("zero length") << QByteArray() << true << QStringList() << "" << 0;
+    QTest::newRow("wrong format") << PackedFile("NOT A TEMPLATE AT ALL") << true << QStringList { "Wrong file format!" }
+                                  << "" << 0;
+    QTest::newRow("wrong password") << PackedFile(RichBody(), QStringLiteral("secret")) << false
+                                    << QStringList { "Password incorrect!!!" } << "" << 0;
+    // The container's header, then bytes that are no zlib stream.
+    QByteArray damaged = PackedFile(RichBody());
+    damaged.replace(CPackedArchive::kHeaderSize, 8, QByteArray(8, '\x5A'));
+    QTest::newRow("damaged container") << damaged << false << QStringList { "Failed to open document." } << "" << 0;
+    QTest::newRow("cut short") << PackedFile(RichBody().left(40)) << false << QStringList { "Failed to open document." }
+                               << "" << 0;
+}
+
+void TestTemplateDoc::openEdgeCases()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, bOpens);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, modelName);
+    QFETCH(int, nRegions);
+
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), content);
+    CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
+    QStringList shown;
+    for (const auto& message : std::as_const(prompter.m_messages))
+        shown.append(message.strText);
+    QCOMPARE(shown, messages);
+    QCOMPARE(pDocument != nullptr, bOpens);
+    if (!bOpens) {
+        // The document and its window went; nothing is listed.
+        QVERIFY(fixture.manager.GetDocuments().isEmpty());
+        QVERIFY(fixture.area.subWindowList().isEmpty());
+        QVERIFY(fixture.recent.Entries().isEmpty());
+        return;
+    }
+    QVERIFY(!pDocument->IsModified());
+    QCOMPARE(pDocument->GetModel()->GetDocumentKind(), 2);
+    QCOMPARE(pDocument->GetModel()->GetName(), modelName);
+    QCOMPARE(pDocument->GetModel()->GetRegionCount(), nRegions);
+    QCOMPARE(pDocument->GetPathName(), QFileInfo(strPath).canonicalFilePath());
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Rose.ctp"));
+    QCOMPARE(fixture.recent.Entries(), QStringList { QFileInfo(strPath).canonicalFilePath() });
+    QCOMPARE(fixture.area.subWindowList().size(), 1);
+    QCOMPARE(fixture.area.subWindowList().first()->windowTitle(), QStringLiteral("Rose.ctp"));
+}
+
+void TestTemplateDoc::unreadableFileOpensNothing()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    // A folder of that name cannot be read as a file, whoever runs the test.
+    QVERIFY(QDir(fixture.dir.path()).mkdir(QStringLiteral("Folder.ctp")));
+    QVERIFY(fixture.Open(fixture.Path(QStringLiteral("Folder.ctp"))) == nullptr);
+    QVERIFY(fixture.Open(fixture.Path(QStringLiteral("Missing.ctp"))) == nullptr);
+    QCOMPARE(prompter.m_messages.size(), 2);
+    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("Failed to open document."));
+    QCOMPARE(prompter.m_messages.at(1).strText, QStringLiteral("Failed to open document."));
+    QVERIFY(fixture.manager.GetDocuments().isEmpty());
+    QVERIFY(fixture.area.subWindowList().isEmpty());
+}
+
+void TestTemplateDoc::openedDocumentGivesTheModelItsView()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    CTintoveraTemplateDoc* pDocument = fixture.Open(fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody())));
+    QVERIFY(pDocument != nullptr);
+    auto* pView = dynamic_cast<CPlainView*>(pDocument->GetFirstView());
+    QVERIFY(pView != nullptr);
+    QCOMPARE(pDocument->GetModel()->GetView(), static_cast<IViewPort*>(pView));
+    // The scroll sizes came from the loaded template.
+    QCOMPARE(pView->m_scrollTotal, QSize(20, 3));
+}
+
+void TestTemplateDoc::saveWritesToTheOpenedPathWithoutAsking()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    pDocument->GetModel()->SetName(QStringLiteral("Renamed"));
+    pDocument->SetModifiedFlag(true);
+    CModalAnswerer answers;
+    QVERIFY(pDocument->OnCommand(Cmd::kSave));
+    QCOMPARE(answers.ModalsSeen(), 0);
+    QVERIFY(prompter.m_messages.isEmpty());
+    QVERIFY(!pDocument->IsModified());
+    const ReadBack back(strPath);
+    QVERIFY(back.bLoaded);
+    QCOMPARE(back.model.GetName(), QStringLiteral("Renamed"));
+    QCOMPARE(back.model.GetRegionCount(), 3);
+    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files), QStringList { "Rose.ctp" });
+}
+
+void TestTemplateDoc::saveAsKeepsTitleAndRecentList()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    const QByteArray original = DocFixture::Read(strPath);
+    CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    const QStringList recentBefore = fixture.recent.Entries();
+
+    CModalAnswerer answers;
+    answers.Add(SaveAsName(QStringLiteral("Copy")));
+    QVERIFY(pDocument->OnCommand(Cmd::kSaveAs));
+    QCOMPARE(answers.Pending(), 0);
+    const QString strNewPath = fixture.Path(QStringLiteral("templates/Copy.ctp"));
+    QCOMPARE(pDocument->GetPathName(), strNewPath);
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Rose.ctp"));
+    QCOMPARE(fixture.area.subWindowList().first()->windowTitle(), QStringLiteral("Rose.ctp"));
+    QCOMPARE(fixture.recent.Entries(), recentBefore);
+    QVERIFY(ReadBack(strNewPath).bLoaded);
+    QCOMPARE(ReadBack(strNewPath).model.GetName(), QStringLiteral("Rose window"));
+
+    // Later saves go to the new path and leave the opened file alone.
+    pDocument->GetModel()->SetName(QStringLiteral("Second"));
+    pDocument->SetModifiedFlag(true);
+    QVERIFY(pDocument->OnCommand(Cmd::kSave));
+    QCOMPARE(answers.ModalsSeen(), 1);
+    QCOMPARE(ReadBack(strNewPath).model.GetName(), QStringLiteral("Second"));
+    QCOMPARE(DocFixture::Read(strPath), original);
+
+    // A cancelled Save As changes nothing.
+    answers.Add(CancelPicker());
+    QVERIFY(pDocument->OnCommand(Cmd::kSaveAs));
+    QCOMPARE(pDocument->GetPathName(), strNewPath);
+    QVERIFY(!pDocument->IsModified());
+}
+
+void TestTemplateDoc::saveOfAnUntitledDocumentAsksForTheName()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    CTintoveraTemplateDoc document;
+    QVERIFY(LoadBytes(*document.GetModel(), RichBody()) >= 0);
+    document.SetTitle(QStringLiteral("Template1"));
+    document.SetModifiedFlag(true);
+
+    CModalAnswerer answers;
+    answers.Add(CancelPicker());
+    document.OnFileSave();
+    QVERIFY(document.GetPathName().isEmpty());
+    QVERIFY(document.IsModified());
+
+    answers.Add(SaveAsName(QStringLiteral("Rose")));
+    document.OnFileSave();
+    QCOMPARE(answers.Pending(), 0);
+    const QString strPath = fixture.Path(QStringLiteral("templates/Rose.ctp"));
+    QCOMPARE(document.GetPathName(), strPath);
+    QCOMPARE(document.GetTitle(), QStringLiteral("Template1"));
+    QVERIFY(!document.IsModified());
+    QCOMPARE(ReadBack(strPath).model.GetRegionCount(), 3);
+}
+
+void TestTemplateDoc::failedSaveKeepsTheOldFile()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    const QByteArray original = DocFixture::Read(strPath);
+    CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    pDocument->GetModel()->SetName(QStringLiteral("Changed"));
+    pDocument->SetModifiedFlag(true);
+    {
+        // The new file is cut off after its first 64 bytes.
+        const CFileSizeLimit limit(64);
+        QVERIFY(limit.IsSet());
+        QVERIFY(!pDocument->OnSaveDocument(strPath));
+    }
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.first().strText, QStringLiteral("Failed to save document."));
+    QVERIFY(pDocument->IsModified());
+    QCOMPARE(DocFixture::Read(strPath), original);
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "Rose.ctp" });
+
+    // Without the limit the same save goes through.
+    QVERIFY(pDocument->OnSaveDocument(strPath));
+    QCOMPARE(ReadBack(strPath).model.GetName(), QStringLiteral("Changed"));
+}
+
+void TestTemplateDoc::saveKeepsTheFilePermissions()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(strPath, permissions));
+    CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    QVERIFY(pDocument->OnSaveDocument(strPath));
+    QCOMPARE(QFile::permissions(strPath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+}
+
+void TestTemplateDoc::saveIntoAMissingFolderIsRefused()
+{
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    CTintoveraTemplateDoc document;
+    QVERIFY(LoadBytes(*document.GetModel(), RichBody()) >= 0);
+    document.SetModifiedFlag(true);
+    QVERIFY(!document.OnSaveDocument(fixture.Path(QStringLiteral("missing/Rose.ctp"))));
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.first().strText, QStringLiteral("Invalid filename."));
+    QVERIFY(document.IsModified());
+    QVERIFY(!QFileInfo::exists(fixture.Path(QStringLiteral("missing"))));
+}
+
+void TestTemplateDoc::areaCommandRules_data()
+{
+    QTest::addColumn<bool>("bSelect");
+    QTest::addColumn<bool>("bCorrection");
+    QTest::addColumn<int>("nPanelArea");
+    QTest::addColumn<bool>("bSelectionCommands");
+    QTest::addColumn<bool>("bAddCommand");
+
+    QTest::newRow("nothing selected, no panel area") << false << false << -1 << false << false;
+    QTest::newRow("region selected") << true << false << -1 << true << false;
+    QTest::newRow("panel area chosen") << false << false << 1 << false << true;
+    QTest::newRow("both") << true << false << 0 << true << true;
+    QTest::newRow("both in correction mode") << true << true << 0 << false << false;
+}
+
+void TestTemplateDoc::areaCommandRules()
+{
+    QFETCH(bool, bSelect);
+    QFETCH(bool, bCorrection);
+    QFETCH(int, nPanelArea);
+    QFETCH(bool, bSelectionCommands);
+    QFETCH(bool, bAddCommand);
+
+    const CFixedAreasPanel panel(nPanelArea);
+    CTintoveraTemplateDoc document;
+    CTemplateModel& model = *document.GetModel();
+    QVERIFY(LoadBytes(model, RichBody()) >= 0);
+    if (bSelect)
+        model.ToggleRegionAt(1, 1);
+    QCOMPARE(model.CountSelectedRegions(), bSelect ? 1 : 0);
+    model.SetCorrectionMode(bCorrection);
+    QCOMPARE(IsEnabled(document, Cmd::kCreateAreaFromSelection), bSelectionCommands);
+    QCOMPARE(IsEnabled(document, Cmd::kRemoveSelectionFromAreas), bSelectionCommands);
+    QCOMPARE(IsEnabled(document, Cmd::kAddSelectionToArea), bAddCommand);
+    QVERIFY(IsEnabled(document, Cmd::kSave));
+    QVERIFY(IsEnabled(document, Cmd::kSaveAs));
+}
+
+void TestTemplateDoc::createAreaAttachesThePanel()
+{
+    CScriptedPrompter prompter;
+    CFixedAreasPanel panel(1);
+    CTintoveraTemplateDoc document;
+    CTemplateModel& model = *document.GetModel();
+    QVERIFY(LoadBytes(model, RichBody()) >= 0);
+    model.ToggleRegionAt(1, 1);
+
+    // A cancelled name still marks the document modified.
+    QVERIFY(document.OnCommand(Cmd::kCreateAreaFromSelection));
+    QCOMPARE(model.GetAreaCount(), 2);
+    QVERIFY(document.IsModified());
+    QCOMPARE(panel.m_attached.size(), 1);
+    QCOMPARE(panel.m_attached.first().first, &document);
+    QVERIFY(panel.m_attached.first().second);
+
+    document.SetModifiedFlag(false);
+    prompter.m_areaNames = QStringList { QStringLiteral("Glass") };
+    QVERIFY(document.OnCommand(Cmd::kCreateAreaFromSelection));
+    QCOMPARE(model.GetAreaCount(), 3);
+    QCOMPARE(model.GetArea(2)->GetName(), QStringLiteral("Glass"));
+    QVERIFY(document.IsModified());
+
+    // Add to the panel's area 1 ("Sea").
+    document.SetModifiedFlag(false);
+    model.DeselectAllRegions();
+    model.ToggleRegionAt(7, 1);
+    QVERIFY(document.OnCommand(Cmd::kAddSelectionToArea));
+    QVERIFY(document.IsModified());
+    QVERIFY(model.GetArea(1)->GetMembers().contains(QStringLiteral("r2")));
+}
+
+void TestTemplateDoc::savePromptOnClose_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("bClosed");
+    QTest::addColumn<bool>("bSaved");
+
+    QTest::newRow("yes") << int(MessageAnswer::Yes) << true << true;
+    QTest::newRow("no") << int(MessageAnswer::No) << true << false;
+    QTest::newRow("cancel") << int(MessageAnswer::Cancel) << false << false;
+}
+
+void TestTemplateDoc::savePromptOnClose()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, bClosed);
+    QFETCH(bool, bSaved);
+
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    QPointer<CTintoveraTemplateDoc> pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    pDocument->GetModel()->SetName(QStringLiteral("Changed"));
+    pDocument->SetModifiedFlag(true);
+    prompter.m_answers = { MessageAnswer(answer) };
+
+    QMdiSubWindow* pFrame = fixture.area.subWindowList().first();
+    QCOMPARE(pFrame->close(), bClosed);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.first().strText,
+             QStringLiteral("Save changes to %1?").arg(QFileInfo(strPath).canonicalFilePath()));
+    QCOMPARE(prompter.m_messages.first().buttons, MessageButtons::YesNoCancel);
+    FlushDeletes();
+    QCOMPARE(pDocument.isNull(), bClosed);
+    QCOMPARE(fixture.manager.GetDocuments().size(), bClosed ? 0 : 1);
+    QCOMPARE(fixture.area.subWindowList().size(), bClosed ? 0 : 1);
+    QCOMPARE(ReadBack(strPath).model.GetName(), bSaved ? QStringLiteral("Changed") : QStringLiteral("Rose window"));
+}
+
+QTEST_MAIN(TestTemplateDoc)
+#include "tst_templatedoc.moc"
