@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 namespace {
 
@@ -98,9 +99,7 @@ CDocument* CDocManager::OpenNewDocument(CDocTemplate* pDocTemplate, const std::f
     CDocument* pOpened = pDocument.release();
     AddDocument(pOpened);
     QMdiSubWindow* pShown = pFrame.release();
-    m_pMdiArea->addSubWindow(pShown);
-    pShown->installEventFilter(this);
-    UpdateFrameTitles(pOpened);
+    AttachFrame(pShown, pOpened);
     ShowFrame(pShown);
     emit DocumentOpened(pOpened);
     return pOpened;
@@ -118,16 +117,30 @@ QMdiSubWindow* CDocManager::CreateNewWindow(CDocument* pDocument)
 QMdiSubWindow* CDocManager::AddFrame(CDocument* pDocument)
 {
     QMdiSubWindow* pFrame = pDocument->GetDocTemplate()->CreateNewFrame(pDocument);
+    AttachFrame(pFrame, pDocument);
+    return pFrame;
+}
+
+void CDocManager::AttachFrame(QMdiSubWindow* pFrame, CDocument* pDocument)
+{
     m_pMdiArea->addSubWindow(pFrame);
     pFrame->installEventFilter(this);
     UpdateFrameTitles(pDocument);
-    return pFrame;
 }
 
 void CDocManager::ShowFrame(QMdiSubWindow* pFrame)
 {
     if (auto* pView = qobject_cast<CView*>(pFrame->widget()))
         pView->OnInitialUpdate();
+    // Document windows open at three quarters of the free area, with the
+    // program's icon. Before the main window shows (a document named on the
+    // command line) the area has no size yet; the window opens maximised.
+    pFrame->setWindowIcon(m_pMdiArea->window()->windowIcon());
+    if (!pFrame->isMaximized()) {
+        const QSize freeArea =
+            m_pMdiArea->isVisible() ? m_pMdiArea->viewport()->size() : m_pMdiArea->screen()->availableSize();
+        pFrame->resize(freeArea * 3 / 4);
+    }
     pFrame->show();
     m_pMdiArea->setActiveSubWindow(pFrame);
     RequestCommandUpdate();

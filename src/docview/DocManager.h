@@ -58,6 +58,7 @@ protected:
 
 private:
     QMdiSubWindow* AddFrame(CDocument* pDocument);
+    void AttachFrame(QMdiSubWindow* pFrame, CDocument* pDocument);
     void ShowFrame(QMdiSubWindow* pFrame);
     void AddDocument(CDocument* pDocument);
     void RemoveDocument(CDocument* pDocument);
