@@ -10,6 +10,7 @@
 #include "docview/View.h"
 #include "model/ViewPort.h"
 #include "ModalAnswerer.h"
+#include "PickerAnswers.h"
 #include "ModelTestSupport.h"
 
 #include <QDir>
@@ -84,20 +85,6 @@ inline void FlushDeletes()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Answers the template picker in save mode: types the name and presses OK.
-inline CModalAnswerer::Answer SaveAsName(const QString& strName)
-{
-    return [strName](QWidget* pModal) {
-        auto* pPicker = qobject_cast<CTemplatePicker*>(pModal);
-        if (pPicker == nullptr) {
-            pModal->close();
-            return;
-        }
-        pPicker->NameEdit()->setText(strName);
-        CModalAnswerer::ClickButton(pPicker, QStringLiteral("&OK"));
-    };
 }
 
 inline CModalAnswerer::Answer CancelPicker()

@@ -12,6 +12,7 @@
 
 #include "ModalAnswerer.h"
 #include "ModelTestSupport.h"
+#include "PickerAnswers.h"
 #include "ScriptedPrompter.h"
 
 #include <QAction>
@@ -48,20 +49,6 @@ QString WriteFile(const QString& strPath, const QByteArray& content)
 QByteArray PackedFile(const QByteArray& body)
 {
     return Packed(body);
-}
-
-// Answers the template picker in save mode with a name.
-CModalAnswerer::Answer SaveAsName(const QString& strName)
-{
-    return [strName](QWidget* pModal) {
-        auto* pPicker = qobject_cast<CTemplatePicker*>(pModal);
-        if (pPicker == nullptr) {
-            pModal->close();
-            return;
-        }
-        pPicker->NameEdit()->setText(strName);
-        CModalAnswerer::ClickButton(pModal, QStringLiteral("&OK"));
-    };
 }
 
 } // namespace
