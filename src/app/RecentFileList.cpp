@@ -22,12 +22,17 @@ CRecentFileList::CRecentFileList(int nMaxSize)
 
 void CRecentFileList::Add(const QString& strPath)
 {
-    m_entries.removeIf([&strPath](const QString& strEntry) {
-        return strEntry.compare(strPath, FileNameCaseSensitivity()) == 0;
-    });
+    Remove(strPath);
     m_entries.prepend(strPath);
     while (m_entries.size() > m_nMaxSize)
         m_entries.removeLast();
+}
+
+void CRecentFileList::Remove(const QString& strPath)
+{
+    m_entries.removeIf([&strPath](const QString& strEntry) {
+        return strEntry.compare(strPath, FileNameCaseSensitivity()) == 0;
+    });
 }
 
 void CRecentFileList::ReadList(QSettings& settings)

@@ -14,6 +14,8 @@ public:
     // Puts the path at the top; a path already listed moves up instead of
     // appearing twice, and the oldest entry falls off a full list.
     void Add(const QString& strPath);
+    // Takes the path off the list (an entry whose file no longer opens).
+    void Remove(const QString& strPath);
     const QStringList& Entries() const { return m_entries; }
     int GetMaxSize() const { return m_nMaxSize; }
 

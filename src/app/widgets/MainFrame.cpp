@@ -69,7 +69,7 @@ QStringList DroppedFiles(const QMimeData* pData)
 
 } // namespace
 
-CMainFrame::CMainFrame(const CRecentFileList& recentFiles, QWidget* pParent)
+CMainFrame::CMainFrame(CRecentFileList& recentFiles, QWidget* pParent)
     : QMainWindow(pParent)
     , m_recentFiles(recentFiles)
     , m_pMdiArea(new QMdiArea(this))
@@ -329,8 +329,10 @@ void CMainFrame::UpdateRecentFileMenu()
             pAction->setEnabled(m_pDocManager != nullptr);
             const QString strPath = entries.at(i);
             connect(pAction, &QAction::triggered, this, [this, strPath] {
-                if (m_pDocManager != nullptr)
-                    m_pDocManager->OpenDocumentFile(strPath);
+                // An entry whose file no longer opens leaves the list; the
+                // menu is built again the next time it shows.
+                if (m_pDocManager != nullptr && m_pDocManager->OpenDocumentFile(strPath) == nullptr)
+                    m_recentFiles.Remove(strPath);
             });
             m_recentFileActions.append(pAction);
         }

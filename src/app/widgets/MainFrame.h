@@ -35,7 +35,7 @@ public:
     static constexpr int kMenuNoDocument = 128;
     static constexpr int kMenuTemplate = 131;
 
-    explicit CMainFrame(const CRecentFileList& recentFiles, QWidget* pParent = nullptr);
+    explicit CMainFrame(CRecentFileList& recentFiles, QWidget* pParent = nullptr);
     ~CMainFrame() override;
 
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
@@ -101,7 +101,7 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     void UpdateFrameTitle();
 
-    const CRecentFileList& m_recentFiles;
+    CRecentFileList& m_recentFiles;
     QMdiArea* m_pMdiArea;
     CDocManager* m_pDocManager = nullptr;
     CCmdTarget* m_pApplicationTarget = nullptr;

@@ -401,6 +401,20 @@ void TestDocumentWindows::recentEntryOpensItsFile()
     QCOMPARE(fixture.manager.GetActiveDocument()->GetPathName(), strRose);
     // The opened file moves to the top.
     QCOMPARE(fixture.recent.Entries(), (QStringList { strRose, strIris }));
+
+    // An entry whose file is gone is reported and leaves the list.
+    QVERIFY(QFile::remove(strIris));
+    pFile = Menu(fixture.frame, "&File"); // the template document's menus are up now
+    emit pFile->aboutToShow();
+    pEntry = nullptr;
+    for (QAction* pAction : pFile->actions())
+        if (pAction->text() == QStringLiteral("&2 ") + strIris)
+            pEntry = pAction;
+    QVERIFY(pEntry != nullptr);
+    pEntry->trigger();
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(fixture.manager.GetDocuments().size(), 1);
+    QCOMPARE(fixture.recent.Entries(), (QStringList { strRose }));
 }
 
 void TestDocumentWindows::clickCreateAreaSaveAndReadBack()
