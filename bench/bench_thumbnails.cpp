@@ -191,12 +191,4 @@ BENCHMARK(BM_VisibleThumbnails)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->
 BENCHMARK(BM_ScrollThroughAndBack)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+#include "BenchWidgetsMain.h"

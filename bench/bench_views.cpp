@@ -336,12 +336,4 @@ BENCHMARK(BM_ScrollStep)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_ClickNewRegion)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PenStroke)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+#include "BenchWidgetsMain.h"

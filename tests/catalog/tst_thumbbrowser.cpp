@@ -33,7 +33,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -893,25 +892,22 @@ void TestThumbBrowser::deleteTwoOfThree()
 
 void TestThumbBrowser::deleteFailure_data()
 {
-    QTest::addColumn<bool>("bReadOnlyFolder"); // else the file vanishes behind the control's back
-    QTest::addColumn<QStringList>("strLeft");
+    // What stands at the place of the middle file when the three are deleted:
+    // nothing (it vanished behind the control's back), or a folder that holds
+    // a file, which no one, not even the superuser, can delete as a file.
+    QTest::addColumn<bool>("bFolderInPlace");
+    QTest::addColumn<QStringList>("strEntriesLeft");
     QTest::addColumn<int>("nError");
-    QTest::addColumn<int>("nMessages");
-    QTest::addColumn<int>("nCount");
 
-    QTest::newRow("file gone meanwhile") << false << QStringList{} << ENOENT << 1 << 1;
-    QTest::newRow("read-only folder") << true << QStringList{"f00.png", "f01.png", "f02.png"} << EACCES << 2 << 3;
+    QTest::newRow("file gone meanwhile") << false << QStringList{} << ENOENT;
+    QTest::newRow("folder in its place") << true << QStringList{"f01.png"} << ENOTEMPTY;
 }
 
 void TestThumbBrowser::deleteFailure()
 {
-    QFETCH(bool, bReadOnlyFolder);
-    QFETCH(QStringList, strLeft);
+    QFETCH(bool, bFolderInPlace);
+    QFETCH(QStringList, strEntriesLeft);
     QFETCH(int, nError);
-    QFETCH(int, nMessages);
-    QFETCH(int, nCount);
-    if (bReadOnlyFolder && ::geteuid() == 0)
-        QSKIP("permissions do not stop the superuser from deleting");
 
     QTemporaryDir dir;
     const QString strFolder = MakeTextures(dir, QStringLiteral("t"), Numbered(3));
@@ -921,22 +917,22 @@ void TestThumbBrowser::deleteFailure()
     ShowWithViewport(browser, QSize(170, 120));
     Click(browser, CellCentre(0));
     Click(browser, CellCentre(2), Qt::ShiftModifier);
-    if (bReadOnlyFolder) {
-        QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::ExeOwner);
-        Click(browser, CellCentre(0));
-        Click(browser, CellCentre(2), Qt::ControlModifier);
-    } else {
-        QVERIFY(QFile::remove(strFolder + QStringLiteral("f01.png")));
+    const QString strMiddle = strFolder + QStringLiteral("f01.png");
+    QVERIFY(QFile::remove(strMiddle));
+    if (bFolderInPlace) {
+        QVERIFY(QDir().mkdir(strMiddle));
+        QFile inside(strMiddle + QStringLiteral("/inside"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
     }
 
     CMessageAnswerer answerer;
     browser.DeleteSelected();
-    QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    // One message for the one failure, whose cell stays; the other two files go.
     const QString strExpected = ApplicationTitle() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(nError));
-    QCOMPARE(answerer.m_messages, QStringList(nMessages, strExpected));
-    QCOMPARE(FilesIn(strFolder), strLeft);
-    QCOMPARE(browser.GetCount(), nCount);
+    QCOMPARE(answerer.m_messages, QStringList{strExpected});
+    QCOMPARE(QDir(strFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), strEntriesLeft);
+    QCOMPARE(browser.GetCount(), 1);
     QVERIFY(browser.GetSelection().isEmpty());
     QCOMPARE(browser.GetFocus(), -1);
 }
