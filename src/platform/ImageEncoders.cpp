@@ -1,5 +1,7 @@
 #include "platform/ImageEncoders.h"
 
+#include <algorithm>
+
 const QList<ImageCodecInfo>& GetImageEncoders()
 {
     // Identifiers are the program's own; they only have to stay stable.
@@ -21,4 +23,30 @@ const QList<ImageCodecInfo>& GetImageEncoders()
           QStringLiteral("image/png") },
     };
     return encoders;
+}
+
+QList<EncoderParameterInfo> GetEncoderParameterList(const QUuid& clsid)
+{
+    const QList<ImageCodecInfo>& encoders = GetImageEncoders();
+    const auto it = std::find_if(encoders.begin(), encoders.end(),
+                                 [&clsid](const ImageCodecInfo& info) { return info.Clsid == clsid; });
+    if (it == encoders.end())
+        return {};
+    if (it->MimeType == QLatin1String("image/jpeg")) {
+        return {
+            { EncoderParameterKind::Transformation, EncoderParameterValueType::Long,
+              { kTransformRotate90, kTransformRotate180, kTransformRotate270, kTransformFlipHorizontal,
+                kTransformFlipVertical } },
+            { EncoderParameterKind::Quality, EncoderParameterValueType::LongRange, { 0, 100 } },
+        };
+    }
+    if (it->MimeType == QLatin1String("image/tiff")) {
+        return {
+            { EncoderParameterKind::Compression, EncoderParameterValueType::Long,
+              { kTiffCompressionLzw, kTiffCompressionCcitt3, kTiffCompressionCcitt4, kTiffCompressionRle,
+                kTiffCompressionNone } },
+            { EncoderParameterKind::ColorDepth, EncoderParameterValueType::Long, { 1, 4, 8, 24, 32 } },
+        };
+    }
+    return {};
 }
