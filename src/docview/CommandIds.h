@@ -10,6 +10,7 @@ inline constexpr int kClose = 57602;
 inline constexpr int kSave = 57603;
 inline constexpr int kSaveAs = 57604;
 inline constexpr int kExport = 32791;
+inline constexpr int kPrint = 57607;
 inline constexpr int kConnectionSetup = 32805;
 inline constexpr int kDownload = 32804;
 inline constexpr int kSendToServer = 32806;

@@ -70,10 +70,8 @@ CDocument* CDocManager::OpenDocumentFile(const QString& strPath)
     CDocTemplate* pDocTemplate = FindDocTemplate(strNormal);
     if (pDocTemplate == nullptr) {
         const QString strShown = QDir::toNativeSeparators(strNormal);
-        const QString strText = strNormal.endsWith(QLatin1String(".clr"), Qt::CaseInsensitive)
-            ? tr("Cannot open \"%1\": this version of the program cannot open mosavelles yet.").arg(strShown)
-            : tr("Cannot open \"%1\": it is not a document of this program.").arg(strShown);
-        AppPrompter().ShowMessage(strText, QString(), MessageButtons::Ok);
+        AppPrompter().ShowMessage(tr("Cannot open \"%1\": it is not a document of this program.").arg(strShown),
+                                  QString(), MessageButtons::Ok);
         return nullptr;
     }
     CDocument* pDocument = OpenNewDocument(pDocTemplate, [&strNormal](CDocument* pNew) {

@@ -4,12 +4,14 @@
 #include "model/TemplateModel.h"
 #include "support/PictureMemory.h"
 
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,25 @@ QRect OutwardRect(const QPointF& topLeft, const QPointF& bottomRight)
 {
     return QRect(QPoint(static_cast<int>(std::floor(topLeft.x())) - 1, static_cast<int>(std::floor(topLeft.y())) - 1),
                  QPoint(static_cast<int>(std::ceil(bottomRight.x())), static_cast<int>(std::ceil(bottomRight.y()))));
+}
+
+// The union of many regions, two at a time in rounds, so that each
+// rectangle takes part in a logarithmic number of unions rather than one per
+// region added.
+QRegion UniteRegions(std::vector<QRegion> regions)
+{
+    if (regions.empty())
+        return {};
+    while (regions.size() > 1) {
+        std::vector<QRegion> united;
+        united.reserve((regions.size() + 1) / 2);
+        for (size_t i = 0; i + 1 < regions.size(); i += 2)
+            united.push_back(regions[i].united(regions[i + 1]));
+        if (regions.size() % 2 != 0)
+            united.push_back(std::move(regions.back()));
+        regions = std::move(united);
+    }
+    return regions.front();
 }
 
 } // namespace
@@ -185,6 +206,24 @@ void CTintoveraViewBase::InvalidateModelRegion(const QRegion& modelRegion)
     }
 }
 
+void CTintoveraViewBase::InvalidateAreaFill(int nArea)
+{
+    const CTemplateModel* pModel = GetModel();
+    const CArea* pArea = pModel != nullptr ? pModel->GetArea(nArea) : nullptr;
+    if (pArea == nullptr)
+        return;
+    QHash<QString, const QRegion*> regions;
+    for (int i = 0; i < pModel->GetRegionCount(); ++i) {
+        const CRegion* pRegion = pModel->GetRegion(i);
+        regions.insert(pRegion->GetName(), &pRegion->GetRegion().GetRegion());
+    }
+    std::vector<QRegion> members;
+    for (const QString& strMember : pArea->GetMembers())
+        if (const QRegion* pRegion = regions.value(strMember))
+            members.push_back(*pRegion);
+    InvalidateModelRegion(UniteRegions(std::move(members)));
+}
+
 void CTintoveraViewBase::InvalidateModel()
 {
     const auto invalidate = [](CTintoveraViewBase* pBase) {
@@ -257,11 +296,8 @@ void CTintoveraViewBase::RenderDirty(const QRegion& area)
     if (pModel == nullptr || m_backBuffer.isNull() || render.isEmpty())
         return;
     QPainter painter(&m_backBuffer);
-    // Clipped to exactly the pixels asked for, the render gives them as a
-    // full render would.
-    if (render != QRegion(ModelBounds()))
-        painter.setClipRegion(render);
-    pModel->Render(painter, false);
+    // Only the pixels asked for are drawn, as a full render would draw them.
+    pModel->Render(painter, false, render);
     m_dirty -= render;
 }
 

@@ -45,6 +45,9 @@ public:
     // Has every view of the document render these model pixels again and
     // repaint them.
     void InvalidateModelRegion(const QRegion& modelRegion);
+    // The area's fill changed: every view of the document renders its
+    // regions again, and nothing else.
+    void InvalidateAreaFill(int nArea);
     // Has every view of the document render the whole model again.
     void InvalidateModel();
     // Repaints the whole window from the back buffer (zoom or scroll changed).

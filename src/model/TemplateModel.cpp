@@ -49,6 +49,15 @@ void CTemplateModel::Reset()
     m_strName.clear();
 }
 
+void CTemplateModel::Clear()
+{
+    Reset();
+    m_regions.clear();
+    m_mask.DeleteObject();
+    m_nWidth = 0;
+    m_nHeight = 0;
+}
+
 void CTemplateModel::DeselectAllRegions()
 {
     for (const auto& pRegion : m_regions)

@@ -10,6 +10,7 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,8 @@ public:
     // Empties the areas, outlines, shapes, strings and name; the regions,
     // mask, size, flags, view and kind stay.
     void Reset();
+    // Reset, and the regions, the mask and the size go too: nothing is left.
+    void Clear();
     // Reads a template or mosavelle file (packed or plain), or imports a
     // drawing by its extension (".wmf", ".emf", ".dxf", in any letter case).
     // False when the file cannot be opened or read as what its name says.
@@ -112,6 +115,11 @@ public:
     // the outlines (when smooth lines is on or when exporting). Refreshes the
     // cached fills of regions whose area image changed and clears the flags.
     void Render(QPainter& painter, bool bExport);
+    // The same picture as Render, drawn only within the model pixels of
+    // rArea; nothing outside them is touched. Regions and outlines away from
+    // those pixels cost a box test each, and no clip is set but for the
+    // outlines that pass them.
+    void Render(QPainter& painter, bool bExport, const QRegion& area);
     void DrawOutlines(QPainter& painter, float fPenWidth, bool bAntiAlias) const;
     // The fill image of the first area with an image that lists the name;
     // bChanged is that area's fill changed flag.

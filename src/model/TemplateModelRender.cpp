@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,84 @@ qint64 FillPictureBytes(const std::vector<CArea>& areas, const std::vector<std::
     return nBytes;
 }
 
+// How far beyond its control points a path's stroke of width 1 may reach:
+// half the pen, and the miter of a sharp corner (Qt limits it to twice the
+// pen width), and a pixel of anti-aliasing.
+constexpr int kMiterReach = 4;
+
+// The rectangles of a region in their bands, found by position: the parts
+// of another region that fall inside come without region arithmetic over
+// the whole of either.
+class CRectBands {
+public:
+    explicit CRectBands(const QRegion& region)
+        : m_rects(region.begin(), region.end())
+        , m_bounds(region.boundingRect())
+    {
+    }
+
+    // Calls part(rect) for every non-empty intersection of a rectangle of
+    // the region with a rectangle of these bands that lies within box.
+    // Both hold disjoint rectangles, so the parts are disjoint and together
+    // make the intersection of the two.
+    template <typename Part>
+    void ForEachPart(const QRegion& region, const QRect& box, Part part) const
+    {
+        const QRect within = box & m_bounds;
+        if (within.isEmpty())
+            return;
+        const auto [first, last] = Candidates(within);
+        if (first == last)
+            return;
+        for (const QRect& rect : region) {
+            if (!rect.intersects(within))
+                continue;
+            for (auto it = first; it != last; ++it) {
+                const QRect common = rect & *it;
+                if (!common.isEmpty())
+                    part(common);
+            }
+        }
+    }
+
+    // The rectangles of these bands that meet the box, cut to it.
+    QRegion Near(const QRect& box) const
+    {
+        const QRect within = box & m_bounds;
+        if (within.isEmpty())
+            return {};
+        const auto [first, last] = Candidates(within);
+        // Rectangles of bands cut to a box are still in bands: the region
+        // takes them as they are, without a union per rectangle.
+        std::vector<QRect> parts;
+        for (auto it = first; it != last; ++it) {
+            const QRect common = *it & within;
+            if (!common.isEmpty())
+                parts.push_back(common);
+        }
+        QRegion near;
+        near.setRects(parts.data(), static_cast<int>(parts.size()));
+        return near;
+    }
+
+private:
+    using Iterator = std::vector<QRect>::const_iterator;
+
+    // The rectangles of the bands that meet the box's rows. Bands are sorted
+    // by their top and do not overlap, so their bottoms are sorted too.
+    std::pair<Iterator, Iterator> Candidates(const QRect& box) const
+    {
+        const auto first = std::lower_bound(m_rects.cbegin(), m_rects.cend(), box.top(),
+                                            [](const QRect& rect, int nTop) { return rect.bottom() < nTop; });
+        const auto last = std::upper_bound(first, m_rects.cend(), box.bottom(),
+                                           [](int nBottom, const QRect& rect) { return nBottom < rect.top(); });
+        return { first, last };
+    }
+
+    std::vector<QRect> m_rects;
+    QRect m_bounds;
+};
+
 } // namespace
 
 void CTemplateModel::DrawOutlines(QPainter& painter, float fPenWidth, bool bAntiAlias) const
@@ -176,30 +256,48 @@ const QImage* CTemplateModel::FindRegionFill(const QString& strName, bool& bChan
 
 void CTemplateModel::Render(QPainter& painter, bool bExport)
 {
-    // The mask covers the whole picture, white where it is not black.
-    if (!bExport && !m_mask.IsNull() && m_mask.GetWidth() >= m_nWidth && m_mask.GetHeight() >= m_nHeight) {
-        painter.drawImage(0, 0, m_mask.GetColourImage());
-    } else {
-        painter.fillRect(QRect(0, 0, m_nWidth, m_nHeight), Qt::white);
-        if (!bExport && !m_mask.IsNull())
-            painter.drawImage(0, 0, m_mask.GetColourImage());
+    Render(painter, bExport, QRegion(0, 0, m_nWidth, m_nHeight));
+}
+
+void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rArea)
+{
+    const QRect visible(0, 0, m_nWidth, m_nHeight);
+    const QRegion area = rArea & visible;
+    const CRectBands bands(area);
+    const bool bWhole = area == QRegion(visible);
+    // The mask covers the picture, white where it is not black.
+    const bool bMaskCovers =
+        !bExport && !m_mask.IsNull() && m_mask.GetWidth() >= m_nWidth && m_mask.GetHeight() >= m_nHeight;
+    if (!bMaskCovers) {
+        for (const QRect& rect : area)
+            painter.fillRect(rect, Qt::white);
+    }
+    if (!bExport && !m_mask.IsNull()) {
+        const QImage& maskImage = m_mask.GetColourImage();
+        if (bWhole) {
+            painter.drawImage(0, 0, maskImage);
+        } else {
+            for (const QRect& rect : area)
+                painter.drawImage(rect.topLeft(), maskImage, rect);
+        }
     }
     // Fill pictures cover only what can be seen of a region, and together
     // with the fill images no more than the machine can hold.
-    const QRect visible(0, 0, m_nWidth, m_nHeight);
     qint64 nFillBytes = FillPictureBytes(m_areas, m_regions);
     const QHash<QString, RegionFill> fills = RegionFills(m_areas);
     for (const auto& pRegion : m_regions) {
         const auto [pFill, bChanged] = fills.value(pRegion->GetName());
         const QRegion& region = pRegion->GetRegion().GetRegion();
+        const QRect box = region.boundingRect();
         if (pRegion->IsSelected() && !bExport && !m_bCorrectionMode && pFill == nullptr) {
-            for (const QRect& rect : region)
-                painter.fillRect(rect, kSelectionRed);
+            bands.ForEachPart(region, box, [&painter](const QRect& part) { painter.fillRect(part, kSelectionRed); });
             continue;
         }
         if (pFill == nullptr)
             continue;
         QImage* pBitmap = pRegion->GetFillBitmap();
+        // A changed fill is made again wherever the region lies: its old
+        // picture would otherwise outlive the flag that is cleared below.
         if (bChanged) {
             if (pBitmap != nullptr)
                 nFillBytes -= pBitmap->sizeInBytes();
@@ -222,16 +320,42 @@ void CTemplateModel::Render(QPainter& painter, bool bExport)
         // clipping to the region, without the cost of a clip.
         const QPoint origin = pRegion->GetFillBitmapOrigin();
         const QRect covered(origin, pBitmap->size());
-        for (const QRect& rect : region) {
+        bands.ForEachPart(region, box & covered, [&](const QRect& rect) {
             const QRect part = rect & covered;
             if (!part.isEmpty())
                 painter.drawImage(part.topLeft(), *pBitmap, part.translated(-origin));
+        });
+    }
+    if (m_bSmoothLines || bExport) {
+        if (bWhole) {
+            DrawOutlines(painter, 1.0f, m_bSmoothLines);
+        } else {
+            // Each outline is clipped to the part of the area near it, which
+            // is cheap to clip to: strokes drawn again over their own pixels
+            // outside the area would darken the smooth edges there.
+            QPen pen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            painter.save();
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            if (m_bSmoothLines)
+                painter.setRenderHint(QPainter::Antialiasing, true);
+            for (const auto& pOutline : m_outlines) {
+                const QPainterPath path = pOutline->GetPath().ToPainterPath();
+                // A pen of width 1 reaches a pixel beyond the path; the mitre
+                // of a sharp corner reaches further.
+                const QRect reach = path.controlPointRect().toAlignedRect().adjusted(-kMiterReach, -kMiterReach,
+                                                                                      kMiterReach, kMiterReach);
+                const QRegion near = bands.Near(reach);
+                if (near.isEmpty())
+                    continue;
+                painter.setClipRegion(near);
+                painter.drawPath(path);
+            }
+            painter.restore();
         }
     }
-    if (m_bSmoothLines || bExport)
-        DrawOutlines(painter, 1.0f, m_bSmoothLines);
-    for (CArea& area : m_areas)
-        area.ClearFillChanged();
+    for (CArea& changed : m_areas)
+        changed.ClearFillChanged();
 }
 
 void CTemplateModel::FitOutlines(int x, int y, int nWidth, int nHeight)

@@ -133,6 +133,10 @@ void CMainFrame::CreateActions()
     Describe(AddAction(Cmd::kSaveAs, tr("Save &As...")), tr("Save the active document with a new name"),
              tr("Save As"));
     Describe(AddAction(Cmd::kExport, tr("Export..."), "export"), tr("Export"), tr("Export"));
+    // Printing has no menu item, only its shortcut, which the window itself carries.
+    QAction* pPrint = AddAction(Cmd::kPrint, tr("&Print...\tCtrl+P"));
+    pPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(pPrint);
     AddAction(Cmd::kConnectionSetup, tr("Connec&tion setup..."));
     AddAction(Cmd::kDownload, tr("&Download..."));
     AddAction(Cmd::kSendToServer, tr("Send to ser&ver..."));
@@ -201,8 +205,9 @@ void CMainFrame::RegisterCommands()
     AddCommand(Cmd::kArrangeIcons, [this] { OnArrangeIcons(); });
 }
 
-QMenu* CMainFrame::CreateFileMenu(bool bDocument)
+QMenu* CMainFrame::CreateFileMenu(int nMenuId)
 {
+    const bool bDocument = nMenuId != kMenuNoDocument;
     auto* pMenu = new QMenu(tr("&File"), this);
     pMenu->addAction(m_actions.value(Cmd::kNewMosavelle));
     pMenu->addAction(m_actions.value(Cmd::kOpen));
@@ -212,12 +217,16 @@ QMenu* CMainFrame::CreateFileMenu(bool bDocument)
         pMenu->addAction(m_actions.value(Cmd::kSave));
         pMenu->addAction(m_actions.value(Cmd::kSaveAs));
     }
+    if (nMenuId == kMenuMosavelle) {
+        pMenu->addSeparator();
+        pMenu->addAction(m_actions.value(Cmd::kExport));
+    }
     pMenu->addSeparator();
     m_recentFilesEnd.insert(pMenu, pMenu->addSeparator());
     pMenu->addAction(m_actions.value(Cmd::kConnectionSetup));
     pMenu->addAction(m_actions.value(Cmd::kDownload));
     pMenu->addSeparator();
-    if (bDocument) {
+    if (nMenuId == kMenuTemplate) {
         pMenu->addAction(m_actions.value(Cmd::kSendToServer));
         pMenu->addSeparator();
     }
@@ -241,11 +250,17 @@ void CMainFrame::CreateMenus()
         return pMenu;
     };
     m_menus.insert(kMenuNoDocument,
-                   { CreateFileMenu(false), menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
+                   { CreateFileMenu(kMenuNoDocument), menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
+                     menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
+    m_menus.insert(kMenuMosavelle,
+                   { CreateFileMenu(kMenuMosavelle),
+                     menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
+                     menu(tr("Template"), { Cmd::kSelectTemplate }),
+                     menu(tr("&Window"), { Cmd::kNewWindow, Cmd::kCascade, Cmd::kTile, Cmd::kArrangeIcons }),
                      menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
     m_menus.insert(
         kMenuTemplate,
-        { CreateFileMenu(true),
+        { CreateFileMenu(kMenuTemplate),
           menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas, Cmd::kTexturesGroups }),
           menu(tr("Template"),
                { Cmd::kDeselectAllRegions, 0, Cmd::kCreateAreaFromSelection, Cmd::kAddSelectionToArea,

@@ -27,12 +27,14 @@ class CView;
 // action per command; a command goes to the first target on its route that
 // has it (active view, its document, the child frame, this frame, the
 // application) and is disabled where none has it. The menus are those of
-// the active document's type (128 without a document, 131 for templates).
+// the active document's type (128 without a document, 129 for mosavelles,
+// 131 for templates).
 class CMainFrame : public QMainWindow, public CCmdTarget, public IAreasPanelHost {
     Q_OBJECT
 
 public:
     static constexpr int kMenuNoDocument = 128;
+    static constexpr int kMenuMosavelle = 129;
     static constexpr int kMenuTemplate = 131;
 
     explicit CMainFrame(CRecentFileList& recentFiles, QWidget* pParent = nullptr);
@@ -43,7 +45,7 @@ public:
     QToolBar* GetToolBar() const { return m_pToolBar; }
     // The action of a command id, shared by menus and toolbar; null for none.
     QAction* GetAction(int nId) const { return m_actions.value(nId); }
-    // The menu set shown now: kMenuNoDocument or kMenuTemplate.
+    // The menu set shown now: kMenuNoDocument, kMenuMosavelle or kMenuTemplate.
     int GetMenuId() const { return m_nMenuId; }
 
     // Documents open through this manager: recent entries, dropped files,
@@ -91,7 +93,7 @@ private:
     void CreateActions();
     void RegisterCommands();
     void CreateMenus();
-    QMenu* CreateFileMenu(bool bDocument);
+    QMenu* CreateFileMenu(int nMenuId);
     void CreateBars();
     void ShowMenus(int nMenuId);
     QList<CCmdTarget*> CommandRoute() const;

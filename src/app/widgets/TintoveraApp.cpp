@@ -5,19 +5,25 @@
 #include "app/FolderSettings.h"
 #include "app/SettingsStore.h"
 #include "app/widgets/AboutDialog.h"
+#include "app/widgets/ChildFrame.h"
 #include "app/widgets/InstanceChannel.h"
 #include "app/widgets/MainFrame.h"
 #include "app/widgets/TemplateFrame.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
+#include "docview/TintoveraDoc.h"
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
+#include "docview/TintoveraView.h"
+#include "catalog/MosavellePicker.h"
 #include "server/widgets/ConnectionSetupDialog.h"
 #include "support/Prompter.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QSettings>
 
 int g_nextMosavelleNumber = 1;
@@ -26,11 +32,13 @@ int g_nextTemplateNumber = 1;
 CTintoveraApp::CTintoveraApp()
 {
     AddCommand(Cmd::kImportDrawing, [this] { OnImportDrawing(); });
+    AddCommand(Cmd::kNewMosavelle, [this] { OnNewMosavelle(); });
+    AddCommand(Cmd::kOpen, [this] { OnOpenMosavelle(); });
 }
 
 CTintoveraApp::~CTintoveraApp() = default;
 
-bool CTintoveraApp::InitInstance(const QStringList& arguments, const QString& strChannelName)
+void CTintoveraApp::CreateFrameAndTypes()
 {
     g_folders.startFolder = QDir::toNativeSeparators(QDir::currentPath());
 
@@ -47,12 +55,20 @@ bool CTintoveraApp::InitInstance(const QStringList& arguments, const QString& st
         [this] { OnConnectionSetup(); });
 
     m_pDocManager = std::make_unique<CDocManager>(m_pMainFrame->GetMdiArea(), &m_recentFiles);
+    m_pMosavelleDocTemplate = m_pDocManager->AddDocTemplate(std::make_unique<CDocTemplate>(
+        QStringLiteral(".clr"), CMainFrame::kMenuMosavelle, [] { return new CTintoveraDoc; },
+        [] { return new CChildFrame; }, [](CDocument* pDocument) { return new CTintoveraView(pDocument); }));
     m_pTemplateDocTemplate = m_pDocManager->AddDocTemplate(std::make_unique<CDocTemplate>(
         QStringLiteral(".ctp"), CMainFrame::kMenuTemplate, [] { return new CTintoveraTemplateDoc; },
         [] { return new CTemplateFrame; },
         [](CDocument* pDocument) { return new CTintoveraTemplateView(pDocument); }));
     m_pMainFrame->SetDocManager(m_pDocManager.get());
     m_pMainFrame->SetApplicationTarget(this);
+}
+
+bool CTintoveraApp::InitInstance(const QStringList& arguments, const QString& strChannelName)
+{
+    CreateFrameAndTypes();
 
     if (!strChannelName.isEmpty()) {
         m_pChannel = std::make_unique<CInstanceChannel>();
@@ -79,6 +95,60 @@ int CTintoveraApp::ExitInstance()
     CSettingsStore(settings, CSettingsStore::KeyFileFor(settings)).Write(g_connection, g_folders);
     m_recentFiles.WriteList(settings);
     return 0;
+}
+
+int CTintoveraApp::PrintDocumentFile(const QString& strPath, QPrinter& printer)
+{
+    CreateFrameAndTypes();
+    const QString strShown = QDir::toNativeSeparators(QFileInfo(strPath).absoluteFilePath());
+    if (!printer.isValid()) {
+        AppPrompter().ShowMessage(QObject::tr("\"%1\" cannot be printed: there is no printer.").arg(strShown),
+                                  QString(), MessageButtons::Ok);
+        return 1;
+    }
+    // The document manager has told the user why a file does not open.
+    CDocument* pDocument = m_pDocManager->OpenDocumentFile(strPath);
+    if (pDocument == nullptr)
+        return 1;
+    auto* pView = dynamic_cast<CTintoveraView*>(pDocument->GetFirstView());
+    if (pView == nullptr) {
+        AppPrompter().ShowMessage(QObject::tr("\"%1\" cannot be printed: only mosavelles are printed.").arg(strShown),
+                                  QString(), MessageButtons::Ok);
+        return 1;
+    }
+    if (!pView->PrintTo(printer)) {
+        AppPrompter().ShowMessage(QObject::tr("\"%1\" could not be printed.").arg(strShown), QString(),
+                                  MessageButtons::Ok);
+        return 1;
+    }
+    return 0;
+}
+
+CDocument* CTintoveraApp::OnNewMosavelle()
+{
+    if (!m_pDocManager)
+        return nullptr;
+    return m_pDocManager->OpenNewDocument(m_pMosavelleDocTemplate, [](CDocument* pDocument) {
+        pDocument->SetTitle(QStringLiteral("Mosavelle%1").arg(g_nextMosavelleNumber++));
+        static_cast<CTintoveraDoc*>(pDocument)->ConnectFirstView();
+        return true;
+    });
+}
+
+void CTintoveraApp::OnOpenMosavelle()
+{
+    QString strPath;
+    {
+        CMosavellePicker picker;
+        picker.SetPickerMode(0);
+        if (picker.exec() != QDialog::Accepted)
+            return;
+        strPath = picker.GetFocusedPath();
+    }
+    // Nothing focused, or a file that is no mosavelle: nothing opens, nothing is said.
+    if (!strPath.endsWith(QLatin1String(".clr"), Qt::CaseInsensitive))
+        return;
+    OpenDocumentFile(strPath);
 }
 
 CDocument* CTintoveraApp::OpenDocumentFile(const QString& strPath)

@@ -12,6 +12,7 @@ class CDocTemplate;
 class CDocument;
 class CInstanceChannel;
 class CMainFrame;
+class QPrinter;
 
 // Number in the title of the next new mosavelle (Mosavelle1, Mosavelle2, ...);
 // counts up for the whole run and is never reused.
@@ -43,6 +44,11 @@ public:
     // changed. main() runs it after a failed start too, so that settings read
     // at start-up are never lost.
     int ExitInstance();
+    // The desktop's print action: reads the settings and the document types
+    // as a start does, opens the document without showing a window and
+    // prints its picture on the printer without a dialog. 0 when it was
+    // printed; otherwise the user has been told why not.
+    int PrintDocumentFile(const QString& strPath, QPrinter& printer);
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     CDocManager* GetDocManager() const { return m_pDocManager.get(); }
@@ -54,15 +60,24 @@ public:
     // when the import failed or was cancelled.
     CDocument* ImportDrawing(const QString& strPath);
 
+    // A new empty mosavelle titled Mosavelle1, Mosavelle2, ...
+    CDocument* OnNewMosavelle();
+    // The mosavelle focused in the mosavelle picker, opened as any document.
+    void OnOpenMosavelle();
     void OnAppAbout();
     void OnConnectionSetup();
     void OnImportDrawing();
 
 private:
+    // Settings, working folders, main window and document types: what every
+    // start needs before it opens or shows anything.
+    void CreateFrameAndTypes();
+
     CRecentFileList m_recentFiles { kRecentFileCount };
     std::unique_ptr<CMainFrame> m_pMainFrame;
     // Destroyed before the main window: documents go before their views.
     std::unique_ptr<CDocManager> m_pDocManager;
     std::unique_ptr<CInstanceChannel> m_pChannel;
+    CDocTemplate* m_pMosavelleDocTemplate = nullptr;
     CDocTemplate* m_pTemplateDocTemplate = nullptr;
 };

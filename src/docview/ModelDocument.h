@@ -1,0 +1,46 @@
+#pragma once
+
+#include "docview/Document.h"
+#include "model/TemplateModel.h"
+
+// A document that holds one template model and keeps it in a file of the
+// packed container: the open, the safe save and the save prompt that
+// templates and mosavelles share. Each kind names its catalogue's picker for
+// the save names.
+class CModelDocument : public CDocument {
+    Q_OBJECT
+public:
+    CTemplateModel* GetModel() override { return &m_model; }
+
+    bool OnOpenDocument(const QString& strPath) override;
+    // Writes a temporary file beside the old one and renames it into place
+    // only once everything is written: a failure keeps the old file whole.
+    bool OnSaveDocument(const QString& strPath) override;
+    // Yes saves (through the picker when there is no path yet); the document
+    // closes after Yes even when that save did not happen.
+    bool SaveModified() override;
+
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    // Gives the model the first view as its view port and lets it set the
+    // scroll sizes; with no such view the model keeps none.
+    void ConnectFirstView();
+
+protected:
+    CModelDocument(int nDocumentKind, QObject* pParent);
+
+    // Asks for a folder and name in the document's catalogue; empty when cancelled.
+    virtual QString PickSavePath() = 0;
+    // The model has been read from a file (also from an empty one).
+    virtual void AfterLoad() { ConnectFirstView(); }
+    void OnViewRemoved(CView* pView) override;
+
+    CTemplateModel m_model;
+
+private:
+    void ReportSaveFailure();
+
+    // The view the model was given, so that its leaving is noticed.
+    CView* m_pModelView = nullptr;
+};
