@@ -55,7 +55,7 @@ void TestDocManager::pathsWithoutADocumentTypeAreRefused_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
-    QTest::newRow("mosavelle") << "Harbour.clr" << "this version of the program cannot open mosavelles yet.";
+    QTest::newRow("type not registered") << "Harbour.clr" << "it is not a document of this program.";
     QTest::newRow("picture") << "Harbour.png" << "it is not a document of this program.";
 }
 

@@ -186,7 +186,7 @@ void TestTintoveraApp::commandLinePathThatCannotOpenEndsTheProgram_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
-    QTest::newRow("mosavelle") << "Harbour View.clr" << "this version of the program cannot open mosavelles yet.";
+    QTest::newRow("no document") << "Harbour View.txt" << "it is not a document of this program.";
     QTest::newRow("missing template") << "Missing.ctp" << "";
 }
 
@@ -195,7 +195,7 @@ void TestTintoveraApp::commandLinePathThatCannotOpenEndsTheProgram()
     QFETCH(QString, fileName);
     QFETCH(QString, message);
     const QString strPath = m_pDir->filePath(fileName);
-    if (fileName.endsWith(".clr"))
+    if (fileName.endsWith(".txt"))
         WriteFile(strPath, PackedFile(RichBody()));
     CTintoveraApp app;
     QVERIFY(!app.InitInstance({ strPath }));

@@ -1,0 +1,274 @@
+#include "app/FolderSettings.h"
+#include "app/widgets/InstanceChannel.h"
+#include "app/widgets/MainFrame.h"
+#include "app/widgets/TintoveraApp.h"
+#include "docview/CommandIds.h"
+#include "docview/DocManager.h"
+#include "docview/TintoveraDoc.h"
+#include "docview/TintoveraView.h"
+
+#include "CellTemplate.h"
+#include "ModalAnswerer.h"
+#include "PickerAnswers.h"
+#include "ScriptedPrompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList MenuTexts(const QMainWindow& frame, const QString& strTitle)
+{
+    QStringList texts;
+    for (const QAction* pMenuAction : frame.menuBar()->actions()) {
+        if (pMenuAction->text() != strTitle)
+            continue;
+        emit pMenuAction->menu()->aboutToShow();
+        for (const QAction* pAction : pMenuAction->menu()->actions())
+            texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
+    }
+    return texts;
+}
+
+QStringList MenuTitles(const QMainWindow& frame)
+{
+    QStringList titles;
+    for (const QAction* pAction : frame.menuBar()->actions())
+        titles.append(pAction->text());
+    return titles;
+}
+
+} // namespace
+
+// The mosavelle's road through the application: new and opened mosavelles,
+// their menus, and the desktop's print action. Settings and the working
+// folders live in a temporary folder of each test.
+class TestMosavelleWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newMosavellesAreNumberedAndShowMenu129();
+    void mosavelleFilesOpenOnEveryPath_data();
+    void mosavelleFilesOpenOnEveryPath();
+    void openWithNothingFocusedOpensNothing();
+    void ctrlPShowsThePrintDialog();
+    void printAction_data();
+    void printAction();
+
+private:
+    QString WriteTiles(const QString& strPath) const;
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    QString m_strOldCurrent;
+    std::unique_ptr<CScriptedPrompter> m_pPrompter;
+};
+
+void TestMosavelleWindows::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pDir->isValid());
+    const QString strConfig = m_pDir->filePath("config");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strConfig);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strConfig);
+    m_strOldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_pDir->path()));
+    g_folders = FolderSettings();
+    m_pPrompter = std::make_unique<CScriptedPrompter>();
+}
+
+void TestMosavelleWindows::cleanup()
+{
+    m_pPrompter.reset();
+    QDir::setCurrent(m_strOldCurrent);
+}
+
+QString TestMosavelleWindows::WriteTiles(const QString& strPath) const
+{
+    CScriptedPrompter prompter;
+    CTemplateModel model;
+    BuildCellTemplate(model, QSize(300, 200), 2, 1);
+    model.SetAreaImage(0, SolidTexture(qRgb(255, 0, 0)));
+    return WriteModelFile(model, strPath) ? QFileInfo(strPath).canonicalFilePath() : QString();
+}
+
+void TestMosavelleWindows::newMosavellesAreNumberedAndShowMenu129()
+{
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame& frame = *app.GetMainFrame();
+    const int nFirst = g_nextMosavelleNumber;
+    QAction* pNew = frame.GetAction(Cmd::kNewMosavelle);
+    QVERIFY(pNew->isEnabled());
+    pNew->trigger();
+    pNew->trigger();
+    const QList<CDocument*>& documents = app.GetDocManager()->GetDocuments();
+    QCOMPARE(documents.size(), 2);
+    QCOMPARE(documents.at(0)->GetTitle(), QStringLiteral("Mosavelle%1").arg(nFirst));
+    QCOMPARE(documents.at(1)->GetTitle(), QStringLiteral("Mosavelle%1").arg(nFirst + 1));
+    for (CDocument* pDocument : documents) {
+        QVERIFY(qobject_cast<CTintoveraDoc*>(pDocument) != nullptr);
+        QVERIFY(!pDocument->IsModified());
+        QVERIFY(pDocument->GetPathName().isEmpty());
+        QCOMPARE(pDocument->GetModel()->GetWidth(), 0);
+        QCOMPARE(pDocument->GetModel()->GetDocumentKind(), int(CTemplateModel::kindMosavelle));
+    }
+    QCOMPARE(frame.GetMenuId(), int(CMainFrame::kMenuMosavelle));
+    QCOMPARE(MenuTitles(frame), (QStringList { "&File", "&View", "Template", "&Window", "&Help" }));
+    const QStringList file = MenuTexts(frame, "&File");
+    QCOMPARE(file.mid(0, 8), (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...",
+                                            "&Close", "&Save\tCtrl+S", "Save &As...", "-", "Export..." }));
+    QCOMPARE(file.mid(file.size() - 5), (QStringList { "-", "Connec&tion setup...", "&Download...", "-", "E&xit" }));
+    QVERIFY(!file.contains("Send to ser&ver..."));
+    QCOMPARE(MenuTexts(frame, "&View"), (QStringList { "&Toolbar", "&Status Bar", "Areas" }));
+    QCOMPARE(MenuTexts(frame, "Template"), QStringList { "Select template..." });
+    for (const int nId : { Cmd::kSelectTemplate, Cmd::kSave, Cmd::kSaveAs, Cmd::kClose, Cmd::kPrint })
+        QVERIFY2(frame.GetAction(nId)->isEnabled(), qPrintable(QString::number(nId)));
+    // Closed and opened again, the next one is numbered on.
+    app.GetDocManager()->CloseAllDocuments();
+    pNew->trigger();
+    QCOMPARE(app.GetDocManager()->GetActiveDocument()->GetTitle(), QStringLiteral("Mosavelle%1").arg(nFirst + 2));
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::mosavelleFilesOpenOnEveryPath_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("open command") << "open";
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("recent entry") << "recent";
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("second start") << "second start";
+}
+
+void TestMosavelleWindows::mosavelleFilesOpenOnEveryPath()
+{
+    QFETCH(QString, how);
+    QDir().mkpath(m_pDir->filePath("mosavelles"));
+    const QString strPath = WriteTiles(m_pDir->filePath("mosavelles/Tiles.clr"));
+    QVERIFY(!strPath.isEmpty());
+    const QString strChannel = QStringLiteral("tintovera-mosavelle-test-%1").arg(QCoreApplication::applicationPid());
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance(how == "command line" ? QStringList { strPath } : QStringList(),
+                             how == "second start" ? strChannel : QString()));
+    CMainFrame& frame = *app.GetMainFrame();
+    CModalAnswerer answers;
+    if (how == "open") {
+        answers.Add(PickFirstFile());
+        frame.GetAction(Cmd::kOpen)->trigger();
+        QCOMPARE(answers.Pending(), 0);
+    } else if (how == "recent") {
+        app.GetRecentFileList().Add(strPath);
+        frame.UpdateRecentFileMenu();
+        const QStringList file = MenuTexts(frame, "&File");
+        for (QAction* pAction : frame.menuBar()->actions().constFirst()->menu()->actions())
+            if (pAction->text().endsWith(QDir::toNativeSeparators(strPath)))
+                pAction->trigger();
+    } else if (how == "drop") {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(strPath) });
+        const QPoint point = frame.rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &enter);
+        QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &drop);
+    } else if (how == "second start") {
+        QVERIFY(CInstanceChannel::SendPath(strChannel, strPath));
+        QTRY_COMPARE(app.GetDocManager()->GetDocuments().size(), 1);
+    }
+    QCOMPARE(app.GetDocManager()->GetDocuments().size(), 1);
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(app.GetDocManager()->GetActiveDocument());
+    QVERIFY(pDocument != nullptr);
+    QCOMPARE(pDocument->GetPathName(), strPath);
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Tiles.clr"));
+    QVERIFY(!pDocument->IsModified());
+    QCOMPARE(pDocument->GetModel()->GetAreaCount(), 2);
+    QVERIFY(pDocument->GetModel()->GetArea(0)->GetFillImage() != nullptr);
+    QCOMPARE(frame.GetMenuId(), int(CMainFrame::kMenuMosavelle));
+    QCOMPARE(app.GetRecentFileList().Entries().value(0), strPath);
+    QVERIFY(m_pPrompter->m_messages.isEmpty());
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::openWithNothingFocusedOpensNothing()
+{
+    QDir().mkpath(m_pDir->filePath("mosavelles"));
+    QVERIFY(!WriteTiles(m_pDir->filePath("mosavelles/Tiles.clr")).isEmpty());
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    CModalAnswerer answers;
+    answers.Add(PickFirstFile(false));
+    app.GetMainFrame()->GetAction(Cmd::kOpen)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+    QVERIFY(m_pPrompter->m_messages.isEmpty());
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::ctrlPShowsThePrintDialog()
+{
+    const QString strPath = WriteTiles(m_pDir->filePath("Tiles.clr"));
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({ strPath }));
+    CMainFrame& frame = *app.GetMainFrame();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    bool bPrintDialog = false;
+    CModalAnswerer answers;
+    answers.Add([&bPrintDialog](QWidget* pModal) {
+        bPrintDialog = qobject_cast<QPrintDialog*>(pModal) != nullptr;
+        static_cast<QDialog*>(pModal)->reject();
+    });
+    QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE(answers.ModalsSeen(), 1);
+    QVERIFY(bPrintDialog);
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::printAction_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("nResult");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("mosavelle") << "Tiles.clr" << 0 << "";
+    QTest::newRow("missing file") << "Missing.clr" << 1 << "Failed to open document.";
+    QTest::newRow("template") << "Grid.ctp" << 1 << "cannot be printed: only mosavelles are printed.";
+}
+
+void TestMosavelleWindows::printAction()
+{
+    QFETCH(QString, file);
+    QFETCH(int, nResult);
+    QFETCH(QString, message);
+    WriteTiles(m_pDir->filePath("Tiles.clr"));
+    WriteTiles(m_pDir->filePath("Grid.ctp"));
+    const QString strPdf = m_pDir->filePath("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(strPdf);
+    CTintoveraApp app;
+    QCOMPARE(app.PrintDocumentFile(m_pDir->filePath(file), printer), nResult);
+    QVERIFY(!app.GetMainFrame()->isVisible());
+    QCOMPARE(QFileInfo::exists(strPdf), nResult == 0);
+    if (message.isEmpty())
+        QVERIFY(m_pPrompter->m_messages.isEmpty());
+    else
+        QVERIFY(m_pPrompter->m_messages.value(0).strText.endsWith(message));
+    app.ExitInstance();
+}
+
+QTEST_MAIN(TestMosavelleWindows)
+#include "tst_mosavellewindows.moc"

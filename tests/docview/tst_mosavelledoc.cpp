@@ -1,0 +1,361 @@
+#include "app/FolderSettings.h"
+#include "app/RecentFileList.h"
+#include "docview/AreasPanelHost.h"
+#include "docview/CommandIds.h"
+#include "docview/DocManager.h"
+#include "docview/DocTemplate.h"
+#include "docview/TintoveraDoc.h"
+#include "docview/TintoveraView.h"
+
+#include "CellTemplate.h"
+#include "ModalAnswerer.h"
+#include "PickerAnswers.h"
+#include "ScriptedPrompter.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Records what the documents and views ask of the Areas panel.
+class CRecordingPanel : public IAreasPanelHost {
+public:
+    CRecordingPanel() { SetAreasPanelHost(this); }
+    ~CRecordingPanel() override { SetAreasPanelHost(nullptr); }
+    void AttachAreasPanel(CDocument* pDocument, CTemplateModel* pModel, CView*, bool bForce) override
+    {
+        if (!bForce && pDocument == m_pDocument && pDocument != nullptr)
+            return;
+        m_pDocument = pDocument;
+        m_nAreas = pModel != nullptr ? pModel->GetAreaCount() : -1;
+        m_forced.append(bForce);
+    }
+    int GetSelectedAreaIndex() const override { return -1; }
+    CDocument* GetAreasPanelDocument() const override { return m_pDocument; }
+
+    CDocument* m_pDocument = nullptr;
+    int m_nAreas = -1;
+    QList<bool> m_forced;
+};
+
+// Mosavelles in an MDI area as the program shows them, with catalogue
+// folders of their own in a temporary folder.
+struct MosavelleFixture {
+    MosavelleFixture()
+        : manager(&area, &recent)
+    {
+        for (const char* pszName : { "templates", "mosavelles", "export" })
+            QDir(dir.path()).mkdir(QString::fromLatin1(pszName));
+        g_folders.templatesFolder = Path(QStringLiteral("templates/"));
+        g_folders.mosavellesFolder = Path(QStringLiteral("mosavelles/"));
+        g_folders.exportFolder = Path(QStringLiteral("export/"));
+        pMosavelles = manager.AddDocTemplate(std::make_unique<CDocTemplate>(
+            QStringLiteral(".clr"), 129, [] { return new CTintoveraDoc; }, [] { return new QMdiSubWindow; },
+            [](CDocument* pDocument) { return new CTintoveraView(pDocument); }));
+        area.resize(800, 600);
+        area.show();
+    }
+
+    QString Path(const QString& strRelative) const { return dir.path() + QLatin1Char('/') + strRelative; }
+    // A file of a cell template, coloured when given colours (one per area).
+    QString WriteCells(const QString& strRelative, const QSize& size, int nColumns, int nRows,
+                       const QList<QRgb>& colours = {}) const
+    {
+        CTemplateModel model;
+        BuildCellTemplate(model, size, nColumns, nRows);
+        for (int i = 0; i < colours.size(); ++i)
+            model.SetAreaImage(i, SolidTexture(colours.at(i)));
+        return WriteModelFile(model, Path(strRelative)) ? Path(strRelative) : QString();
+    }
+    CTintoveraDoc* NewMosavelle()
+    {
+        return qobject_cast<CTintoveraDoc*>(manager.OpenNewDocument(pMosavelles, [](CDocument* pDocument) {
+            pDocument->SetTitle(QStringLiteral("Mosavelle1"));
+            static_cast<CTintoveraDoc*>(pDocument)->ConnectFirstView();
+            return true;
+        }));
+    }
+    static CTintoveraView* ViewOf(CDocument* pDocument)
+    {
+        return dynamic_cast<CTintoveraView*>(pDocument->GetFirstView());
+    }
+
+    QTemporaryDir dir;
+    QMdiArea area;
+    CRecentFileList recent { 16 };
+    CDocManager manager;
+    CDocTemplate* pMosavelles = nullptr;
+};
+
+// The colour of the model pixel as the view shows it on the screen.
+QRgb Shown(CTintoveraView* pView, const QPoint& modelPixel)
+{
+    const QImage screen = pView->viewport()->grab().toImage();
+    return screen.pixel(pView->ModelToClient(QPointF(modelPixel) + QPointF(0.5, 0.5)).toPoint());
+}
+
+} // namespace
+
+class TestMosavelleDoc : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectTemplateReplacesTheModel_data();
+    void selectTemplateReplacesTheModel();
+    void cancelledTemplatePickerChangesNothing();
+    void savingANewMosavelleAsksForAName_data();
+    void savingANewMosavelleAsksForAName();
+    void openedMosavelleShowsItsFills();
+    void viewCentresOrScrolls_data();
+    void viewCentresOrScrolls();
+    void colouringRendersOnlyTheArea();
+    void printingFillsOnePage_data();
+    void printingFillsOnePage();
+};
+
+void TestMosavelleDoc::selectTemplateReplacesTheModel_data()
+{
+    QTest::addColumn<bool>("bFocused");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("nAreas");
+    QTest::newRow("focused template") << true << QSize(300, 200) << 6;
+    QTest::newRow("nothing focused") << false << QSize(0, 0) << 0;
+}
+
+void TestMosavelleDoc::selectTemplateReplacesTheModel()
+{
+    QFETCH(bool, bFocused);
+    QFETCH(QSize, size);
+    QFETCH(int, nAreas);
+    CScriptedPrompter prompter;
+    CRecordingPanel panel;
+    MosavelleFixture fixture;
+    QVERIFY(!fixture.WriteCells(QStringLiteral("templates/Grid.ctp"), QSize(300, 200), 3, 2).isEmpty());
+    // A mosavelle with fills of another template, saved, so that nothing is modified.
+    CTintoveraDoc* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Old.clr"), QSize(500, 400), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    QVERIFY(pDocument != nullptr);
+    QVERIFY(!pDocument->IsModified());
+    CTemplateModel& model = *pDocument->GetModel();
+    QCOMPARE(model.GetAreaCount(), 2);
+    QVERIFY(model.GetArea(0)->GetFillImage() != nullptr);
+
+    CModalAnswerer answers;
+    answers.Add(PickFirstFile(bFocused));
+    pDocument->OnSelectTemplate();
+    QCOMPARE(answers.Pending(), 0);
+
+    QVERIFY(pDocument->IsModified());
+    QCOMPARE(model.GetDocumentKind(), int(CTemplateModel::kindMosavelle));
+    QCOMPARE(QSize(model.GetWidth(), model.GetHeight()), size);
+    QCOMPARE(model.GetAreaCount(), nAreas);
+    QCOMPARE(model.GetRegionCount(), nAreas);
+    for (int i = 0; i < model.GetAreaCount(); ++i)
+        QVERIFY(model.GetArea(i)->GetFillImage() == nullptr);
+    QCOMPARE(model.GetMask().IsNull(), !bFocused);
+    // The title and path stay; the panel is made to show the new areas.
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Old.clr"));
+    QCOMPARE(panel.m_pDocument, pDocument);
+    QCOMPARE(panel.m_nAreas, nAreas);
+    QCOMPARE(panel.m_forced.last(), true);
+    // The view follows: the new picture, white where the old one was red.
+    CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
+    pView->UpdateBackBuffer();
+    QCOMPARE(pView->GetBackBuffer().size(), size);
+    QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestMosavelleDoc::cancelledTemplatePickerChangesNothing()
+{
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    QVERIFY(!fixture.WriteCells(QStringLiteral("templates/Grid.ctp"), QSize(300, 200), 3, 2).isEmpty());
+    CTintoveraDoc* pDocument = fixture.NewMosavelle();
+    CModalAnswerer answers;
+    answers.Add([](QWidget* pModal) { CModalAnswerer::ClickButton(pModal, QStringLiteral("&Cancel")); });
+    pDocument->OnSelectTemplate();
+    QCOMPARE(answers.ModalsSeen(), 1);
+    QVERIFY(!pDocument->IsModified());
+    QCOMPARE(pDocument->GetModel()->GetWidth(), 0);
+}
+
+void TestMosavelleDoc::savingANewMosavelleAsksForAName_data()
+{
+    QTest::addColumn<bool>("bCommand");
+    QTest::addColumn<bool>("bCancel");
+    QTest::newRow("save, cancelled") << true << true;
+    QTest::newRow("save, named") << true << false;
+    QTest::newRow("closing, cancelled") << false << true;
+}
+
+void TestMosavelleDoc::savingANewMosavelleAsksForAName()
+{
+    QFETCH(bool, bCommand);
+    QFETCH(bool, bCancel);
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    QVERIFY(!fixture.WriteCells(QStringLiteral("templates/Grid.ctp"), QSize(300, 200), 3, 2).isEmpty());
+    CTintoveraDoc* pDocument = fixture.NewMosavelle();
+    CModalAnswerer answers;
+    answers.Add(PickFirstFile());
+    pDocument->OnSelectTemplate();
+    pDocument->GetModel()->SetAreaImage(1, SolidTexture(qRgb(0, 128, 0)));
+
+    const auto picker = bCancel ? CModalAnswerer::Answer([](QWidget* pModal) {
+        CModalAnswerer::ClickButton(pModal, QStringLiteral("&Cancel"));
+    })
+                                : SaveAsName(QStringLiteral("Garden"));
+    answers.Add(picker);
+    if (bCommand) {
+        pDocument->OnFileSave();
+    } else {
+        // Yes to the save prompt; the document may close after a cancelled picker.
+        QVERIFY(pDocument->SaveModified());
+        QCOMPARE(prompter.m_messages.size(), 1);
+        QCOMPARE(prompter.m_messages.first().strText, QStringLiteral("Save changes to Mosavelle1?"));
+    }
+    QCOMPARE(answers.Pending(), 0);
+    const QString strSaved = fixture.Path(QStringLiteral("mosavelles/Garden.clr"));
+    QCOMPARE(QFileInfo::exists(strSaved), !bCancel);
+    QCOMPARE(pDocument->IsModified(), bCancel);
+    QCOMPARE(pDocument->GetPathName().isEmpty(), bCancel);
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Mosavelle1"));
+    if (bCancel)
+        return;
+    // What was saved reads back as the mosavelle it was.
+    CTemplateModel readBack;
+    QVERIFY(readBack.LoadFile(strSaved));
+    QCOMPARE(readBack.GetAreaCount(), 6);
+    QVERIFY(readBack.GetArea(0)->GetFillImage() == nullptr);
+    QVERIFY(readBack.GetArea(1)->GetFillImage() != nullptr);
+    QCOMPARE(QColor(readBack.GetArea(1)->GetFillImage()->pixel(3, 3)).green(), 128);
+}
+
+void TestMosavelleDoc::openedMosavelleShowsItsFills()
+{
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    const QString strPath =
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), QSize(300, 200), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) });
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(strPath));
+    QVERIFY(pDocument != nullptr);
+    QVERIFY(!pDocument->IsModified());
+    CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
+    QCOMPARE(pDocument->GetModel()->GetView(), static_cast<IViewPort*>(pView));
+    QTRY_COMPARE(Shown(pView, QPoint(60, 100)), qRgb(255, 0, 0));
+    QCOMPARE(Shown(pView, QPoint(200, 100)), qRgb(0, 0, 255));
+    // The mask's line between the two cells.
+    QCOMPARE(Shown(pView, QPoint(150, 100)), qRgb(0, 0, 0));
+}
+
+void TestMosavelleDoc::viewCentresOrScrolls_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("smaller: centred") << QSize(200, 100) << QSize(400, 300);
+    QTest::newRow("wider: scrolls across, centred down") << QSize(900, 100) << QSize(400, 300);
+    QTest::newRow("larger: scrolls both ways") << QSize(900, 700) << QSize(400, 300);
+}
+
+void TestMosavelleDoc::viewCentresOrScrolls()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, window);
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    fixture.area.resize(1200, 1000);
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), picture, 1, 1, { qRgb(255, 0, 0) })));
+    QVERIFY(pDocument != nullptr);
+    CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
+    QMdiSubWindow* pFrame = fixture.area.subWindowList().constFirst();
+    pFrame->resize(pFrame->size() - pView->viewport()->size() + window);
+    // Scroll bars take room from the viewport; the frame grows by what they take.
+    QTRY_VERIFY(pView->viewport()->size() == window || pView->horizontalScrollBar()->isVisible()
+                || pView->verticalScrollBar()->isVisible());
+    const QSize client = pView->viewport()->size();
+    QCOMPARE(pView->GetZoomX(), 1.0f);
+    QCOMPARE(pView->GetOffsetX(), picture.width() < client.width() ? (client.width() - picture.width()) / 2.0f : 0.0f);
+    QCOMPARE(pView->GetOffsetY(),
+             picture.height() < client.height() ? (client.height() - picture.height()) / 2.0f : 0.0f);
+    QCOMPARE(pView->horizontalScrollBar()->maximum(), std::max(0, picture.width() - client.width()));
+    QCOMPARE(pView->verticalScrollBar()->maximum(), std::max(0, picture.height() - client.height()));
+    // White around the picture, the picture's own pixels inside.
+    const QImage screen = pView->viewport()->grab().toImage();
+    const QPoint corner = pView->ModelToClient(QPointF(0, 0)).toPoint();
+    if (corner.x() > 0)
+        QCOMPARE(screen.pixel(corner.x() - 1, client.height() / 2), qRgb(255, 255, 255));
+    if (corner.y() > 0)
+        QCOMPARE(screen.pixel(client.width() / 2, corner.y() - 1), qRgb(255, 255, 255));
+    QCOMPARE(Shown(pView, QPoint(picture.width() / 2, picture.height() / 2)), qRgb(255, 0, 0));
+}
+
+void TestMosavelleDoc::colouringRendersOnlyTheArea()
+{
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
+        QStringLiteral("Tiles.clr"), QSize(400, 300), 4, 3, QList<QRgb>(12, qRgb(255, 0, 0)))));
+    CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
+    pView->UpdateBackBuffer();
+    // A second window of the document must follow too.
+    auto* pOther = dynamic_cast<CTintoveraView*>(fixture.manager.CreateNewWindow(pDocument)->widget());
+    QVERIFY(pOther != nullptr);
+    pOther->UpdateBackBuffer();
+
+    CTemplateModel& model = *pDocument->GetModel();
+    QImage texture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texture.setPixel(x, y, qRgb(x * 30, y * 30, 90));
+    model.SetAreaImage(5, texture);
+    pView->InvalidateAreaFill(5);
+    for (CTintoveraView* pShown : { pView, pOther }) {
+        pShown->UpdateBackBuffer();
+        // Exactly what a whole render of the model gives.
+        QImage whole(model.GetWidth(), model.GetHeight(), QImage::Format_RGB16);
+        {
+            QPainter painter(&whole);
+            model.Render(painter, false);
+        }
+        QCOMPARE(pShown->GetBackBuffer(), whole);
+    }
+    // The texture starts at the corner of the region's box.
+    const QRect box = model.GetRegion(5)->GetRegion().GetRgnBox();
+    QCOMPARE(QColor(pView->GetBackBuffer().pixel(box.topLeft() + QPoint(2, 1))), QColor(qRgb(60, 30, 90)).toRgb());
+}
+
+void TestMosavelleDoc::printingFillsOnePage_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("wide") << QSize(400, 100);
+    QTest::newRow("tall") << QSize(100, 400);
+}
+
+void TestMosavelleDoc::printingFillsOnePage()
+{
+    QFETCH(QSize, picture);
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), picture, 1, 1, { qRgb(255, 0, 0) })));
+    CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
+    const QString strPdf = fixture.Path(QStringLiteral("print.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(strPdf);
+    QVERIFY(pView->PrintTo(printer));
+    QFile file(strPdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+}
+
+QTEST_MAIN(TestMosavelleDoc)
+#include "tst_mosavelledoc.moc"
