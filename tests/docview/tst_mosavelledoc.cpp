@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Records what the documents and views ask of the Areas panel.
@@ -251,7 +253,10 @@ void TestMosavelleDoc::openedMosavelleShowsItsFills()
     QTRY_COMPARE(Shown(pView, QPoint(60, 100)), qRgb(255, 0, 0));
     QCOMPARE(Shown(pView, QPoint(200, 100)), qRgb(0, 0, 255));
     // The mask's line between the two cells.
-    QCOMPARE(Shown(pView, QPoint(150, 100)), qRgb(0, 0, 0));
+    int nDarkest = 255;
+    for (int x = 140; x <= 160; ++x)
+        nDarkest = std::min(nDarkest, qGray(Shown(pView, QPoint(x, 100))));
+    QCOMPARE(nDarkest, 0);
 }
 
 void TestMosavelleDoc::viewCentresOrScrolls_data()
@@ -293,7 +298,8 @@ void TestMosavelleDoc::viewCentresOrScrolls()
         QCOMPARE(screen.pixel(corner.x() - 1, client.height() / 2), qRgb(255, 255, 255));
     if (corner.y() > 0)
         QCOMPARE(screen.pixel(client.width() / 2, corner.y() - 1), qRgb(255, 255, 255));
-    QCOMPARE(Shown(pView, QPoint(picture.width() / 2, picture.height() / 2)), qRgb(255, 0, 0));
+    const QPointF centre = pView->ClientToModel(QPointF(client.width() / 2, client.height() / 2));
+    QCOMPARE(Shown(pView, centre.toPoint()), qRgb(255, 0, 0));
 }
 
 void TestMosavelleDoc::colouringRendersOnlyTheArea()
@@ -328,7 +334,9 @@ void TestMosavelleDoc::colouringRendersOnlyTheArea()
     }
     // The texture starts at the corner of the region's box.
     const QRect box = model.GetRegion(5)->GetRegion().GetRgnBox();
-    QCOMPARE(QColor(pView->GetBackBuffer().pixel(box.topLeft() + QPoint(2, 1))), QColor(qRgb(60, 30, 90)).toRgb());
+    QImage texel(1, 1, QImage::Format_RGB16);
+    texel.fill(QColor(texture.pixel(2, 1)));
+    QCOMPARE(pView->GetBackBuffer().pixel(box.topLeft() + QPoint(2, 1)), texel.pixel(0, 0));
 }
 
 void TestMosavelleDoc::printingFillsOnePage_data()

@@ -127,6 +127,8 @@ private Q_SLOTS:
     void cachedFillsFollowTheFlag();
     void regionInTwoAreasTakesTheFirstImage();
     void outlinesAndMask();
+    void renderOfAPartTouchesOnlyThatPart_data();
+    void renderOfAPartTouchesOnlyThatPart();
     void buildMaskFitsAndRasterizes_data();
     void buildMaskFitsAndRasterizes();
     void cancelledSizeResetsTheModel();
@@ -297,6 +299,56 @@ void TestRender::outlinesAndMask()
     QVERIFY(qGray(RenderModel(model, true).pixel(5, 15)) < 100); // but in the export
     model.SetSmoothLines(true);
     QVERIFY(qGray(RenderModel(model, false).pixel(5, 15)) < 200);
+}
+
+void TestRender::renderOfAPartTouchesOnlyThatPart_data()
+{
+    QTest::addColumn<QRegion>("area");
+    QTest::addColumn<bool>("bExport");
+    QTest::newRow("corner of a fill") << QRegion(6, 6, 7, 3) << false;
+    QTest::newRow("across the smooth lines") << (QRegion(0, 12, 9, 8) + QRegion(14, 0, 5, 20)) << false;
+    QTest::newRow("regions of two kinds") << (QRegion(2, 2, 8, 8) + QRegion(22, 2, 8, 8)) << false;
+    QTest::newRow("away from every fill") << QRegion(31, 0, 9, 20) << false;
+    QTest::newRow("beyond the picture") << QRegion(30, 10, 50, 50) << false;
+    QTest::newRow("export, across the lines") << QRegion(3, 3, 30, 15) << true;
+    QTest::newRow("nothing") << QRegion() << false;
+}
+
+void TestRender::renderOfAPartTouchesOnlyThatPart()
+{
+    QFETCH(QRegion, area);
+    QFETCH(bool, bExport);
+    // The fixture with a fill, a selected region, and a slanted outline whose
+    // smooth edges cross the parts.
+    const auto prepare = [](CTemplateModel& model) {
+        LoadFixture(model);
+        auto pOutline = std::make_unique<COutline>();
+        pOutline->GetPath().AddLine(QPointF(1, 19), QPointF(37, 1));
+        model.AppendOutline(std::move(pOutline));
+        model.SetSmoothLines(true);
+        model.GetRegion(2)->SetSelected(true);
+        model.SetAreaImage(0, Texture());
+    };
+    CTemplateModel whole;
+    prepare(whole);
+    const QImage expected = RenderModel(whole, bExport);
+
+    CTemplateModel model;
+    prepare(model);
+    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    {
+        QPainter painter(&picture);
+        model.Render(painter, bExport, area);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb wanted = area.contains(QPoint(x, y)) ? expected.pixel(x, y) : qRgb(0, 255, 0);
+            QVERIFY2(picture.pixel(x, y) == wanted, qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+    }
+    // The changed fill was made for the regions away from the part too.
+    QCOMPARE(RenderModel(model, bExport), expected);
 }
 
 void TestRender::buildMaskFitsAndRasterizes_data()
