@@ -107,16 +107,23 @@ void BM_ColourArea(benchmark::State& state)
 
     double dOurs = 0;
     double dReference = 0;
+    double dInvalidateSum = 0;
+    double dPaintSum = 0;
+    double dRestSum = 0;
     int nRound = 0;
     for (auto _ : state) {
         const QImage texture = Texture(100 + ++nRound);
-        dOurs += Seconds([&] {
+        const double dInvalidate = Seconds([&] {
             model.SetAreaImage(0, texture);
             view.InvalidateAreaFill(0);
-            view.viewport()->repaint();
-            // What the window does not show is brought up to date as well.
-            view.UpdateBackBuffer();
         });
+        const double dPaint = Seconds([&] { view.viewport()->repaint(); });
+        // What the window does not show is brought up to date as well.
+        const double dRest = Seconds([&] { view.UpdateBackBuffer(); });
+        dInvalidateSum += dInvalidate;
+        dPaintSum += dPaint;
+        dRestSum += dRest;
+        dOurs += dInvalidate + dPaint + dRest;
         dReference += Seconds([&] {
             QPainter painter(&picture);
             const QBrush brush(texture);
@@ -139,6 +146,9 @@ void BM_ColourArea(benchmark::State& state)
     state.counters["ours_ms"] = dOurs / n * 1000;
     state.counters["reference_ms"] = dReference / n * 1000;
     state.counters["ratio"] = dOurs / dReference;
+    state.counters["invalidate_ms"] = dInvalidateSum / n * 1000;
+    state.counters["window_paint_ms"] = dPaintSum / n * 1000;
+    state.counters["rest_render_ms"] = dRestSum / n * 1000;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "docview/Document.h"
 #include "model/TemplateModel.h"
+#include "platform/Rgn.h"
 #include "support/PictureMemory.h"
 
 #include <QHash>
@@ -43,25 +44,6 @@ QRect OutwardRect(const QPointF& topLeft, const QPointF& bottomRight)
 {
     return QRect(QPoint(static_cast<int>(std::floor(topLeft.x())) - 1, static_cast<int>(std::floor(topLeft.y())) - 1),
                  QPoint(static_cast<int>(std::ceil(bottomRight.x())), static_cast<int>(std::ceil(bottomRight.y()))));
-}
-
-// The union of many regions, two at a time in rounds, so that each
-// rectangle takes part in a logarithmic number of unions rather than one per
-// region added.
-QRegion UniteRegions(std::vector<QRegion> regions)
-{
-    if (regions.empty())
-        return {};
-    while (regions.size() > 1) {
-        std::vector<QRegion> united;
-        united.reserve((regions.size() + 1) / 2);
-        for (size_t i = 0; i + 1 < regions.size(); i += 2)
-            united.push_back(regions[i].united(regions[i + 1]));
-        if (regions.size() % 2 != 0)
-            united.push_back(std::move(regions.back()));
-        regions = std::move(united);
-    }
-    return regions.front();
 }
 
 } // namespace

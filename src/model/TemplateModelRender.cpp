@@ -2,6 +2,7 @@
 #include "model/TemplateModel.h"
 
 #include "model/ViewPort.h"
+#include "platform/Rgn.h"
 #include "support/PictureMemory.h"
 #include "support/Prompter.h"
 
@@ -272,15 +273,11 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
         for (const QRect& rect : area)
             painter.fillRect(rect, Qt::white);
     }
-    if (!bExport && !m_mask.IsNull()) {
-        const QImage& maskImage = m_mask.GetColourImage();
-        if (bWhole) {
-            painter.drawImage(0, 0, maskImage);
-        } else {
-            for (const QRect& rect : area)
-                painter.drawImage(rect.topLeft(), maskImage, rect);
-        }
-    }
+    const bool bDrawMask = !bExport && !m_mask.IsNull();
+    if (bDrawMask && bWhole)
+        painter.drawImage(0, 0, m_mask.GetColourImage());
+    // In a part, the mask goes only where no region paints over it, after them.
+    std::vector<QRegion> painted;
     // Fill pictures cover only what can be seen of a region, and together
     // with the fill images no more than the machine can hold.
     qint64 nFillBytes = FillPictureBytes(m_areas, m_regions);
@@ -291,6 +288,8 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
         const QRect box = region.boundingRect();
         if (pRegion->IsSelected() && !bExport && !m_bCorrectionMode && pFill == nullptr) {
             bands.ForEachPart(region, box, [&painter](const QRect& part) { painter.fillRect(part, kSelectionRed); });
+            if (!bWhole && box.intersects(area.boundingRect()))
+                painted.push_back(region);
             continue;
         }
         if (pFill == nullptr)
@@ -325,14 +324,22 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
             if (!part.isEmpty())
                 painter.drawImage(part.topLeft(), *pBitmap, part.translated(-origin));
         });
+        // The fill picture covers all of the region that can be seen.
+        if (!bWhole && box.intersects(area.boundingRect()))
+            painted.push_back(region & covered);
+    }
+    if (bDrawMask && !bWhole) {
+        const QImage& maskImage = m_mask.GetColourImage();
+        for (const QRect& rect : area - UniteRegions(std::move(painted)))
+            painter.drawImage(rect.topLeft(), maskImage, rect);
     }
     if (m_bSmoothLines || bExport) {
         if (bWhole) {
             DrawOutlines(painter, 1.0f, m_bSmoothLines);
         } else {
-            // Each outline is clipped to the part of the area near it, which
-            // is cheap to clip to: strokes drawn again over their own pixels
-            // outside the area would darken the smooth edges there.
+            // Each outline is clipped to the part of the area near it: strokes
+            // drawn again over their own pixels outside the area would darken
+            // the smooth edges there.
             QPen pen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
             painter.save();
             painter.setPen(pen);
@@ -348,8 +355,13 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
                 const QRegion near = bands.Near(reach);
                 if (near.isEmpty())
                     continue;
-                painter.setClipRegion(near);
-                painter.drawPath(path);
+                // A rectangle is a cheap clip for a stroke, a region of
+                // several a dear one: the stroke is drawn once per
+                // rectangle, which are disjoint, so each pixel gets it once.
+                for (const QRect& rect : near) {
+                    painter.setClipRect(rect);
+                    painter.drawPath(path);
+                }
             }
             painter.restore();
         }

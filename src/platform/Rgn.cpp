@@ -265,3 +265,19 @@ void CRgn::SetRegion(const QRegion& region)
     m_region = region;
     m_bHasHandle = true;
 }
+
+QRegion UniteRegions(std::vector<QRegion> regions)
+{
+    if (regions.empty())
+        return {};
+    while (regions.size() > 1) {
+        std::vector<QRegion> united;
+        united.reserve((regions.size() + 1) / 2);
+        for (size_t i = 0; i + 1 < regions.size(); i += 2)
+            united.push_back(regions[i].united(regions[i + 1]));
+        if (regions.size() % 2 != 0)
+            united.push_back(std::move(regions.back()));
+        regions = std::move(united);
+    }
+    return regions.front();
+}

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <vector>
+
 // A region of integer pixel rectangles that may have no handle yet, as GDI
 // regions do. Converts to and from the Windows RGNDATA layout: a 32-byte
 // header (size 32, type 1, rectangle count, rectangle bytes, bounding box)
@@ -50,3 +52,8 @@ private:
     QRegion m_region;
     bool m_bHasHandle = false;
 };
+
+// The union of many regions, two at a time in rounds, so that each
+// rectangle takes part in a logarithmic number of unions rather than one
+// per region added.
+QRegion UniteRegions(std::vector<QRegion> regions);
