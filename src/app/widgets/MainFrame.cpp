@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -432,6 +433,9 @@ void CMainFrame::PlaceAreasPanel()
 {
     if (m_pAreasPanel == nullptr)
         return;
+    // The desktop may still size a window it has been asked to show
+    // maximised: the panel goes to the corner again once it is on the screen.
+    m_bPlaceAreasPanel = windowHandle() == nullptr || !windowHandle()->isExposed();
     // The client area as the desktop sees it: below the menu bar, which
     // lies inside this window here.
     QRect client = rect();
@@ -440,6 +444,10 @@ void CMainFrame::PlaceAreasPanel()
     const QPoint topRight = mapToGlobal(client.topRight());
     const int nWidth = m_pAreasPanel->frameGeometry().width();
     m_pAreasPanel->move(topRight.x() - nWidth + 1, topRight.y());
+    // The main window, not its tool window, starts with the keyboard, so
+    // that the focused document view fills the panel.
+    if (!m_bPlaceAreasPanel)
+        activateWindow();
 }
 
 void CMainFrame::OnAreas()
@@ -544,6 +552,10 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
     case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
         RequestCommandUpdate();
+        break;
+    case QEvent::Expose:
+        if (m_bPlaceAreasPanel && pWatched == windowHandle() && windowHandle()->isExposed())
+            PlaceAreasPanel();
         break;
     default:
         break;

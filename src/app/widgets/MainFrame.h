@@ -71,7 +71,9 @@ public:
     // Makes the panel reload its texture groups from the textures folder.
     void RefreshTextureGroups();
     // Moves the panel, keeping its size, into the top-right corner of the
-    // client area; called once after the window is first shown.
+    // client area, and makes this the active window; called once after the
+    // window is first shown. A window not yet on the screen has the panel
+    // placed again, and is activated, once it is.
     void PlaceAreasPanel();
     CAreasPanel* GetAreasPanel() const { return m_pAreasPanel; }
 
@@ -112,6 +114,7 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pIdleMessage = nullptr;
     CAreasPanel* m_pAreasPanel = nullptr;
+    bool m_bPlaceAreasPanel = false;
 
     QHash<int, QAction*> m_actions;
     QHash<int, QList<QMenu*>> m_menus;

@@ -102,6 +102,7 @@ class TestAreasPanelHost : public QObject {
 
 private slots:
     void shownAtStartInTheTopRightCorner();
+    void placedOnceTheWindowIsOnTheScreen();
     void hiddenAndShownAgain_data();
     void hiddenAndShownAgain();
     void focusedViewShowsItsDocument();
@@ -131,6 +132,21 @@ void TestAreasPanelHost::shownAtStartInTheTopRightCorner()
     QCOMPARE(placed.topRight(), corner);
     QCOMPARE(placed.size(), pPanel->frameGeometry().size());
     QVERIFY(pPanel->isVisible());
+}
+
+void TestAreasPanelHost::placedOnceTheWindowIsOnTheScreen()
+{
+    // As at start-up, where the desktop sizes the maximised window only after
+    // the program has asked for the placement.
+    CRecentFileList recent(16);
+    CMainFrame frame(recent);
+    frame.PlaceAreasPanel();
+    frame.setGeometry(40, 30, 800, 500);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QPoint corner = frame.mapToGlobal(QPoint(frame.width() - 1, frame.menuBar()->geometry().bottom() + 1));
+    QTRY_COMPARE(frame.GetAreasPanel()->frameGeometry().topRight(), corner);
+    QTRY_COMPARE(QApplication::activeWindow(), &frame);
 }
 
 void TestAreasPanelHost::hiddenAndShownAgain_data()
