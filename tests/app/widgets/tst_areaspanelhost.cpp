@@ -4,6 +4,7 @@
 #include "app/widgets/TemplateFrame.h"
 #include "catalog/AreaListBox.h"
 #include "catalog/AreasPanel.h"
+#include "catalog/TextureBrowser.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
@@ -153,7 +154,8 @@ void TestAreasPanelHost::hiddenAndShownAgain_data()
 {
     QTest::addColumn<QString>("strHow");
     QTest::newRow("Areas command") << "command";
-    QTest::newRow("Esc") << "escape";
+    QTest::newRow("Esc in the areas") << "escape areas";
+    QTest::newRow("Esc in the textures") << "escape textures";
     QTest::newRow("close box") << "close";
 }
 
@@ -171,8 +173,10 @@ void TestAreasPanelHost::hiddenAndShownAgain()
 
     if (strHow == "command")
         pAreas->trigger();
-    else if (strHow == "escape")
+    else if (strHow == "escape areas")
         QTest::keyClick(pPanel->GetAreaList(), Qt::Key_Escape);
+    else if (strHow == "escape textures")
+        QTest::keyClick(pPanel->GetTextureBrowser(), Qt::Key_Escape);
     else
         QVERIFY(pPanel->close());
     QVERIFY(!pPanel.isNull());
