@@ -99,6 +99,7 @@ struct PanelFixture : CatalogFixture {
         MakeFolder(QStringLiteral("textures/granite"));
         Solid(kBlue).save(Path(QStringLiteral("textures/granite/blue.png")));
         Pattern().save(Path(QStringLiteral("textures/granite/pattern.png")));
+        WriteFile(QStringLiteral("textures/granite/zz-notes.txt"), "no picture");
         MakeFolder(QStringLiteral("textures/old granite tiles"));
         Solid(kRed).save(Path(QStringLiteral("textures/old granite tiles/red.png")));
         MakeFolder(QStringLiteral("textures/Granite"));
@@ -222,7 +223,8 @@ void TestAreasPanel::groupsAreTheFoldersTheTemplateAllows_data()
     QTest::addColumn<QStringList>("secondTextures");
     // Letter case counts; a string inside a longer folder name allows it.
     QTest::newRow("granite") << QStringList { "granite" } << QStringList { "granite", "old granite tiles" }
-                             << QStringList { "blue.png", "pattern.png" } << QStringList { "red.png" };
+                             << QStringList { "blue.png", "pattern.png", "zz-notes.txt" }
+                             << QStringList { "red.png" };
     QTest::newRow("empty string list") << QStringList() << QStringList() << QStringList() << QStringList();
     // Folder order, not string order.
     QTest::newRow("two strings") << QStringList { "wood", "Granite" } << QStringList { "Granite", "wood" }
@@ -264,21 +266,24 @@ void TestAreasPanel::groupsAreTheFoldersTheTemplateAllows()
 void TestAreasPanel::textureClickFillsOnlyMosavelles_data()
 {
     QTest::addColumn<int>("nKind");
+    QTest::addColumn<int>("nTexture");
     QTest::addColumn<bool>("bFilled");
-    QTest::newRow("mosavelle") << int(CTemplateModel::kindMosavelle) << true;
-    QTest::newRow("template") << int(CTemplateModel::kindTemplate) << false;
+    QTest::newRow("mosavelle") << int(CTemplateModel::kindMosavelle) << 0 << true;
+    QTest::newRow("template") << int(CTemplateModel::kindTemplate) << 0 << false;
+    QTest::newRow("file that is no picture") << int(CTemplateModel::kindMosavelle) << 2 << false;
 }
 
 void TestAreasPanel::textureClickFillsOnlyMosavelles()
 {
     QFETCH(int, nKind);
+    QFETCH(int, nTexture);
     QFETCH(bool, bFilled);
     PanelFixture fixture;
     fixture.Show(nKind);
     fixture.ClickArea(0);
     QCOMPARE(fixture.panel.GetSelectedArea(), 0);
-    fixture.ClickTexture(0);
-    QCOMPARE(fixture.panel.GetTextureBrowser()->GetFocus(), 0);
+    fixture.ClickTexture(nTexture);
+    QCOMPARE(fixture.panel.GetTextureBrowser()->GetFocus(), nTexture);
 
     const QImage* pFill = fixture.document.m_model.GetArea(0)->GetFillImage();
     QCOMPARE(pFill != nullptr, bFilled);
@@ -286,7 +291,7 @@ void TestAreasPanel::textureClickFillsOnlyMosavelles()
     QCOMPARE(fixture.document.m_model.GetArea(1)->GetFillImage(), nullptr);
     if (pFill != nullptr)
         QCOMPARE(pFill->pixel(3, 3), kBlue);
-    // The view shows the fill at once; a template keeps its selection red.
+    // The view shows the fill at once; otherwise the area stays selected red.
     const QRgb left = fixture.ViewPixel(8, 8);
     QVERIFY2(left == (bFilled ? kBlue : kRed), qPrintable(Describe(left)));
     QCOMPARE(fixture.ViewPixel(24, 8), kWhite);
