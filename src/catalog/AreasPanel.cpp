@@ -31,21 +31,6 @@ QRegion SelectedPixels(const CTemplateModel& model)
     return pixels;
 }
 
-// The model pixels of the regions an area lists: where its fill shows.
-QRegion AreaPixels(const CTemplateModel& model, int nArea)
-{
-    QRegion pixels;
-    const CArea* pArea = model.GetArea(nArea);
-    if (pArea == nullptr)
-        return pixels;
-    for (int i = 0; i < model.GetRegionCount(); ++i) {
-        const CRegion* pRegion = model.GetRegion(i);
-        if (pArea->GetMembers().contains(pRegion->GetName()))
-            pixels += pRegion->GetRegion().GetRegion();
-    }
-    return pixels;
-}
-
 } // namespace
 
 CAreasPanel::CAreasPanel(QWidget* pParent)
@@ -194,6 +179,6 @@ void CAreasPanel::ApplyTextureImage(const QImage& image)
     if (pModel->SetAreaImage(m_nSelectedArea, image) == nullptr)
         return;
     if (m_pView != nullptr)
-        m_pView->InvalidateModelRegion(AreaPixels(*pModel, m_nSelectedArea));
+        m_pView->InvalidateAreaFill(m_nSelectedArea);
     m_pAreaList->viewport()->update(m_pAreaList->GetSwatchRect(m_nSelectedArea));
 }

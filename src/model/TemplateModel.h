@@ -64,6 +64,8 @@ public:
     // textures folder matches when a listed string contains it or is contained in it.
     bool MatchesTextureGroup(const QString& strPath, const QString& strTexturesFolder) const;
     const QStringList& GetStrings() const { return m_strings; }
+    // The names of the texture groups this template allows (their parts will do).
+    void SetStrings(const QStringList& strings) { m_strings = strings; }
 
     bool IsSmoothLines() const { return m_bSmoothLines; }
     void SetSmoothLines(bool bSmooth) { m_bSmoothLines = bSmooth; }

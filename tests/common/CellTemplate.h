@@ -15,9 +15,12 @@
 // A template of nColumns x nRows rectangular cells filling a picture of the
 // size (margins included): a rectangle outline and a mask line around each
 // cell, a region inside each (3 pixels clear of the lines) and an area of
-// one region per cell, named "Cell 1", "Cell 2", ...
-inline void BuildCellTemplate(CTemplateModel& model, const QSize& size, int nColumns, int nRows)
+// one region per cell, named "Cell 1", "Cell 2", ...; it allows the texture
+// groups named in groups.
+inline void BuildCellTemplate(CTemplateModel& model, const QSize& size, int nColumns, int nRows,
+                              const QStringList& groups = {})
 {
+    model.SetStrings(groups);
     CScriptedPrompter prompter;
     const double dCellW = double(size.width() - 20) / nColumns;
     const double dCellH = double(size.height() - 20) / nRows;

@@ -2,6 +2,9 @@
 #include "app/widgets/InstanceChannel.h"
 #include "app/widgets/MainFrame.h"
 #include "app/widgets/TintoveraApp.h"
+#include "catalog/AreaListBox.h"
+#include "catalog/AreasPanel.h"
+#include "catalog/TextureBrowser.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/TintoveraDoc.h"
@@ -15,7 +18,9 @@
 #include <QAction>
 #include <QDir>
 #include <QDropEvent>
+#include <QComboBox>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -50,6 +55,35 @@ QStringList MenuTitles(const QMainWindow& frame)
     return titles;
 }
 
+// Gives the keyboard focus to the document's first view, as a click on it would.
+void Focus(CDocument* pDocument)
+{
+    QWidget* pView = pDocument->GetFirstView();
+    auto* pFrame = qobject_cast<QMdiSubWindow*>(pView->parentWidget());
+    pFrame->mdiArea()->setActiveSubWindow(pFrame);
+    pView->setFocus(Qt::MouseFocusReason);
+}
+
+void FlushDeletes()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ClickArea(CAreasPanel* pPanel, int nIndex)
+{
+    CAreaListBox* pList = pPanel->GetAreaList();
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pList->visualItemRect(pList->item(nIndex)).center());
+}
+
+void ClickFirstTexture(CAreasPanel* pPanel)
+{
+    CTextureBrowser* pBrowser = pPanel->GetTextureBrowser();
+    const QSize cell = pBrowser->GetCellSize();
+    QTest::mouseClick(pBrowser->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.width() / 2, cell.height() / 2));
+}
+
 } // namespace
 
 // The mosavelle's road through the application: new and opened mosavelles,
@@ -66,12 +100,14 @@ private slots:
     void mosavelleFilesOpenOnEveryPath_data();
     void mosavelleFilesOpenOnEveryPath();
     void openWithNothingFocusedOpensNothing();
+    void panelFollowsTheFocusedMosavelle();
+    void colouringEndToEnd();
     void ctrlPShowsThePrintDialog();
     void printAction_data();
     void printAction();
 
 private:
-    QString WriteTiles(const QString& strPath) const;
+    QString WriteTiles(const QString& strPath, int nColumns = 2) const;
 
     std::unique_ptr<QTemporaryDir> m_pDir;
     QString m_strOldCurrent;
@@ -97,11 +133,11 @@ void TestMosavelleWindows::cleanup()
     QDir::setCurrent(m_strOldCurrent);
 }
 
-QString TestMosavelleWindows::WriteTiles(const QString& strPath) const
+QString TestMosavelleWindows::WriteTiles(const QString& strPath, int nColumns) const
 {
     CScriptedPrompter prompter;
     CTemplateModel model;
-    BuildCellTemplate(model, QSize(300, 200), 2, 1);
+    BuildCellTemplate(model, QSize(300, 200), nColumns, 1);
     model.SetAreaImage(0, SolidTexture(qRgb(255, 0, 0)));
     return WriteModelFile(model, strPath) ? QFileInfo(strPath).canonicalFilePath() : QString();
 }
@@ -215,6 +251,98 @@ void TestMosavelleWindows::openWithNothingFocusedOpensNothing()
     app.GetMainFrame()->GetAction(Cmd::kOpen)->trigger();
     QCOMPARE(answers.Pending(), 0);
     QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+    QVERIFY(m_pPrompter->m_messages.isEmpty());
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::panelFollowsTheFocusedMosavelle()
+{
+    const QString strTwo = WriteTiles(m_pDir->filePath("Two.clr"), 2);
+    const QString strThree = WriteTiles(m_pDir->filePath("Three.clr"), 3);
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame& frame = *app.GetMainFrame();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    CDocument* pTwo = app.OpenDocumentFile(strTwo);
+    CDocument* pThree = app.OpenDocumentFile(strThree);
+    QVERIFY(pTwo != nullptr && pThree != nullptr);
+    CAreasPanel* pPanel = frame.GetAreasPanel();
+    QVERIFY(pPanel != nullptr);
+    for (CDocument* pDocument : { pTwo, pThree, pTwo }) {
+        Focus(pDocument);
+        QCOMPARE(frame.GetAreasPanelDocument(), pDocument);
+        QCOMPARE(pPanel->GetAreaList()->count(), pDocument->GetModel()->GetAreaCount());
+    }
+    // Closing a window of another document leaves the panel on its own.
+    QVERIFY(pThree->GetFirstView()->parentWidget()->close());
+    FlushDeletes();
+    QCOMPARE(frame.GetAreasPanelDocument(), pTwo);
+    // Closing the last window of the shown document empties it.
+    QVERIFY(pTwo->GetFirstView()->parentWidget()->close());
+    FlushDeletes();
+    QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+    QCOMPARE(frame.GetAreasPanelDocument(), nullptr);
+    QCOMPARE(pPanel->GetAreaList()->count(), 0);
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::colouringEndToEnd()
+{
+    // A catalogue: a template of four cells that allows the "stone" group,
+    // and a blue texture in it.
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame& frame = *app.GetMainFrame();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    {
+        CScriptedPrompter prompter;
+        CTemplateModel model;
+        BuildCellTemplate(model, QSize(420, 220), 4, 1, { QStringLiteral("stone") });
+        QVERIFY(WriteModelFile(model, QDir(g_folders.templatesFolder).filePath("Grid.ctp")));
+    }
+    QVERIFY(QDir(g_folders.texturesFolder).mkdir("stone"));
+    QVERIFY(SolidTexture(qRgb(0, 0, 255), 32).save(QDir(g_folders.texturesFolder).filePath("stone/blue.png")));
+
+    frame.GetAction(Cmd::kNewMosavelle)->trigger();
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(app.GetDocManager()->GetActiveDocument());
+    QVERIFY(pDocument != nullptr);
+    CModalAnswerer answers;
+    answers.Add(PickFirstFile());
+    frame.GetAction(Cmd::kSelectTemplate)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(pDocument->GetModel()->GetAreaCount(), 4);
+    CAreasPanel* pPanel = frame.GetAreasPanel();
+    QCOMPARE(pPanel->GetAreaList()->count(), 4);
+    QCOMPARE(pPanel->GetGroupList()->currentText(), QStringLiteral("stone"));
+    QTRY_COMPARE(pPanel->GetTextureBrowser()->GetCount(), 1);
+
+    // The third cell gets the texture.
+    ClickArea(pPanel, 2);
+    QCOMPARE(frame.GetSelectedAreaIndex(), 2);
+    ClickFirstTexture(pPanel);
+    const QRect cell = pDocument->GetModel()->GetRegion(2)->GetRegion().GetRgnBox();
+    auto* pView = dynamic_cast<CTintoveraView*>(pDocument->GetFirstView());
+    pView->UpdateBackBuffer();
+    QCOMPARE(QColor(pView->GetBackBuffer().pixel(cell.center())), QColor(0, 0, 255));
+    QCOMPARE(QColor(pView->GetBackBuffer().pixel(cell.center() - QPoint(100, 0))), QColor(255, 255, 255));
+
+    answers.Add(SaveAsName(QStringLiteral("Blue cell")));
+    frame.GetAction(Cmd::kSave)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QVERIFY(!pDocument->IsModified());
+    const QString strSaved = pDocument->GetPathName();
+    QCOMPARE(QFileInfo(strSaved).fileName(), QStringLiteral("Blue cell.clr"));
+    frame.GetAction(Cmd::kClose)->trigger();
+    FlushDeletes();
+    QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+
+    auto* pReopened = qobject_cast<CTintoveraDoc*>(app.OpenDocumentFile(strSaved));
+    QVERIFY(pReopened != nullptr);
+    const CTemplateModel& reopened = *pReopened->GetModel();
+    QCOMPARE(reopened.GetAreaCount(), 4);
+    QVERIFY(reopened.GetArea(2)->GetFillImage() != nullptr);
+    for (const int nArea : { 0, 1, 3 })
+        QVERIFY(reopened.GetArea(nArea)->GetFillImage() == nullptr);
     QVERIFY(m_pPrompter->m_messages.isEmpty());
     app.ExitInstance();
 }
