@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,31 @@ QRgb Shown(CTintoveraView* pView, const QPoint& modelPixel)
 {
     const QImage screen = pView->viewport()->grab().toImage();
     return screen.pixel(pView->ModelToClient(QPointF(modelPixel) + QPointF(0.5, 0.5)).toPoint());
+}
+
+// The drawing commands of a PDF's content streams, inflated where Qt
+// compressed them.
+QByteArray PageContents(const QByteArray& pdf)
+{
+    QByteArray contents;
+    qsizetype nFrom = 0;
+    while (true) {
+        const qsizetype nStream = pdf.indexOf("stream", nFrom);
+        if (nStream < 0)
+            break;
+        qsizetype nStart = nStream + 6;
+        while (nStart < pdf.size() && (pdf.at(nStart) == '\r' || pdf.at(nStart) == '\n'))
+            ++nStart;
+        const qsizetype nEnd = pdf.indexOf("endstream", nStart);
+        if (nEnd < 0)
+            break;
+        const QByteArray data = pdf.mid(nStart, nEnd - nStart);
+        // qUncompress wants the expected size in front; it grows beyond it as needed.
+        const QByteArray inflated = qUncompress(QByteArray("\x00\x01\x00\x00", 4) + data);
+        contents += (inflated.isEmpty() ? data : inflated) + '\n';
+        nFrom = nEnd + 9;
+    }
+    return contents;
 }
 
 } // namespace
@@ -363,6 +389,25 @@ void TestMosavelleDoc::printingFillsOnePage()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
     QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+
+    // The page draws the picture once: scale s, placed at (x, y) in the
+    // printer's pixels of the printable rectangle.
+    const QString strContent = QString::fromLatin1(PageContents(pdf));
+    static const QRegularExpression placement(
+        QStringLiteral("([\\d.]+) 0 0 \\1 ([\\d.]+) ([\\d.]+) cm\\s+(\\d+) 0 0 -(\\d+) 0 \\d+ cm\\s*/Im\\d+\\s+Do"));
+    const QRegularExpressionMatch match = placement.match(strContent);
+    QVERIFY2(match.hasMatch(), qPrintable(strContent));
+    QCOMPARE(QSize(match.captured(4).toInt(), match.captured(5).toInt()), picture);
+    const double dScale = match.captured(1).toDouble();
+    const QSizeF drawn(picture.width() * dScale, picture.height() * dScale);
+    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    // As large as it fits, aspect kept, centred.
+    QVERIFY2(qAbs(drawn.width() - page.width()) < 2 || qAbs(drawn.height() - page.height()) < 2,
+             qPrintable(QStringLiteral("%1 x %2 on %3 x %4").arg(drawn.width()).arg(drawn.height())
+                            .arg(page.width()).arg(page.height())));
+    QVERIFY(drawn.width() < page.width() + 2 && drawn.height() < page.height() + 2);
+    QVERIFY(qAbs(match.captured(2).toDouble() - (page.width() - drawn.width()) / 2) < 2);
+    QVERIFY(qAbs(match.captured(3).toDouble() - (page.height() - drawn.height()) / 2) < 2);
 }
 
 QTEST_MAIN(TestMosavelleDoc)

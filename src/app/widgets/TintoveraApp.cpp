@@ -8,6 +8,7 @@
 #include "app/widgets/ChildFrame.h"
 #include "app/widgets/InstanceChannel.h"
 #include "app/widgets/MainFrame.h"
+#include "catalog/AreasPanel.h"
 #include "app/widgets/TemplateFrame.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
@@ -100,8 +101,16 @@ int CTintoveraApp::ExitInstance()
 int CTintoveraApp::PrintDocumentFile(const QString& strPath, QPrinter& printer)
 {
     CreateFrameAndTypes();
+    // Nothing but the print is shown, not even the tool window of the areas.
+    if (QWidget* pPanel = m_pMainFrame->GetAreasPanel())
+        pPanel->hide();
     const QString strShown = QDir::toNativeSeparators(QFileInfo(strPath).absoluteFilePath());
-    if (!printer.isValid()) {
+    // Without a print system Qt's default printer is a PDF writer with
+    // nowhere to write to.
+    const bool bNoPrinter = !printer.isValid()
+        || (printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName().isEmpty()
+                                                              : printer.outputFileName().isEmpty());
+    if (bNoPrinter) {
         AppPrompter().ShowMessage(QObject::tr("\"%1\" cannot be printed: there is no printer.").arg(strShown),
                                   QString(), MessageButtons::Ok);
         return 1;

@@ -369,16 +369,19 @@ void TestMosavelleWindows::ctrlPShowsThePrintDialog()
 void TestMosavelleWindows::printAction_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("bPrinter");
     QTest::addColumn<int>("nResult");
     QTest::addColumn<QString>("message");
-    QTest::newRow("mosavelle") << "Tiles.clr" << 0 << "";
-    QTest::newRow("missing file") << "Missing.clr" << 1 << "Failed to open document.";
-    QTest::newRow("template") << "Grid.ctp" << 1 << "cannot be printed: only mosavelles are printed.";
+    QTest::newRow("mosavelle") << "Tiles.clr" << true << 0 << "";
+    QTest::newRow("missing file") << "Missing.clr" << true << 1 << "Failed to open document.";
+    QTest::newRow("template") << "Grid.ctp" << true << 1 << "cannot be printed: only mosavelles are printed.";
+    QTest::newRow("no printer") << "Tiles.clr" << false << 1 << "cannot be printed: there is no printer.";
 }
 
 void TestMosavelleWindows::printAction()
 {
     QFETCH(QString, file);
+    QFETCH(bool, bPrinter);
     QFETCH(int, nResult);
     QFETCH(QString, message);
     WriteTiles(m_pDir->filePath("Tiles.clr"));
@@ -386,10 +389,12 @@ void TestMosavelleWindows::printAction()
     const QString strPdf = m_pDir->filePath("printed.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(strPdf);
+    // What Qt gives for the default printer where there is no print system.
+    printer.setOutputFileName(bPrinter ? strPdf : QString());
     CTintoveraApp app;
     QCOMPARE(app.PrintDocumentFile(m_pDir->filePath(file), printer), nResult);
     QVERIFY(!app.GetMainFrame()->isVisible());
+    QVERIFY(!app.GetMainFrame()->GetAreasPanel()->isVisible());
     QCOMPARE(QFileInfo::exists(strPdf), nResult == 0);
     if (message.isEmpty())
         QVERIFY(m_pPrompter->m_messages.isEmpty());
