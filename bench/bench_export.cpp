@@ -3,9 +3,10 @@
 // against the plain path in the same run: the same render, QImage::scaled
 // with smooth transformation and QImageWriter with the same format and
 // settings (Qt's TIFF plugin for TIFF). Both write to a file in the same
-// folder. Counters: the wall-clock and process CPU times, their ratios, and the peak resident memory each
-// path adds (peak reset through /proc/self/clear_refs) against the rendered
-// plus the output picture plus 10 %.
+// folder. Counters: the wall-clock and process CPU times and their ratios,
+// and the peak resident memory each path adds (peak reset through
+// /proc/self/clear_refs) against the rendered plus the output picture plus
+// 10 %.
 #include "export/ExportPicture.h"
 #include "model/TemplateModel.h"
 #include "support/EncoderLookup.h"
