@@ -128,7 +128,8 @@ int RunExportCommand(const QStringList& args)
         const auto it = std::find_if(offered.begin(), offered.end(),
                                      [&](const EncoderParameterInfo& info) { return info.Kind == option.kind; });
         if (it == offered.end())
-            return UsageError(QStringLiteral("%1 is not an option of %2").arg(QLatin1String(option.pszOption), strFormat));
+            return UsageError(
+                QStringLiteral("%1 is not an option of %2").arg(QLatin1String(option.pszOption), strFormat));
         if (!IsOffered(*it, *option.value))
             return UsageError(QStringLiteral("%1 takes %2").arg(QLatin1String(option.pszOption), OfferedText(*it)));
         params.append({ option.kind, *option.value });

@@ -86,7 +86,8 @@ bool WriteGif(const QImage& image, QIODevice& device, QString& strError)
         return Fail(E_GIF_ERR_NOT_ENOUGH_MEM);
     const int nScreen = EGifPutScreenDesc(pGif, image.width(), image.height(), nBits, 0, pMap);
     GifFreeMapObject(pMap);
-    if (nScreen == GIF_ERROR || EGifPutImageDesc(pGif, 0, 0, image.width(), image.height(), false, nullptr) == GIF_ERROR)
+    if (nScreen == GIF_ERROR
+        || EGifPutImageDesc(pGif, 0, 0, image.width(), image.height(), false, nullptr) == GIF_ERROR)
         return Fail(pGif->Error);
     CPictureRows rows(image);
     std::vector<GifPixelType> line(image.width());

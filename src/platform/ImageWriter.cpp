@@ -89,10 +89,8 @@ int TiffCompressionTag(qint32 nCode)
     }
 }
 
-} // namespace
-
-bool WriteImage(const QImage& image, QIODevice& device, const QUuid& clsid, const EncoderParameters* pParams,
-                QString& strError)
+bool Write(const QImage& image, QIODevice& device, const QUuid& clsid, const EncoderParameters* pParams,
+           QString& strError)
 {
     const QList<ImageCodecInfo>& encoders = GetImageEncoders();
     const auto it = std::find_if(encoders.begin(), encoders.end(),
@@ -133,4 +131,16 @@ bool WriteImage(const QImage& image, QIODevice& device, const QUuid& clsid, cons
     const qint32 nCompression = ChosenValue(clsid, pParams, EncoderParameterKind::Compression, kTiffCompressionLzw);
     const qint32 nDepth = ChosenValue(clsid, pParams, EncoderParameterKind::ColorDepth, 24);
     return WriteTiff(image, device, TiffCompressionTag(nCompression), nDepth, strError);
+}
+
+} // namespace
+
+bool WriteImage(const QImage& image, QIODevice& device, const QUuid& clsid, const EncoderParameters* pParams,
+                QString& strError)
+{
+    if (Write(image, device, clsid, pParams, strError))
+        return true;
+    // The libraries' texts may run over lines; callers show one.
+    strError = strError.simplified();
+    return false;
 }

@@ -100,6 +100,23 @@ protected:
     }
 };
 
+// A device that cannot seek, as a pipe: it keeps what it is given.
+class CStreamDevice : public QIODevice {
+public:
+    CStreamDevice() { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+    QByteArray m_bytes;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* pData, qint64 nSize) override
+    {
+        m_bytes.append(pData, nSize);
+        return nSize;
+    }
+};
+
 struct TiffTags {
     int nCompression = 0;
     int nBitsPerSample = 0;
@@ -146,6 +163,8 @@ class TestImageWriter : public QObject {
 private Q_SLOTS:
     void decodesAtTheRightSize_data();
     void decodesAtTheRightSize();
+    void picturesStartWhereTheDeviceStands_data();
+    void picturesStartWhereTheDeviceStands();
     void tiffTagsSayWhatWasChosen_data();
     void tiffTagsSayWhatWasChosen();
     void tiffKeepsAlpha();
@@ -203,6 +222,30 @@ void TestImageWriter::decodesAtTheRightSize()
     const QImage decoded = Decode(Write(Quadrants(37, 21, format), mime.constData(), params));
     QVERIFY(!decoded.isNull());
     QCOMPARE(decoded.size(), size);
+}
+
+void TestImageWriter::picturesStartWhereTheDeviceStands_data()
+{
+    QTest::addColumn<QByteArray>("mime");
+    for (const char* pszMime : { "image/bmp", "image/gif", "image/jpeg", "image/png", "image/tiff" })
+        QTest::newRow(pszMime) << QByteArray(pszMime);
+}
+
+void TestImageWriter::picturesStartWhereTheDeviceStands()
+{
+    QFETCH(QByteArray, mime);
+    CStreamDevice stream;
+    stream.write("head"); // the picture starts where the stream stands
+    QString strError;
+    QVERIFY2(WriteImage(Quadrants(31, 17), stream, Clsid(mime.constData()), nullptr, strError), qPrintable(strError));
+    QVERIFY(stream.m_bytes.startsWith("head"));
+    QCOMPARE(Decode(stream.m_bytes.mid(4)).size(), QSize(31, 17));
+    // Likewise on a device that seeks: offsets inside the picture count from its start.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    buffer.write("head");
+    QVERIFY2(WriteImage(Quadrants(31, 17), buffer, Clsid(mime.constData()), nullptr, strError), qPrintable(strError));
+    QCOMPARE(Decode(buffer.data().mid(4)).size(), QSize(31, 17));
 }
 
 void TestImageWriter::tiffTagsSayWhatWasChosen_data()
@@ -291,7 +334,8 @@ void TestImageWriter::tiffKeepsAlpha()
     QCOMPARE(pExtra[0], uint16_t(EXTRASAMPLE_UNASSALPHA));
     std::vector<uchar> row(size_t(TIFFScanlineSize(pTiff)));
     QVERIFY(TIFFReadScanline(pTiff, row.data(), 0, 0) == 1);
-    QCOMPARE((std::vector<uchar>(row.begin(), row.begin() + 8)), (std::vector<uchar> { 20, 40, 60, 128, 10, 200, 30, 255 }));
+    QCOMPARE((std::vector<uchar>(row.begin(), row.begin() + 8)),
+             (std::vector<uchar> { 20, 40, 60, 128, 10, 200, 30, 255 }));
     // LZW strips are read from their start, so row 2 after row 1.
     QVERIFY(TIFFReadScanline(pTiff, row.data(), 1, 0) == 1);
     QVERIFY(TIFFReadScanline(pTiff, row.data(), 2, 0) == 1);
