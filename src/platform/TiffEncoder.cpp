@@ -9,6 +9,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <memory>
 #include <optional>
@@ -105,62 +106,45 @@ bool IsLight(QRgb rgb)
     return qRed(rgb) * 299 + qGreen(rgb) * 587 + qBlue(rgb) * 114 >= 128 * 1000;
 }
 
-class CTiffRowPacker {
-public:
-    CTiffRowPacker(const QImage& image, int nBits)
-        : m_nBits(nBits)
-        , m_nWidth(image.width())
-    {
-        if (nBits == 4 || nBits == 8) {
-            m_quantizer.emplace(image, 1 << nBits);
-            m_indices.resize(m_nWidth);
+// Packs one row of the picture into the file's samples: one bit (light
+// pixels set), 4- or 8-bit palette indices, RGB or RGBA bytes. pIndices has
+// room for a row of indices.
+void PackRow(const QRgb* pRow, int nWidth, int nBits, const CColorQuantizer* pQuantizer, uchar* pIndices,
+             uchar* pOut)
+{
+    switch (nBits) {
+    case 1:
+        std::fill(pOut, pOut + (nWidth + 7) / 8, uchar(0));
+        for (int x = 0; x < nWidth; ++x)
+            if (IsLight(pRow[x]))
+                pOut[x >> 3] |= uchar(0x80 >> (x & 7));
+        break;
+    case 4:
+        pQuantizer->MapRow(pRow, nWidth, pIndices);
+        std::fill(pOut, pOut + (nWidth + 1) / 2, uchar(0));
+        for (int x = 0; x < nWidth; ++x)
+            pOut[x >> 1] |= uchar(pIndices[x] << ((x & 1) ? 0 : 4));
+        break;
+    case 8:
+        pQuantizer->MapRow(pRow, nWidth, pOut);
+        break;
+    case 24:
+        for (int x = 0; x < nWidth; ++x) {
+            *pOut++ = uchar(qRed(pRow[x]));
+            *pOut++ = uchar(qGreen(pRow[x]));
+            *pOut++ = uchar(qBlue(pRow[x]));
         }
-    }
-
-    const CColorQuantizer* GetQuantizer() const { return m_quantizer ? &*m_quantizer : nullptr; }
-
-    void Pack(const QRgb* pRow, uchar* pOut)
-    {
-        switch (m_nBits) {
-        case 1:
-            std::fill(pOut, pOut + (m_nWidth + 7) / 8, uchar(0));
-            for (int x = 0; x < m_nWidth; ++x)
-                if (IsLight(pRow[x]))
-                    pOut[x >> 3] |= uchar(0x80 >> (x & 7));
-            break;
-        case 4:
-            m_quantizer->MapRow(pRow, m_nWidth, m_indices.data());
-            std::fill(pOut, pOut + (m_nWidth + 1) / 2, uchar(0));
-            for (int x = 0; x < m_nWidth; ++x)
-                pOut[x >> 1] |= uchar(m_indices[x] << ((x & 1) ? 0 : 4));
-            break;
-        case 8:
-            m_quantizer->MapRow(pRow, m_nWidth, pOut);
-            break;
-        case 24:
-            for (int x = 0; x < m_nWidth; ++x) {
-                *pOut++ = uchar(qRed(pRow[x]));
-                *pOut++ = uchar(qGreen(pRow[x]));
-                *pOut++ = uchar(qBlue(pRow[x]));
-            }
-            break;
-        default:
-            for (int x = 0; x < m_nWidth; ++x) {
-                *pOut++ = uchar(qRed(pRow[x]));
-                *pOut++ = uchar(qGreen(pRow[x]));
-                *pOut++ = uchar(qBlue(pRow[x]));
-                *pOut++ = uchar(qAlpha(pRow[x]));
-            }
-            break;
+        break;
+    default:
+        for (int x = 0; x < nWidth; ++x) {
+            *pOut++ = uchar(qRed(pRow[x]));
+            *pOut++ = uchar(qGreen(pRow[x]));
+            *pOut++ = uchar(qBlue(pRow[x]));
+            *pOut++ = uchar(qAlpha(pRow[x]));
         }
+        break;
     }
-
-private:
-    int m_nBits;
-    int m_nWidth;
-    std::optional<CColorQuantizer> m_quantizer;
-    std::vector<uchar> m_indices;
-};
+}
 
 bool SetTags(TIFF* pTiff, const QImage& image, int nCompression, int nBits, const CColorQuantizer* pQuantizer)
 {
@@ -214,15 +198,19 @@ bool WriteToRandomAccess(const QImage& image, QIODevice& device, int nCompressio
     };
     if (!pTiff)
         return Failed();
-    CTiffRowPacker packer(image, nBits);
-    if (!SetTags(pTiff, image, nCompression, nBits, packer.GetQuantizer())) {
+    std::optional<CColorQuantizer> quantizer;
+    if (nBits == 4 || nBits == 8)
+        quantizer.emplace(image, 1 << nBits);
+    const CColorQuantizer* pQuantizer = quantizer ? &*quantizer : nullptr;
+    if (!SetTags(pTiff, image, nCompression, nBits, pQuantizer)) {
         TIFFClose(pTiff);
         return Failed();
     }
     CPictureRows rows(image);
     std::vector<uchar> line(static_cast<size_t>(TIFFScanlineSize(pTiff)));
+    std::vector<uchar> indices(pQuantizer ? size_t(image.width()) : 0);
     for (int y = 0; y < image.height(); ++y) {
-        packer.Pack(rows.GetRow(y), line.data());
+        PackRow(rows.GetRow(y), image.width(), nBits, pQuantizer, indices.data(), line.data());
         if (TIFFWriteScanline(pTiff, line.data(), uint32_t(y), 0) < 0 || sink.bDeviceFailed) {
             TIFFClose(pTiff);
             return Failed();
