@@ -51,13 +51,16 @@ Commands:
       (.bmp, .gif, .jpg, .jpeg, .png, .tif, .tiff) unless --format gives it:
         --format bmp|gif|jpeg|png|tiff
         --quality N       JPEG quality, 0 to 100
-        --transform N     JPEG: 13 rotate 90, 14 rotate 180, 15 rotate 270,
-                          16 flip horizontally, 17 flip vertically
+        --transform N     JPEG: 13, 14, 15 rotate 90, 180, 270 degrees
+                          clockwise, 16 flip horizontally, 17 flip
+                          vertically
         --compression N   TIFF: 2 LZW, 3 CCITT group 3, 4 CCITT group 4,
                           5 CCITT RLE, 6 none (the CCITT ones write one bit
                           per pixel)
         --depth N         TIFF bits per pixel: 1, 4, 8, 24 or 32
-      An existing OUT is replaced only once the new picture is complete.
+      Without options JPEG has quality 75 and is not turned, TIFF is LZW at
+      24 bits. An existing OUT is replaced only once the new picture is
+      complete.
 
   mask FILE OUT.png
       Write the outline mask of FILE as a black and white picture.
