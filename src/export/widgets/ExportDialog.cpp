@@ -92,6 +92,12 @@ CExportDialog::CExportDialog(QWidget* pParent, QUuid* pClsid, std::unique_ptr<En
     auto* pFormatLabel = new QLabel(tr("File format:"), this);
     pFormatLabel->setBuddy(m_pFormatList);
 
+    // Sizes are a few digits; paths are long.
+    const int nSizeWidth = m_pWidthEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"));
+    m_pWidthEdit->setMaximumWidth(nSizeWidth);
+    m_pHeightEdit->setMaximumWidth(nSizeWidth);
+    m_pFileNameEdit->setMinimumWidth(m_pFileNameEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 50);
+
     auto* pGrid = new QGridLayout;
     pGrid->addWidget(pWidthLabel, 0, 0);
     pGrid->addWidget(m_pWidthEdit, 0, 1);
@@ -101,7 +107,7 @@ CExportDialog::CExportDialog(QWidget* pParent, QUuid* pClsid, std::unique_ptr<En
     pGrid->addWidget(pFileNameLabel, 2, 0);
     pGrid->addWidget(m_pFileNameEdit, 2, 1, 1, 4);
     pGrid->addWidget(pFormatLabel, 3, 0);
-    pGrid->addWidget(m_pFormatList, 3, 1, 1, 3);
+    pGrid->addWidget(m_pFormatList, 3, 1, 1, 4);
     pGrid->setColumnStretch(4, 1);
 
     // Both pages share one place in the group; the group keeps room for the

@@ -27,6 +27,7 @@ CJpegOptionsPage::CJpegOptionsPage(QWidget* pParent)
     pTransformationLabel->setBuddy(m_pTransformationList);
     m_pQualityEdit->setMaximumWidth(m_pQualityEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     m_pQualitySlider->setTickPosition(QSlider::TicksBelow);
+    m_pTransformationList->setMinimumContentsLength(6); // wide enough even with nothing chosen
     auto* pLayout = new QGridLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(pQualityLabel, 0, 0);

@@ -13,6 +13,8 @@ CTiffOptionsPage::CTiffOptionsPage(QWidget* pParent)
     pCompressionLabel->setBuddy(m_pCompressionList);
     auto* pColorDepthLabel = new QLabel(tr("Color depth:"), this);
     pColorDepthLabel->setBuddy(m_pColorDepthList);
+    m_pCompressionList->setMinimumContentsLength(6); // wide enough even with nothing chosen
+    m_pColorDepthList->setMinimumContentsLength(6); // wide enough even with nothing chosen
     auto* pLayout = new QGridLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(pCompressionLabel, 0, 0);
