@@ -2,6 +2,7 @@
 #include "export/widgets/JpegOptionsPage.h"
 #include "export/widgets/TiffOptionsPage.h"
 
+#include "app/AppIdentity.h"
 #include "app/FolderSettings.h"
 #include "platform/ImageEncoders.h"
 #include "support/widgets/QvFileBrowseEdit.h"
@@ -171,6 +172,8 @@ void TestExportDialog::opening()
     QVERIFY(!run.dialog.TiffPage()->isVisible());
     QVERIFY(run.dialog.FileNameEdit()->text().endsWith(QStringLiteral(".bmp")));
     QCOMPARE(run.dialog.FileNameEdit()->m_bOpen, false); // browsing asks where to save
+    QCOMPARE(run.dialog.FileNameEdit()->m_nFlags,
+             CQvFileBrowseEdit::kPathMustExist | CQvFileBrowseEdit::kEnableSizing); // the file need not exist
 }
 
 void TestExportDialog::formatChange_data()
@@ -392,9 +395,15 @@ void TestExportDialog::validation()
     Retype(pEdit, typed);
 
     CModalAnswerer answerer;
-    answerer.Add(CModalAnswerer::Press(QMessageBox::Ok));
+    QString strCaption;
+    answerer.Add([&strCaption](QWidget* pModal) {
+        strCaption = pModal->windowTitle();
+        CModalAnswerer::Press(QMessageBox::Ok)(pModal);
+    });
     QTest::mouseClick(run.dialog.OkButton(), Qt::LeftButton);
     QCOMPARE(answerer.MessageTexts(), message.isEmpty() ? QStringList() : QStringList {message});
+    if (!message.isEmpty())
+        QCOMPARE(strCaption, ApplicationTitle());
     QCOMPARE(run.dialog.result() == QDialog::Accepted, accepted);
     QCOMPARE(run.dialog.isVisible(), !accepted);
     if (!accepted) {
