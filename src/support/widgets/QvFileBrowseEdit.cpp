@@ -48,11 +48,8 @@ void CQvFileBrowseEdit::OnBrowse()
     dialog.setDefaultSuffix(m_strDefExt);
     // Only the folder is taken from the current name: the name box opens empty.
     dialog.setDirectory(InitialFolder());
-    // Qt's smallest size cuts the size and date columns short.
-    const QSize sizeStart = dialog.sizeHint() * 3 / 2;
-    dialog.resize(sizeStart);
     if ((m_nFlags & kEnableSizing) == 0)
-        dialog.setFixedSize(sizeStart);
+        dialog.setFixedSize(dialog.sizeHint());
 
     QStringList paths;
     for (;;) {
