@@ -665,7 +665,7 @@ void CDxfReader::AddEllipse(CGraphicsPath& path) const
 
 bool CDxfReader::Spend(std::int64_t nCost)
 {
-    if (m_bCut || nCost > kMaxPrimitives - m_nSpent) {
+    if (m_bCut || nCost > m_nBudget - m_nSpent) {
         m_bCut = true;
         return false;
     }
@@ -774,7 +774,7 @@ void CDxfReader::FlattenPaths()
             path.Flatten(nullptr, fFlatness);
         }
         const qsizetype nPoints = bCurve ? path.GetPointCount() : static_cast<qsizetype>(m_paths.GetPoints(i).size());
-        if (bPlaced && nPoints > kMaxPrimitives - nPlacedPoints) {
+        if (bPlaced && nPoints > m_nBudget - nPlacedPoints) {
             bPlacedFull = true;
             m_bCut = true;
             continue;

@@ -31,7 +31,7 @@ class QTransform;
 //
 // A block's entities are drawn only where inserts place them. Inserts
 // multiply work without making the file any larger, so what they place is
-// paid for from a budget of kMaxPrimitives: every point of a placed path
+// paid for from a budget, kMaxPrimitives unless told: every point of a placed path
 // (counted again after flattening) and every visit of a block or of one of
 // its entities costs one. When the budget runs out, the rest of the
 // inserts' work is left out and IsCut tells. Inserts nest at most
@@ -42,6 +42,11 @@ public:
     static constexpr std::size_t kMaxEntityItems = std::size_t(1) << 20;
     static constexpr std::int64_t kMaxPrimitives = 5000000;
     static constexpr int kMaxInsertDepth = 16;
+
+    explicit CDxfReader(std::int64_t nBudget = kMaxPrimitives)
+        : m_nBudget(nBudget)
+    {
+    }
 
     // The paths of the drawing's entities, in file order, each insert's
     // paths where the insert stands.
@@ -155,6 +160,7 @@ private:
     std::unordered_map<std::string, int> m_blockIndex;
     // The block whose entities are being read, -1 outside block definitions.
     int m_nBlock = -1;
+    std::int64_t m_nBudget;
     std::int64_t m_nSpent = 0;
     bool m_bCut = false;
     // The points of placed paths, reused.

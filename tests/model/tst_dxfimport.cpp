@@ -296,6 +296,11 @@ private slots:
     void curvedCellsAreClosed();
     void drawingsWithoutBlocksAsBefore_data();
     void drawingsWithoutBlocksAsBefore();
+    void ezdxfPolylinesAndBlocks_data();
+    void ezdxfPolylinesAndBlocks();
+    void insertsAreBounded_data();
+    void insertsAreBounded();
+    void cutDrawingIsToldAndImported();
 };
 
 void TestDxfImport::reading_data()
@@ -897,6 +902,174 @@ void TestDxfImport::drawingsWithoutBlocksAsBefore()
     QCOMPARE(nPoints, qsizetype(nOutlinePoints));
     QVERIFY(Near(actual, bounds, 0.001));
     QCOMPARE(int(qChecksum(ImportResult(model))), nChecksum);
+}
+
+void TestDxfImport::ezdxfPolylinesAndBlocks_data()
+{
+    QTest::addColumn<QString>("strFixture");
+    QTest::addColumn<int>("nOutlines");
+    // The drawing's extent as ezdxf gives it (make_blocks_dxf.py), y up.
+    QTest::addColumn<QRectF>("extent");
+    // A point inside one part of the drawing and that part's box, y up.
+    QTest::addColumn<QPointF>("inside");
+    QTest::addColumn<QRectF>("part");
+
+    const QString strPolylines = QStringLiteral("drawings/polylines-r12-ezdxf.dxf");
+    const QRectF polylines(QPointF(-5, 0), QPointF(40, 10));
+    // The 2D polyline and the 3D one; the polyface and the polygon mesh are left out.
+    QTest::newRow("2D polyline, inside its bulged side") << strPolylines << 2 << polylines << QPointF(21.5, 5)
+                                                         << QRectF(QPointF(-5, 0), QPointF(22.5, 10));
+    QTest::newRow("2D polyline, inside its closing half circle")
+        << strPolylines << 2 << polylines << QPointF(-4, 5) << QRectF(QPointF(-5, 0), QPointF(22.5, 10));
+    QTest::newRow("3D polyline") << strPolylines << 2 << polylines << QPointF(35, 5) << QRectF(QPointF(30, 0), QPointF(40, 10));
+
+    const QString strBlocks = QStringLiteral("drawings/blocks-ezdxf.dxf");
+    const QRectF blocks(QPointF(-1, -2), QPointF(90, 33));
+    // Two ellipses, three inserts and two nested ones of a triangle with a
+    // circle, and the six squares of the multiple insert: 2 + 5 x 2 + 6.
+    const int nBlocksOutlines = 18;
+    QTest::newRow("full ellipse") << strBlocks << nBlocksOutlines << blocks << QPointF(10, 10) << QRectF(QPointF(2, 6), QPointF(18, 14));
+    QTest::newRow("half ellipse closed by a line")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(28.5, 10) << QRectF(QPointF(27, 4), QPointF(30, 16));
+    QTest::newRow("plain insert") << strBlocks << nBlocksOutlines << blocks << QPointF(52, 0.5) << QRectF(QPointF(49, 0), QPointF(55, 3));
+    QTest::newRow("insert scaled by 2, turned 90 degrees")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(63, 6) << QRectF(QPointF(58, -2), QPointF(64, 10));
+    QTest::newRow("mirrored insert") << strBlocks << nBlocksOutlines << blocks << QPointF(68.5, 0.3)
+                                     << QRectF(QPointF(67, 0), QPointF(73, 3));
+    QTest::newRow("inserted circle, mirrored") << strBlocks << nBlocksOutlines << blocks << QPointF(71.5, 1)
+                                               << QRectF(QPointF(71, 0.5), QPointF(72, 1.5));
+    QTest::newRow("nested insert") << strBlocks << nBlocksOutlines << blocks << QPointF(0, 30.5) << QRectF(QPointF(-1, 30), QPointF(5, 33));
+    QTest::newRow("nested insert turned 180 degrees")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(12.5, 28.2) << QRectF(QPointF(7, 27), QPointF(13, 30));
+    QTest::newRow("multiple insert, row 2, column 3")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(89, 6) << QRectF(QPointF(88, 5), QPointF(90, 7));
+}
+
+void TestDxfImport::ezdxfPolylinesAndBlocks()
+{
+    QFETCH(QString, strFixture);
+    QFETCH(int, nOutlines);
+    QFETCH(QRectF, extent);
+    QFETCH(QPointF, inside);
+    QFETCH(QRectF, part);
+    CScriptedPrompter prompter;
+    const QSize size(1000, 400);
+    prompter.m_sizes = { size };
+    CTemplateModel model;
+    QVERIFY(model.LoadFile(Fixture(strFixture)));
+    QVERIFY(prompter.m_messages.isEmpty());
+    QCOMPARE(model.GetOutlineCount(), nOutlines);
+    // Fitted with a 10-pixel margin and centred, y turned down.
+    const double dScale = std::min(size.width() / extent.width(), size.height() / extent.height());
+    const double dLeft = (model.GetWidth() - extent.width() * dScale) / 2;
+    const double dTop = (model.GetHeight() - extent.height() * dScale) / 2;
+    const auto toTemplate = [&](const QPointF& pt) {
+        return QPointF(dLeft + (pt.x() - extent.left()) * dScale, dTop + (extent.bottom() - pt.y()) * dScale);
+    };
+    QRectF bounds;
+    for (int i = 0; i < model.GetOutlineCount(); ++i)
+        bounds |= model.GetOutline(i)->GetPath().GetBounds();
+    const QRectF fitted = QRectF(toTemplate(extent.topLeft()), toTemplate(extent.bottomRight())).normalized();
+    // The fit truncates its centring offsets to whole pixels.
+    QVERIFY2(Near(bounds, fitted, 1),
+        qPrintable(QStringLiteral("outlines %1, %2, %3 x %4; drawing %5, %6, %7 x %8").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())
+                .arg(fitted.left()).arg(fitted.top()).arg(fitted.width()).arg(fitted.height())));
+    const QPointF ptInside = toTemplate(inside);
+    model.ToggleRegionAt(float(ptInside.x()), float(ptInside.y()));
+    QCOMPARE(model.GetRegionCount(), 1);
+    const QRectF box = model.GetRegion(0)->GetRegion().GetRgnBox();
+    const QRectF expected = QRectF(toTemplate(part.topLeft()), toTemplate(part.bottomRight())).normalized();
+    // The cell lies inside the part's lines, which are a pixel or two wide.
+    QVERIFY2(Near(box, expected, 3),
+        qPrintable(QStringLiteral("cell %1, %2, %3 x %4; part %5, %6, %7 x %8").arg(box.left()).arg(box.top()).arg(box.width()).arg(box.height())
+                .arg(expected.left()).arg(expected.top()).arg(expected.width()).arg(expected.height())));
+}
+
+void TestDxfImport::insertsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("dxf");
+    QTest::addColumn<qint64>("nBudget");
+    QTest::addColumn<bool>("bCut");
+    // -1: as many as the budget allows.
+    QTest::addColumn<int>("nPaths");
+
+    // A block of 1,000 lines, ten of it in the next block, three levels up:
+    // a million lines through one insert.
+    QStringList thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand += Line(i, 0, i, 1, QStringLiteral("0"));
+    QStringList tree = Block("b0", thousand);
+    for (int nLevel = 1; nLevel <= 3; ++nLevel) {
+        QStringList inserts;
+        for (int i = 0; i < 10; ++i)
+            inserts += Insert(QStringLiteral("b%1").arg(nLevel - 1), 0, 2 * i * std::pow(10, nLevel - 1));
+        tree += Block(QStringLiteral("b%1").arg(nLevel), inserts);
+    }
+    const qint64 nFull = CDxfReader::kMaxPrimitives;
+    QTest::newRow("1,000 lines placed 1,000 times through nesting") << Drawing(Insert("b3", 0, 0), tree) << nFull << false << 1000000;
+    // The same drawings under a small budget: the bound is the same, the test quicker.
+    const qint64 nSmall = 100000;
+    QTest::newRow("a tenth of them, under a budget of 100,000") << Drawing(Insert("b2", 0, 0), tree) << nSmall << true << -1;
+    QTest::newRow("a block inserting itself a billion times")
+        << Drawing(Insert("s", 0, 0), Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0, { "70 1000000000", "71 1000000000", "44 1", "45 1" })))
+        << nSmall << true << -1;
+    QStringList empty;
+    for (int i = 0; i < 16; ++i)
+        empty += Block(QStringLiteral("e%1").arg(i), Insert(QStringLiteral("e%1").arg(i + 1), 0, 0, { "70 1000", "71 1000" }));
+    QTest::newRow("a tree of blocks that draw nothing") << Drawing(Line(0, 0, 1, 1) + Insert("e0", 0, 0), empty) << nSmall << true << 1;
+    QTest::newRow("a tree of hidden entities")
+        << Drawing(Line(0, 0, 1, 1) + Insert("h", 0, 0, { "70 100000", "71 100000" }), Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
+               Layer("a", 7) + Layer("off", -7))
+        << nSmall << true << 1;
+    // Each copy is 13 points before flattening and a few hundred after.
+    QTest::newRow("circles placed on one spot, beyond the budget once flattened")
+        << Drawing(Insert("c", 0, 0, { "70 2000" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" })) << nSmall << true << -1;
+    QTest::newRow("the same circles within the budget")
+        << Drawing(Insert("c", 0, 0, { "70 20" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" })) << nSmall << false << 20;
+}
+
+void TestDxfImport::insertsAreBounded()
+{
+    QFETCH(QByteArray, dxf);
+    QFETCH(qint64, nBudget);
+    QFETCH(bool, bCut);
+    QFETCH(int, nPaths);
+    CDxfReader reader(nBudget);
+    const CPathList paths = reader.Read(dxf);
+    QCOMPARE(reader.IsCut(), bCut);
+    if (nPaths >= 0)
+        QCOMPARE(paths.GetCount(), nPaths);
+    qint64 nPoints = 0;
+    for (int i = 0; i < paths.GetCount(); ++i)
+        nPoints += qint64(paths.GetPoints(i).size());
+    QVERIFY2(nPoints <= nBudget, qPrintable(QString::number(nPoints)));
+    // A cut drawing keeps what fitted: here at least a third of the budget
+    // goes to points, the rest to the visits of blocks and cells.
+    QVERIFY(paths.GetCount() > 0);
+    if (bCut && nPaths < 0)
+        QVERIFY2(nPoints >= nBudget / 3, qPrintable(QString::number(nPoints)));
+}
+
+void TestDxfImport::cutDrawingIsToldAndImported()
+{
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(200, 200) };
+    CTemplateModel model;
+    // A square placed three times, then ten billion visits of a block whose line is hidden.
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("cut.dxf"),
+        Drawing(Insert("square", 0, 0, { "70 3", "44 2" }) + Insert("h", 0, 0, { "70 100000", "71 100000" }),
+            Block("square", { "0 LWPOLYLINE", "8 0", "70 1", "10 0", "20 0", "10 1", "20 0", "10 1", "20 1", "10 0", "20 1" })
+                + Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
+            Layer("a", 7) + Layer("off", -7)))));
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QVERIFY2(prompter.m_messages.at(0).strText.contains(QString::number(CDxfReader::kMaxPrimitives)),
+        qPrintable(prompter.m_messages.at(0).strText));
+    QVERIFY(prompter.m_messages.at(0).strCaption.isEmpty());
+    // The size is asked and the template made of what was placed.
+    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    QCOMPARE(model.GetOutlineCount(), 3);
+    QVERIFY(!model.GetMask().IsNull());
 }
 
 QTEST_GUILESS_MAIN(TestDxfImport)
