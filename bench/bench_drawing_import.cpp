@@ -8,7 +8,7 @@
 //
 // BM_ImportDxfInsertTree imports a drawing of blocks: a block of 1,000 LINEs,
 // ten of it in the next block, three levels up, placed by one INSERT: a
-// million lines from a file of 60 KB. Its reference is the same million
+// million lines from a file of 36 KB. Its reference is the same million
 // lines written out as LINE entities; BM_ReadDxfInsertTree is the reader
 // alone on both. BM_ImportDxfHostileInserts is a block
 // that inserts itself a million times (1,000 x 1,000) at every level, cut by
