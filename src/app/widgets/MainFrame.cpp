@@ -4,6 +4,7 @@
 #include "app/RecentFileList.h"
 #include "app/widgets/BannerBar.h"
 #include "app/widgets/LockKeyIndicators.h"
+#include "catalog/AreasPanel.h"
 #include "catalog/TextureGroupsDlg.h"
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -94,6 +96,7 @@ CMainFrame::CMainFrame(CRecentFileList& recentFiles, QWidget* pParent)
     // Input may change what the rules read (a click selects a region): the
     // states are evaluated again after each.
     qApp->installEventFilter(this);
+    OnAreas();
     UpdateCommands();
 }
 
@@ -105,6 +108,8 @@ CMainFrame::~CMainFrame()
     SetCommandUpdateHandler({});
     if (GetAreasPanelHost() == this)
         SetAreasPanelHost(nullptr);
+    delete m_pAreasPanel;
+    m_pAreasPanel = nullptr;
 }
 
 QAction* CMainFrame::AddAction(int nId, const QString& strText, const char* pszIcon)
@@ -183,6 +188,8 @@ void CMainFrame::RegisterCommands()
     AddCommand(Cmd::kAbout, [this] { emit AboutRequested(); });
     AddCommand(Cmd::kHelp, [this] { OnHelpFile(); });
     AddCommand(Cmd::kTexturesGroups, [this] { OnTexturesGroups(); });
+    AddCommand(Cmd::kAreas, [this] { OnAreas(); },
+               [this](CCmdUI& ui) { ui.SetCheck(m_pAreasPanel != nullptr && m_pAreasPanel->isVisible()); });
     // Hidden by the user, not merely not shown yet.
     AddCommand(Cmd::kToolBar, [this] { m_pToolBar->setVisible(m_pToolBar->isHidden()); },
                [this](CCmdUI& ui) { ui.SetCheck(!m_pToolBar->isHidden()); });
@@ -400,26 +407,62 @@ void CMainFrame::UpdateCommands()
     }
 }
 
-void CMainFrame::AttachAreasPanel(CDocument*, CTemplateModel*, CView*, bool)
+void CMainFrame::AttachAreasPanel(CDocument* pDocument, CTemplateModel* pModel, CView* pView, bool bForce)
 {
+    if (m_pAreasPanel != nullptr)
+        m_pAreasPanel->SetDocument(pDocument, pModel, pView, bForce);
 }
 
 int CMainFrame::GetSelectedAreaIndex() const
 {
-    return -1;
+    return m_pAreasPanel != nullptr ? m_pAreasPanel->GetSelectedArea() : -1;
 }
 
 CDocument* CMainFrame::GetAreasPanelDocument() const
 {
-    return nullptr;
+    return m_pAreasPanel != nullptr ? m_pAreasPanel->GetDocument() : nullptr;
 }
 
 void CMainFrame::RefreshTextureGroups()
 {
+    if (m_pAreasPanel != nullptr)
+        m_pAreasPanel->RefreshGroups();
 }
 
 void CMainFrame::PlaceAreasPanel()
 {
+    if (m_pAreasPanel == nullptr)
+        return;
+    // The desktop may still size a window it has been asked to show
+    // maximised: the panel goes to the corner again once it is on the screen.
+    m_bPlaceAreasPanel = windowHandle() == nullptr || !windowHandle()->isExposed();
+    // The client area as the desktop sees it: below the menu bar, which
+    // lies inside this window here.
+    QRect client = rect();
+    if (const QWidget* pMenu = menuWidget(); pMenu != nullptr && pMenu->isVisible())
+        client.setTop(pMenu->geometry().bottom() + 1);
+    const QPoint topRight = mapToGlobal(client.topRight());
+    const int nWidth = m_pAreasPanel->frameGeometry().width();
+    m_pAreasPanel->move(topRight.x() - nWidth + 1, topRight.y());
+    // The main window, not its tool window, starts with the keyboard, so
+    // that the focused document view fills the panel.
+    if (!m_bPlaceAreasPanel)
+        activateWindow();
+}
+
+void CMainFrame::OnAreas()
+{
+    if (m_pAreasPanel == nullptr) {
+        m_pAreasPanel = new CAreasPanel(this);
+        // Esc and the close box hide it without a command: the mark follows.
+        connect(m_pAreasPanel, &QDialog::finished, this, &CMainFrame::UpdateCommands);
+        const QMdiSubWindow* pFrame = m_pMdiArea->activeSubWindow();
+        const auto* pView = pFrame != nullptr ? qobject_cast<CView*>(pFrame->widget()) : nullptr;
+        CDocument* pDocument = pView != nullptr ? pView->GetDocument() : nullptr;
+        if (pDocument != nullptr && pDocument->GetModel() != nullptr)
+            AttachAreasPanel(pDocument, pDocument->GetModel(), pDocument->GetFirstView(), false);
+    }
+    m_pAreasPanel->setVisible(!m_pAreasPanel->isVisible());
 }
 
 QString CMainFrame::HelpFilePath()
@@ -509,6 +552,10 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
     case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
         RequestCommandUpdate();
+        break;
+    case QEvent::Expose:
+        if (m_bPlaceAreasPanel && pWatched == windowHandle() && windowHandle()->isExposed())
+            PlaceAreasPanel();
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 
+class CAreasPanel;
 class CBannerBar;
 class CDocManager;
 class CRecentFileList;
@@ -62,16 +63,19 @@ public:
     bool RouteCommand(int nId);
 
     // Areas panel services for the documents and views. The panel is created
-    // by the "Areas" command; while it does not exist they do nothing and
-    // answer "none".
+    // by the "Areas" command, which the frame runs once at its creation;
+    // while it does not exist they do nothing and answer "none".
     void AttachAreasPanel(CDocument* pDocument, CTemplateModel* pModel, CView* pView, bool bForce) override;
     int GetSelectedAreaIndex() const override;
     CDocument* GetAreasPanelDocument() const override;
     // Makes the panel reload its texture groups from the textures folder.
     void RefreshTextureGroups();
     // Moves the panel, keeping its size, into the top-right corner of the
-    // client area; called once after the window is first shown.
+    // client area, and makes this the active window; called once after the
+    // window is first shown. A window not yet on the screen has the panel
+    // placed again, and is activated, once it is.
     void PlaceAreasPanel();
+    CAreasPanel* GetAreasPanel() const { return m_pAreasPanel; }
 
     // The program's help page, shipped beside the executable.
     static QString HelpFilePath();
@@ -95,6 +99,7 @@ private:
     void CreateBars();
     void ShowMenus(int nMenuId);
     QList<CCmdTarget*> CommandRoute() const;
+    void OnAreas();
     void OnHelpFile();
     void OnTexturesGroups();
     void OnArrangeIcons();
@@ -108,6 +113,8 @@ private:
     CBannerBar* m_pBannerBar = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pIdleMessage = nullptr;
+    CAreasPanel* m_pAreasPanel = nullptr;
+    bool m_bPlaceAreasPanel = false;
 
     QHash<int, QAction*> m_actions;
     QHash<int, QList<QMenu*>> m_menus;

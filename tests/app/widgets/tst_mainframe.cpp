@@ -98,8 +98,8 @@ void TestMainFrame::commandStates_data()
     QTest::addColumn<bool>("bChecked");
     QTest::addColumn<QString>("strPrompt");
 
-    // Commands that need documents, pickers, the Areas panel or the server
-    // exchange are disabled in this program.
+    // Commands that need documents, pickers or the server exchange are
+    // disabled in this program; the Areas panel shows from the start.
     QTest::newRow("new mosavelle") << "&New mosavelle\tCtrl+N" << false << false << "New Mosavelle";
     QTest::newRow("open") << "&Open...\tCtrl+O" << false << false << "Open an existing mosavelle";
     QTest::newRow("recent file") << "Recent File" << false << false << "";
@@ -108,7 +108,7 @@ void TestMainFrame::commandStates_data()
     QTest::newRow("exit") << "E&xit" << true << false << "Quit the program";
     QTest::newRow("toolbar") << "&Toolbar" << true << true << "Show or hide the toolbar";
     QTest::newRow("status bar") << "&Status Bar" << true << true << "Show or hide the status bar";
-    QTest::newRow("areas") << "Areas" << false << false << "View groups";
+    QTest::newRow("areas") << "Areas" << true << true << "View groups";
     QTest::newRow("import drawing") << "&Import drawing..." << false << false
                                     << "Make a new template from a DXF, WMF or EMF drawing";
     QTest::newRow("help") << "&Help..." << true << false << "";
