@@ -22,6 +22,7 @@
 // 100,000 LINEs there, so that the same file can be timed with
 // `python3 -c 'import ezdxf, sys; ezdxf.readfile(sys.argv[1])' PATH`.
 #include "BenchPrompter.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 
 #include "app/PackedArchive.h"
@@ -40,10 +41,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <string>
 
 namespace {
 
@@ -200,29 +199,12 @@ const QString& DrawingFile(const QString& strExt, int nCount)
     return strPath;
 }
 
-// Resident memory in KiB from /proc/self/status ("VmRSS", "VmHWM").
-qint64 StatusKiB(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    const std::string strField = std::string(pszField) + ":";
-    while (std::getline(status, strLine)) {
-        if (strLine.rfind(strField, 0) == 0)
-            return std::stoll(strLine.substr(strField.size()));
-    }
-    return -1;
-}
-
 // The peak resident memory the work adds, in MiB; -1 where the kernel does not allow resetting the peak.
 double PeakExtraMiB(const std::function<void()>& work)
 {
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    const bool bValid = clearRefs.good();
-    const qint64 nBase = StatusKiB("VmRSS");
+    const PeakMeter meter;
     work();
-    return bValid ? static_cast<double>(StatusKiB("VmHWM") - nBase) / 1024 : -1;
+    return meter.ExtraMiB();
 }
 
 void BM_ParseEmf(benchmark::State& state)

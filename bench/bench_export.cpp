@@ -13,6 +13,7 @@
 #include "support/Prompter.h"
 
 #include "BenchPrompter.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -79,34 +78,6 @@ std::unique_ptr<CTemplateModel> BuildModel()
     pModel->DeselectAllRegions();
     return pModel;
 }
-
-// Resident memory in KiB from /proc/self/status ("VmRSS", "VmHWM").
-qint64 StatusKiB(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    const std::string strField = std::string(pszField) + ":";
-    while (std::getline(status, strLine)) {
-        if (strLine.rfind(strField, 0) == 0)
-            return std::stoll(strLine.substr(strField.size()));
-    }
-    return -1;
-}
-
-// Resets the peak resident size to the current one; false where the kernel does not allow it.
-bool ResetPeak()
-{
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return clearRefs.good();
-}
-
-struct PeakMeter {
-    bool bValid = ResetPeak();
-    qint64 nBaseKiB = StatusKiB("VmRSS");
-    double ExtraMiB() const { return bValid ? double(StatusKiB("VmHWM") - nBaseKiB) / 1024 : -1; }
-};
 
 // CPU seconds of the whole process (every thread: Qt scales large pictures on several).
 double ProcessCpuSeconds()
