@@ -6,6 +6,14 @@
 // quadratic. The plain parse of the same file (reading and checking every
 // record) is the floor in the same run.
 //
+// BM_ImportDxfInsertTree imports a drawing of blocks: a block of 1,000 LINEs,
+// ten of it in the next block, three levels up, placed by one INSERT: a
+// million lines from a file of 36 KB. Its reference is the same million
+// lines written out as LINE entities; BM_ReadDxfInsertTree is the reader
+// alone on both. BM_ImportDxfHostileInserts is a block
+// that inserts itself a million times (1,000 x 1,000) at every level, cut by
+// the reader's budget; its peak memory is a counter.
+//
 // BM_DxfWholePath is what `tintovera-cli import DRAWING OUT.ctp --size
 // 2000x2000` does with the DXF: read, chain, convert, build the mask, save
 // through the packed container to a file, and free the model. Its yardstick,
@@ -14,14 +22,17 @@
 // 100,000 LINEs there, so that the same file can be timed with
 // `python3 -c 'import ezdxf, sys; ezdxf.readfile(sys.argv[1])' PATH`.
 #include "BenchPrompter.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 
 #include "app/PackedArchive.h"
+#include "model/DxfReader.h"
 #include "model/TemplateModel.h"
 #include "platform/MetafileReader.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -29,6 +40,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -99,6 +112,70 @@ QByteArray SquaresDxf(int nCount)
     return text + "0\nENDSEC\n0\nEOF\n";
 }
 
+QByteArray DxfLine(double x1, double y1, double x2, double y2)
+{
+    return "0\nLINE\n8\n0\n10\n" + QByteArray::number(x1) + "\n20\n" + QByteArray::number(y1) + "\n11\n" + QByteArray::number(x2)
+        + "\n21\n" + QByteArray::number(y2) + "\n";
+}
+
+QByteArray DxfInsert(const QByteArray& block, double x, double y, const QByteArray& groups = QByteArray())
+{
+    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n" + QByteArray::number(x) + "\n20\n" + QByteArray::number(y) + "\n" + groups;
+}
+
+QByteArray DxfBlock(const QByteArray& name, const QByteArray& entities)
+{
+    return "0\nBLOCK\n8\n0\n2\n" + name + "\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n";
+}
+
+QByteArray DxfDrawing(const QByteArray& blocks, const QByteArray& entities)
+{
+    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Where the insert tree puts copy nLevel of each level: ten copies a level,
+// each level ten times further apart.
+double TreeOffset(int nLevel, int nCopy)
+{
+    return 2.0 * nCopy * std::pow(10.0, nLevel - 1);
+}
+
+// The million lines of the insert tree, through blocks or written out.
+QByteArray InsertTreeDxf(bool bFlat)
+{
+    if (!bFlat) {
+        QByteArray blocks;
+        QByteArray lines;
+        for (int i = 0; i < 1000; ++i)
+            lines += DxfLine(i, 0, i, 1);
+        blocks += DxfBlock("b0", lines);
+        for (int nLevel = 1; nLevel <= 3; ++nLevel) {
+            QByteArray inserts;
+            for (int i = 0; i < 10; ++i)
+                inserts += DxfInsert("b" + QByteArray::number(nLevel - 1), 0, TreeOffset(nLevel, i));
+            blocks += DxfBlock("b" + QByteArray::number(nLevel), inserts);
+        }
+        return DxfDrawing(blocks, DxfInsert("b3", 0, 0));
+    }
+    QByteArray entities;
+    for (int a = 0; a < 10; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            for (int c = 0; c < 10; ++c) {
+                const double y = TreeOffset(3, a) + TreeOffset(2, b) + TreeOffset(1, c);
+                for (int i = 0; i < 1000; ++i)
+                    entities += DxfLine(i, y, i, y + 1);
+            }
+        }
+    }
+    return DxfDrawing(QByteArray(), entities);
+}
+
+QByteArray HostileInsertsDxf()
+{
+    return DxfDrawing(DxfBlock("s", DxfLine(0, 0, 1, 0) + DxfInsert("s", 1, 0, "70\n1000\n71\n1000\n44\n1\n45\n1\n")),
+        DxfInsert("s", 0, 0));
+}
+
 // The file of each size, written once.
 const QString& DrawingFile(const QString& strExt, int nCount)
 {
@@ -110,9 +187,24 @@ const QString& DrawingFile(const QString& strExt, int nCount)
         QFile file(strPath);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(strPath));
-        file.write(strExt == QLatin1String(".dxf") ? SquaresDxf(nCount) : SquaresEmf(nCount));
+        if (strExt == QLatin1String(".dxf"))
+            file.write(SquaresDxf(nCount));
+        else if (strExt == QLatin1String(".emf"))
+            file.write(SquaresEmf(nCount));
+        else if (strExt == QLatin1String(".tree.dxf"))
+            file.write(InsertTreeDxf(nCount != 0));
+        else
+            file.write(HostileInsertsDxf());
     }
     return strPath;
+}
+
+// The peak resident memory the work adds, in MiB; -1 where the kernel does not allow resetting the peak.
+double PeakExtraMiB(const std::function<void()>& work)
+{
+    const PeakMeter meter;
+    work();
+    return meter.ExtraMiB();
 }
 
 void BM_ParseEmf(benchmark::State& state)
@@ -177,6 +269,53 @@ void BM_ImportDxf(benchmark::State& state)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Arg 0: through the blocks; arg 1: the same lines written out (the reference).
+void BM_ImportDxfInsertTree(benchmark::State& state)
+{
+    const QString& strPath = DrawingFile(QStringLiteral(".tree.dxf"), static_cast<int>(state.range(0)));
+    double dPeak = 0;
+    for (auto _ : state) {
+        dPeak = std::max(dPeak, PeakExtraMiB([&] {
+            CTemplateModel model;
+            model.ImportDxf(strPath);
+            if (model.GetImportPathCount() != 1000000)
+                state.SkipWithError("unexpected import");
+        }));
+    }
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(strPath).size()) / 1e6;
+    state.counters["peak_extra_MiB"] = dPeak;
+}
+
+// The reader alone on the same two files, read into memory once.
+void BM_ReadDxfInsertTree(benchmark::State& state)
+{
+    QFile file(DrawingFile(QStringLiteral(".tree.dxf"), static_cast<int>(state.range(0))));
+    if (!file.open(QIODevice::ReadOnly))
+        state.SkipWithError("cannot open");
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) {
+        CDxfReader reader;
+        if (reader.Read(bytes).GetCount() != 1000000)
+            state.SkipWithError("unexpected import");
+    }
+}
+
+void BM_ImportDxfHostileInserts(benchmark::State& state)
+{
+    const QString& strPath = DrawingFile(QStringLiteral(".hostile.dxf"), 0);
+    double dPeak = 0;
+    int nPaths = 0;
+    for (auto _ : state) {
+        dPeak = std::max(dPeak, PeakExtraMiB([&] {
+            CTemplateModel model;
+            model.ImportDxf(strPath);
+            nPaths = model.GetImportPathCount();
+        }));
+    }
+    state.counters["paths"] = nPaths;
+    state.counters["peak_extra_MiB"] = dPeak;
+}
+
 // The template command's whole path; the phases are counters (ms).
 void BM_DxfWholePath(benchmark::State& state)
 {
@@ -224,6 +363,9 @@ void BM_DxfWholePath(benchmark::State& state)
 BENCHMARK(BM_DxfWholePath)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ReadDxfLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDxfInsertTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDxfInsertTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDxfHostileInserts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

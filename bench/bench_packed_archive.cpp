@@ -5,6 +5,7 @@
 // + its compressed size + 1 MiB.
 #include "app/PackedArchive.h"
 
+#include "BenchMemory.h"
 #include "BenchZlib.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,6 @@
 #include <malloc.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -44,34 +43,6 @@ const QByteArray& Content()
     }();
     return content;
 }
-
-// Resident memory in KiB from /proc/self/status ("VmRSS", "VmHWM").
-qint64 StatusKiB(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    const std::string strField = std::string(pszField) + ":";
-    while (std::getline(status, strLine)) {
-        if (strLine.rfind(strField, 0) == 0)
-            return std::stoll(strLine.substr(strField.size()));
-    }
-    return -1;
-}
-
-// Resets the peak resident size to the current one; false where the kernel does not allow it.
-bool ResetPeak()
-{
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return clearRefs.good();
-}
-
-struct PeakMeter {
-    bool bValid = ResetPeak();
-    qint64 nBaseKiB = StatusKiB("VmRSS");
-    qint64 ExtraBytes() const { return bValid ? (StatusKiB("VmHWM") - nBaseKiB) * 1024 : -1; }
-};
 
 QString TempPath(const char* pszName)
 {

@@ -1,6 +1,7 @@
 // tintovera-cli: the headless batch tool over the template model.
 #include "cli/CliUsage.h"
 #include "cli/EditCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PictureCommands.h"
@@ -43,6 +44,24 @@ Commands:
       Write the picture of FILE as an export shows it (fills and outlines,
       no mask, no selection) at the template's size, or scaled to W x H.
 
+  export FILE OUT [--size WxH] [--format F] [--quality N] [--transform N]
+         [--compression N] [--depth N]
+      Export the picture of FILE as the Export command does, at the
+      template's size or scaled to W x H. The format follows OUT's extension
+      (.bmp, .gif, .jpg, .jpeg, .png, .tif, .tiff) unless --format gives it:
+        --format bmp|gif|jpeg|png|tiff
+        --quality N       JPEG quality, 0 to 100
+        --transform N     JPEG: 13, 14, 15 rotate 90, 180, 270 degrees
+                          clockwise, 16 flip horizontally, 17 flip
+                          vertically
+        --compression N   TIFF: 2 LZW, 3 CCITT group 3, 4 CCITT group 4,
+                          5 CCITT RLE, 6 none (the CCITT ones write one bit
+                          per pixel)
+        --depth N         TIFF bits per pixel: 1, 4, 8, 24 or 32
+      Without options JPEG has quality 75 and is not turned, TIFF is LZW at
+      24 bits. An existing OUT is replaced only once the new picture is
+      complete.
+
   mask FILE OUT.png
       Write the outline mask of FILE as a black and white picture.
 
@@ -62,6 +81,9 @@ error.
 Example: colour the cell at (120, 80) of rose.ctp with stone.jpg:
   tintovera-cli edit rose.ctp --click 120 80 --new-area Stone --fill 0 stone.jpg -o rose.clr
   tintovera-cli render rose.clr rose.png --size 800x600
+Export it for print at 8000 x 6000 as JPEG of quality 90, and as TIFF:
+  tintovera-cli export rose.clr rose.jpg --size 8000x6000 --quality 90
+  tintovera-cli export rose.clr rose.tif --compression 2 --depth 24
 )";
 
 int UsageError(const QString& strMessage)
@@ -91,6 +113,8 @@ int main(int argc, char* argv[])
         return RunEditCommand(rest);
     if (strCommand == QLatin1String("render"))
         return RunRenderCommand(rest);
+    if (strCommand == QLatin1String("export"))
+        return RunExportCommand(rest);
     if (strCommand == QLatin1String("mask"))
         return RunMaskCommand(rest);
     if (strCommand == QLatin1String("import"))

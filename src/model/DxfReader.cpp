@@ -1,7 +1,5 @@
 #include "model/DxfReader.h"
 
-#include "model/StepPump.h"
-
 #include <QString>
 #include <QTransform>
 
@@ -162,6 +160,21 @@ bool AddBulgeArc(CGraphicsPath& path, const QPointF& ptA, const QPointF& ptB, do
     return true;
 }
 
+// Layer and block names compare in lower case, non-ASCII letters included.
+void ToLower(std::string_view name, std::string& lower)
+{
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        lower.assign(name);
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + ('a' - 'A'));
+        }
+    } else {
+        const QByteArray bytes = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower().toUtf8();
+        lower.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+}
+
 bool HasBeziers(std::span<const quint8> types)
 {
     return std::any_of(types.begin(), types.end(), [](quint8 nType) {
@@ -174,7 +187,6 @@ bool HasBeziers(std::span<const quint8> types)
 CPathList CDxfReader::Read(QByteArrayView bytes)
 {
     CDxfLines lines(bytes);
-    CStepPump pump;
     std::string_view code;
     std::string_view value;
     bool bMore = lines.NextPair(code, value);
@@ -187,31 +199,28 @@ CPathList CDxfReader::Read(QByteArrayView bytes)
             bMore = lines.NextPair(code, value);
             continue;
         }
+        // An old-style polyline goes on through its vertices up to the next other record.
+        if (m_nTag == TagPolyline && IsKeyword(value, "vertex")) {
+            FinishVertex();
+            m_bInVertex = true;
+            m_vertex = CurvePoint();
+            m_bVertexBulge = false;
+            m_nVertexFlags = 0;
+            do {
+                HandlePair(code, value);
+                bMore = lines.NextPair(code, value);
+            } while (bMore && code != "0");
+            continue;
+        }
         Finish();
         // Large drawings take a while: the window keeps answering.
-        pump.Step();
+        m_pump.Step();
         if (m_nState == 2)
             break;
-
-        m_items.clear();
-        m_bClosed = false;
-        m_nTag = TagNone;
-        if (m_nState != 0 && IsKeyword(value, "line")) {
-            m_nTag = TagLine;
-            m_items.resize(2);
-        } else if (m_nState != 0 && IsKeyword(value, "arc")) {
-            m_nTag = TagArc;
-            m_items.resize(3);
-        } else if (IsKeyword(value, "layer")) {
-            m_nTag = TagLayer;
-        } else if (IsKeyword(value, "circle")) {
-            m_nTag = TagCircle;
-            m_items.resize(2);
-        } else if (IsKeyword(value, "lwpolyline")) {
-            m_nTag = TagLwPolyline;
-        } else if (IsKeyword(value, "spline")) {
-            m_nTag = TagSpline;
-        } else {
+        // A block definition ends with its ENDBLK, or at the latest with its section.
+        if (m_nState != 0 || IsKeyword(value, "endblk") || IsKeyword(value, "endsec"))
+            m_nBlock = -1;
+        if (!Start(value)) {
             bMore = lines.NextPair(code, value);
             continue;
         }
@@ -229,6 +238,53 @@ CPathList CDxfReader::Read(QByteArrayView bytes)
     return std::move(m_paths);
 }
 
+bool CDxfReader::Start(std::string_view value)
+{
+    m_items.clear();
+    m_bClosed = false;
+    m_bInVertex = false;
+    m_nTag = TagNone;
+    // Lines, arcs and the entities that came later are read in the entities
+    // and in block definitions; circles, light-weight polylines and splines
+    // wherever they stand, as the drawings made for this program had them.
+    const bool bDrawing = m_nState != 0 || m_nBlock >= 0;
+    if (bDrawing && IsKeyword(value, "line")) {
+        m_nTag = TagLine;
+        m_items.resize(2);
+    } else if (bDrawing && IsKeyword(value, "arc")) {
+        m_nTag = TagArc;
+        m_items.resize(3);
+    } else if (IsKeyword(value, "layer")) {
+        m_nTag = TagLayer;
+    } else if (IsKeyword(value, "circle")) {
+        m_nTag = TagCircle;
+        m_items.resize(2);
+    } else if (IsKeyword(value, "lwpolyline")) {
+        m_nTag = TagLwPolyline;
+    } else if (IsKeyword(value, "spline")) {
+        m_nTag = TagSpline;
+    } else if (bDrawing && IsKeyword(value, "polyline")) {
+        m_nTag = TagPolyline;
+    } else if (bDrawing && IsKeyword(value, "ellipse")) {
+        m_nTag = TagEllipse;
+        m_items.resize(2);
+        m_dRatio = 1;
+        m_dStartParameter = 0;
+        m_dEndParameter = 2 * kPi;
+        m_bMirrored = false;
+    } else if (bDrawing && IsKeyword(value, "insert")) {
+        m_nTag = TagInsert;
+        m_insert = Insert();
+    } else if (m_nState == 0 && IsKeyword(value, "block")) {
+        // Its name and base point are kept where an insert keeps its block's name and point.
+        m_nTag = TagBlock;
+        m_insert = Insert();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void CDxfReader::Hide()
 {
     m_bVisible = false;
@@ -240,17 +296,7 @@ bool& CDxfReader::Layer(std::string_view name)
 {
     if (m_pLastLayer != nullptr && name == m_lastLayerName)
         return *m_pLastLayer;
-    // Layer names compare in lower case, non-ASCII letters included.
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        m_lowerName.assign(name);
-        for (char& c : m_lowerName) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + ('a' - 'A'));
-        }
-    } else {
-        const QByteArray lower = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower().toUtf8();
-        m_lowerName.assign(lower.constData(), static_cast<std::size_t>(lower.size()));
-    }
+    ToLower(name, m_lowerName);
     m_pLastLayer = &m_layers.try_emplace(m_lowerName, true).first->second;
     m_lastLayerName.assign(name);
     return *m_pLastLayer;
@@ -280,6 +326,17 @@ CurvePoint* CDxfReader::Append(std::vector<CurvePoint>& points)
 
 void CDxfReader::HandlePair(std::string_view code, std::string_view value)
 {
+    if (m_nTag == TagBlock) {
+        // A block is no entity: neither layers nor group 60 hide it.
+        HandleInsertPair(ToInt(code), value);
+        return;
+    }
+    // A vertex is drawn or hidden with its polyline.
+    if (m_bInVertex) {
+        if (!m_bRefused)
+            HandleVertexPair(ToInt(code), value);
+        return;
+    }
     if (code == "60") {
         if (value != "0")
             Hide();
@@ -288,6 +345,11 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
         return;
     }
     if (code == "8") {
+        // In a block, layer 0 stands for the layer of the insert that places it, which is drawn.
+        if (m_nBlock >= 0 && value == "0") {
+            m_bVisible = true;
+            return;
+        }
         if (!Layer(value))
             Hide();
         else
@@ -365,13 +427,141 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
         else if (nCode == 20)
             setY(m_controlPoints);
         break;
+    case TagPolyline:
+        // The header's point is a placeholder; the vertices follow.
+        if (nCode == 70) {
+            const int nFlags = ToInt(value);
+            // Polygon and polyface meshes are surfaces, not outlines.
+            if ((nFlags & (16 | 64)) != 0)
+                Hide();
+            else
+                m_bClosed = (nFlags & 1) != 0;
+        }
+        break;
+    case TagEllipse:
+        if (nCode == 10)
+            m_items[0].fX = Coordinate(value);
+        else if (nCode == 20)
+            m_items[0].fY = Coordinate(value);
+        else if (nCode == 11)
+            m_items[1].fX = Coordinate(value);
+        else if (nCode == 21)
+            m_items[1].fY = Coordinate(value);
+        else if (nCode == 40)
+            m_dRatio = Number(value);
+        else if (nCode == 41)
+            m_dStartParameter = Number(value);
+        else if (nCode == 42)
+            m_dEndParameter = Number(value);
+        else if (nCode == 230)
+            m_bMirrored = Number(value) < 0;
+        break;
+    case TagInsert:
+        HandleInsertPair(nCode, value);
+        break;
+    case TagBlock:
     case TagNone:
         break;
     }
 }
 
+void CDxfReader::HandleVertexPair(int nCode, std::string_view value)
+{
+    if (nCode == 10) {
+        m_vertex.fX = Coordinate(value);
+    } else if (nCode == 20) {
+        m_vertex.fY = Coordinate(value);
+    } else if (nCode == 42) {
+        m_bVertexBulge = true;
+        m_dVertexBulge = Number(value);
+    } else if (nCode == 70) {
+        m_nVertexFlags = ToInt(value);
+    }
+}
+
+void CDxfReader::HandleInsertPair(int nCode, std::string_view value)
+{
+    switch (nCode) {
+    case 2:
+        ToLower(value, m_insert.block);
+        break;
+    case 10:
+        m_insert.point.setX(Number(value));
+        break;
+    case 20:
+        m_insert.point.setY(Number(value));
+        break;
+    case 41:
+        m_insert.dScaleX = Number(value);
+        break;
+    case 42:
+        m_insert.dScaleY = Number(value);
+        break;
+    case 50:
+        m_insert.dRotation = Number(value);
+        break;
+    case 70:
+        m_insert.nColumns = std::max(1, ToInt(value));
+        break;
+    case 71:
+        m_insert.nRows = std::max(1, ToInt(value));
+        break;
+    case 44:
+        m_insert.dColumnSpacing = Number(value);
+        break;
+    case 45:
+        m_insert.dRowSpacing = Number(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDxfReader::FinishVertex()
+{
+    if (!m_bInVertex)
+        return;
+    m_bInVertex = false;
+    // Spline frame control points only steer the fitted vertices drawn between them.
+    if (m_bRefused || (m_nVertexFlags & 16) != 0)
+        return;
+    if (CurvePoint* pPoint = Append(m_items)) {
+        pPoint->fX = m_vertex.fX;
+        pPoint->fY = m_vertex.fY;
+    }
+    if (!m_bVertexBulge)
+        return;
+    if (CurvePoint* pPoint = Append(m_items)) {
+        pPoint->nCode = 42;
+        pPoint->dValue = m_dVertexBulge;
+    }
+}
+
 void CDxfReader::Finish()
 {
+    if (m_nTag == TagPolyline)
+        FinishVertex();
+    if (m_nTag == TagBlock) {
+        // Its entities go to it even when its base point is no number a
+        // drawing holds; inserts only find it when it is.
+        if (!m_bRefused)
+            m_blockIndex.try_emplace(m_insert.block, static_cast<int>(m_blocks.size()));
+        m_nBlock = static_cast<int>(m_blocks.size());
+        m_blocks.emplace_back().base = m_insert.point;
+        return;
+    }
+    if (m_nTag == TagInsert) {
+        if (m_bRefused)
+            return;
+        if (m_nBlock < 0) {
+            Expand(m_insert, QTransform(), 1);
+            return;
+        }
+        Block& block = m_blocks[static_cast<std::size_t>(m_nBlock)];
+        block.items.push_back({ true, static_cast<int>(block.inserts.size()) });
+        block.inserts.push_back(std::move(m_insert));
+        return;
+    }
     if (m_nTag == TagSpline && m_items.empty())
         m_items.swap(m_controlPoints);
     if (m_items.empty() || m_bRefused)
@@ -398,21 +588,14 @@ void CDxfReader::Finish()
     case TagLine:
         path.AddLine(ToPoint(m_items[0]), ToPoint(m_items[1]));
         break;
-    case TagLwPolyline: {
-        if (m_bClosed)
-            m_items.push_back(m_items.front());
-        for (std::size_t i = 1; i < m_items.size(); ++i) {
-            const CurvePoint& before = m_items[i - 1];
-            const CurvePoint& item = m_items[i];
-            if (before.nCode == 0 && item.nCode == 0) {
-                path.AddLine(ToPoint(before), ToPoint(item));
-            } else if (before.nCode == 42 && item.nCode == 0 && i >= 2) {
-                if (!AddBulgeArc(path, ToPoint(m_items[i - 2]), ToPoint(item), before.dValue))
-                    return;
-            }
-        }
+    case TagLwPolyline:
+    case TagPolyline:
+        if (!AddPolyline(path))
+            return;
         break;
-    }
+    case TagEllipse:
+        AddEllipse(path);
+        break;
     case TagSpline: {
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(m_items.size()));
@@ -422,11 +605,127 @@ void CDxfReader::Finish()
         break;
     }
     case TagLayer:
+    case TagInsert:
+    case TagBlock:
     case TagNone:
+        return;
+    }
+    if (m_nBlock >= 0) {
+        Block& block = m_blocks[static_cast<std::size_t>(m_nBlock)];
+        block.items.push_back({ false, block.paths.GetCount() });
+        block.paths.Append(path);
         return;
     }
     path.Transform(QTransform::fromScale(kPathScale, kPathScale));
     m_paths.Append(path);
+    m_placed.push_back(false);
+}
+
+bool CDxfReader::AddPolyline(CGraphicsPath& path)
+{
+    if (m_bClosed)
+        m_items.push_back(m_items.front());
+    for (std::size_t i = 1; i < m_items.size(); ++i) {
+        const CurvePoint& before = m_items[i - 1];
+        const CurvePoint& item = m_items[i];
+        if (before.nCode == 0 && item.nCode == 0) {
+            path.AddLine(ToPoint(before), ToPoint(item));
+        } else if (before.nCode == 42 && item.nCode == 0 && i >= 2) {
+            if (!AddBulgeArc(path, ToPoint(m_items[i - 2]), ToPoint(item), before.dValue))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The ellipse is the unit circle's arc through the matrix whose columns are
+// the axes: parameter t lands on centre + major cos t + minor sin t.
+void CDxfReader::AddEllipse(CGraphicsPath& path) const
+{
+    const QPointF centre = ToPoint(m_items[0]);
+    const QPointF major = ToPoint(m_items[1]);
+    // The minor axis is the major one turned a quarter turn about the
+    // normal: counter-clockwise seen from above, clockwise from below.
+    const QPointF minor = m_dRatio * (m_bMirrored ? QPointF(major.y(), -major.x()) : QPointF(-major.y(), major.x()));
+    const QRectF unit(-1, -1, 2, 2);
+    const double dSpan = m_dEndParameter - m_dStartParameter;
+    double dSweep = std::fmod(dSpan, 2 * kPi);
+    if (dSweep < 0)
+        dSweep += 2 * kPi;
+    // Parameters a full turn apart, or equal, make the whole ellipse.
+    constexpr double kTurnTolerance = 1e-9;
+    if (std::abs(dSpan) >= 2 * kPi - kTurnTolerance || dSweep < kTurnTolerance || dSweep > 2 * kPi - kTurnTolerance) {
+        path.AddEllipse(unit);
+    } else {
+        const double dStart = std::fmod(m_dStartParameter, 2 * kPi);
+        path.AddArc(unit, static_cast<float>(dStart * 180 / kPi), static_cast<float>(dSweep * 180 / kPi));
+    }
+    path.Transform(QTransform(major.x(), major.y(), minor.x(), minor.y(), centre.x(), centre.y()));
+}
+
+bool CDxfReader::Spend(std::int64_t nCost)
+{
+    if (m_bCut || nCost > m_nBudget - m_nSpent) {
+        m_bCut = true;
+        return false;
+    }
+    m_nSpent += nCost;
+    return true;
+}
+
+void CDxfReader::Expand(const Insert& insert, const QTransform& outer, int nDepth)
+{
+    // Every visit costs, so that no tree of empty or unknown blocks goes on without bound.
+    if (!Spend(1) || nDepth > kMaxInsertDepth)
+        return;
+    const auto it = m_blockIndex.find(insert.block);
+    // A zero scale squeezes the block into a line or a point: nothing to draw.
+    if (it == m_blockIndex.end() || insert.dScaleX == 0 || insert.dScaleY == 0)
+        return;
+    const Block& block = m_blocks[static_cast<std::size_t>(it->second)];
+    QTransform rotation;
+    rotation.rotate(insert.dRotation);
+    const QTransform local = QTransform::fromTranslate(-block.base.x(), -block.base.y())
+        * QTransform::fromScale(insert.dScaleX, insert.dScaleY) * rotation;
+    for (std::int64_t nRow = 0; nRow < insert.nRows; ++nRow) {
+        for (std::int64_t nColumn = 0; nColumn < insert.nColumns; ++nColumn) {
+            if (!Spend(1))
+                return;
+            // The grid turns with the insert; its spacing is not scaled.
+            const QPointF cell = insert.point
+                + rotation.map(QPointF(static_cast<double>(nColumn) * insert.dColumnSpacing, static_cast<double>(nRow) * insert.dRowSpacing));
+            const QTransform matrix = local * QTransform::fromTranslate(cell.x(), cell.y()) * outer;
+            for (const BlockItem& item : block.items) {
+                if (item.bInsert)
+                    Expand(block.inserts[static_cast<std::size_t>(item.nIndex)], matrix, nDepth + 1);
+                else
+                    Place(block.paths, item.nIndex, matrix);
+                if (m_bCut)
+                    return;
+            }
+        }
+    }
+}
+
+void CDxfReader::Place(const CPathList& paths, int nIndex, const QTransform& matrix)
+{
+    const std::span<const QPointF> points = paths.GetPoints(nIndex);
+    if (!Spend(std::max<std::int64_t>(1, static_cast<std::int64_t>(points.size()))))
+        return;
+    m_pump.Step();
+    const QTransform toPath = matrix * QTransform::fromScale(kPathScale, kPathScale);
+    constexpr double kLimit = kMaxNumber * kPathScale;
+    m_placedPoints.clear();
+    for (const QPointF& pt : points) {
+        const QPointF mapped = toPath.map(pt);
+        // Rounded to float, as the points of a path are.
+        const QPointF rounded(static_cast<float>(mapped.x()), static_cast<float>(mapped.y()));
+        if (!(std::abs(rounded.x()) <= kLimit && std::abs(rounded.y()) <= kLimit))
+            return;
+        m_placedPoints.push_back(rounded);
+    }
+    m_paths.Append(m_placedPoints, paths.GetTypes(nIndex));
+    m_placed.push_back(true);
 }
 
 // The second scaling and the flattening wait for the whole drawing, whose
@@ -460,16 +759,33 @@ void CDxfReader::FlattenPaths()
         return;
     const float fFlatness = static_cast<float>(std::max(kFlatness, std::max(dRight - dLeft, dBottom - dTop) * kFlatnessPerExtent));
     CPathList flattened;
-    CStepPump pump;
+    // Flattening multiplies the points of placed curves: they get a budget
+    // of their own, and once it is spent no later placed path is kept.
+    std::int64_t nPlacedPoints = 0;
+    bool bPlacedFull = false;
     for (int i = 0; i < m_paths.GetCount(); ++i) {
-        if (HasBeziers(m_paths.GetTypes(i))) {
-            CGraphicsPath path = m_paths.GetPath(i);
+        const bool bPlaced = m_placed[static_cast<std::size_t>(i)];
+        if (bPlaced && bPlacedFull)
+            continue;
+        CGraphicsPath path;
+        const bool bCurve = HasBeziers(m_paths.GetTypes(i));
+        if (bCurve) {
+            path = m_paths.GetPath(i);
             path.Flatten(nullptr, fFlatness);
-            flattened.Append(path);
-        } else {
-            flattened.Append(m_paths.GetPoints(i), m_paths.GetTypes(i));
         }
-        pump.Step();
+        const qsizetype nPoints = bCurve ? path.GetPointCount() : static_cast<qsizetype>(m_paths.GetPoints(i).size());
+        if (bPlaced && nPoints > m_nBudget - nPlacedPoints) {
+            bPlacedFull = true;
+            m_bCut = true;
+            continue;
+        }
+        if (bPlaced)
+            nPlacedPoints += nPoints;
+        if (bCurve)
+            flattened.Append(path);
+        else
+            flattened.Append(m_paths.GetPoints(i), m_paths.GetTypes(i));
+        m_pump.Step();
     }
     m_paths = std::move(flattened);
 }

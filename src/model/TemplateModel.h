@@ -162,7 +162,9 @@ public:
     bool ImportDxf(const QString& strPath);
     // The DXF import up to the size question, from the drawing's bytes: the
     // model reset, the import paths, the shapes and the outlines (y down, not
-    // yet fitted). False, after telling the user, when it holds no shape.
+    // yet fitted). False, after telling the user, when it holds no shape;
+    // the user is also told when its inserts placed more than the reader
+    // takes, and the import goes on with what they placed.
     bool ImportDxfOutlines(QByteArrayView bytes);
     void ChainPaths();
     void DeletePaths();

@@ -1,9 +1,11 @@
-// DXF import: lines, arcs, circles, light-weight polylines and splines
-// become flattened paths, chained into shapes where their ends meet.
+// DXF import: lines, arcs, circles, ellipses, polylines, splines and the
+// blocks that inserts place become flattened paths, chained into shapes
+// where their ends meet.
 #include "model/TemplateModel.h"
 
 #include "model/DxfReader.h"
 #include "model/EndPointChains.h"
+#include "support/Prompter.h"
 
 #include <QFile>
 #include <QHashFunctions>
@@ -68,10 +70,17 @@ bool CTemplateModel::ImportDxfOutlines(QByteArrayView bytes)
 {
     Reset();
     DeletePaths();
-    m_paths = CDxfReader().Read(bytes);
+    CDxfReader reader;
+    m_paths = reader.Read(bytes);
     ChainPaths();
     if (!HasShapesToImport())
         return false;
+    if (reader.IsCut()) {
+        AppPrompter().ShowMessage(QStringLiteral("The drawing's blocks place more than %1 points of lines. "
+                                                 "The template holds the drawing only up to there.")
+                                      .arg(CDxfReader::kMaxPrimitives),
+            QString(), MessageButtons::Ok);
+    }
     ConvertShapesToOutlines();
     // DXF's y axis points up, the template's down.
     TransformOutlines(QTransform::fromScale(1, -1));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +86,10 @@ private Q_SLOTS:
     void editErrors();
     void usage_data();
     void usage();
+    void exportWritesEveryFormat_data();
+    void exportWritesEveryFormat();
+    void exportErrors_data();
+    void exportErrors();
     void importDrawing_data();
     void importDrawing();
     void importErrors_data();
@@ -291,6 +296,7 @@ void TestCli::usage_data()
     QTest::newRow("render without output") << QStringList { "render", "a.ctp" } << 2;
     QTest::newRow("render with a bad size") << QStringList { "render", "a.ctp", "b.png", "--size", "0x5" } << 2;
     QTest::newRow("mask with three files") << QStringList { "mask", "a", "b", "c" } << 2;
+    QTest::newRow("export without output") << QStringList { "export", "a.clr" } << 2;
 }
 
 void TestCli::usage()
@@ -303,6 +309,113 @@ void TestCli::usage()
         QVERIFY(result.out.startsWith("Usage: tintovera-cli"));
     else
         QVERIFY(result.err.startsWith("tintovera-cli: "));
+}
+
+// The cells template with its left cell filled red, written into dir.
+QString WriteColouredCells(const QTemporaryDir& dir)
+{
+    const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
+    const QString strColoured = dir.filePath(QStringLiteral("cells.clr"));
+    const CliResult result = RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0",
+                                      WriteRedImage(dir), "-o", strColoured });
+    if (result.nExitCode != 0)
+        qFatal("cannot colour the cells: %s", result.err.constData());
+    return strColoured;
+}
+
+void TestCli::exportWritesEveryFormat_data()
+{
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bmp") << "p.bmp" << QStringList() << QByteArray("bmp") << QSize(20, 10);
+    QTest::newRow("gif") << "p.gif" << QStringList() << QByteArray("gif") << QSize(20, 10);
+    QTest::newRow("jpg with quality") << "p.jpg" << QStringList { "--quality", "90" } << QByteArray("jpeg")
+                                      << QSize(20, 10);
+    QTest::newRow("JPEG, capitals, turned") << "P.JPEG" << QStringList { "--transform", "13", "--size", "60x30" }
+                                            << QByteArray("jpeg") << QSize(30, 60);
+    QTest::newRow("png scaled") << "p.png" << QStringList { "--size", "33x17" } << QByteArray("png") << QSize(33, 17);
+    QTest::newRow("tif, fax") << "p.tif" << QStringList { "--compression", "4", "--depth", "24" }
+                              << QByteArray("tiff") << QSize(20, 10);
+    QTest::newRow("tiff, 4 bits") << "p.tiff" << QStringList { "--compression", "6", "--depth", "4" }
+                                  << QByteArray("tiff") << QSize(20, 10);
+    QTest::newRow("format over extension") << "p.png" << QStringList { "--format", "gif" } << QByteArray("gif")
+                                           << QSize(20, 10);
+}
+
+void TestCli::exportWritesEveryFormat()
+{
+    QFETCH(QString, out);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    const QString strColoured = WriteColouredCells(dir);
+    const QString strOut = dir.filePath(out);
+    const CliResult result = RunCli(QStringList { "export", strColoured, strOut } + options);
+    QCOMPARE(result.nExitCode, 0);
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    QImageReader reader(strOut);
+    QCOMPARE(reader.format(), format);
+    const QImage picture = reader.read();
+    QCOMPARE(picture.size(), size);
+    if (format != "tiff" && !options.contains(QStringLiteral("--transform")))
+        QVERIFY(qRed(picture.pixel(2, 5)) > 200 && qGreen(picture.pixel(2, 5)) < 40); // the red fill
+}
+
+void TestCli::exportErrors_data()
+{
+    QTest::addColumn<QString>("out"); // "@" is the path of a folder that is a file
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("quality out of range") << "p.jpg" << QStringList { "--quality", "101" } << 2
+                                          << QByteArray("--quality takes 0 to 100");
+    QTest::newRow("quality for png") << "p.png" << QStringList { "--quality", "50" } << 2
+                                     << QByteArray("not an option of image/png");
+    QTest::newRow("depth for jpeg") << "p.jpg" << QStringList { "--depth", "8" } << 2
+                                    << QByteArray("not an option of image/jpeg");
+    QTest::newRow("transform not offered") << "p.jpg" << QStringList { "--transform", "12" } << 2
+                                           << QByteArray("--transform takes 13, 14, 15, 16, 17");
+    QTest::newRow("compression not offered") << "p.tif" << QStringList { "--compression", "1" } << 2
+                                             << QByteArray("--compression takes 2, 3, 4, 5, 6");
+    QTest::newRow("depth not offered") << "p.tif" << QStringList { "--depth", "16" } << 2
+                                       << QByteArray("--depth takes 1, 4, 8, 24, 32");
+    QTest::newRow("quality not a number") << "p.jpg" << QStringList { "--quality", "high" } << 2
+                                          << QByteArray("whole number");
+    QTest::newRow("unknown format") << "p.png" << QStringList { "--format", "webp" } << 2
+                                    << QByteArray("--format takes");
+    QTest::newRow("unknown extension") << "p.webp" << QStringList() << 2 << QByteArray("give --format");
+    QTest::newRow("unknown option") << "p.png" << QStringList { "--dpi", "300" } << 2
+                                    << QByteArray("unknown option '--dpi'");
+    QTest::newRow("option without value") << "p.png" << QStringList { "--size" } << 2
+                                          << QByteArray("--size takes a value");
+    QTest::newRow("bad size") << "p.png" << QStringList { "--size", "0x5" } << 2 << QByteArray("--size takes");
+    QTest::newRow("too large") << "p.png" << QStringList { "--size", "400000x400000" } << 1
+                               << QByteArray("too large");
+    QTest::newRow("folder is a file") << "@" << QStringList() << 1 << QByteArray("plain/p.png: ");
+}
+
+void TestCli::exportErrors()
+{
+    QFETCH(QString, out);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    const QString strColoured = WriteColouredCells(dir);
+    const QString strOut = out == QLatin1String("@")
+        ? WriteFile(dir, QStringLiteral("plain"), "not a folder") + QStringLiteral("/p.png")
+        : dir.filePath(out);
+    const CliResult result = RunCli(QStringList { "export", strColoured, strOut } + options);
+    QCOMPARE(result.nExitCode, exitCode);
+    QVERIFY2(result.err.startsWith("tintovera-cli: ") && result.err.contains(message), result.err.constData());
+    if (exitCode == 1)
+        QCOMPARE(result.err.count('\n'), 1);
+    QVERIFY(!QFile::exists(strOut));
+    // Nothing beside the template, the mosavelle, the fill and the plain file: no temporary file is left.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), out == QLatin1String("@") ? 4 : 3);
 }
 
 void TestCli::importDrawing_data()

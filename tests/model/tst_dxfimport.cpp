@@ -42,6 +42,29 @@ QStringList Line(double x1, double y1, double x2, double y2, const QString& strL
         "11 " + QString::number(x2), "21 " + QString::number(y2) };
 }
 
+// A block definition of the entities with its base point.
+QStringList Block(const QString& strName, const QStringList& entities, double dBaseX = 0, double dBaseY = 0)
+{
+    return QStringList { "0 BLOCK", "8 0", "2 " + strName, "70 0", "10 " + QString::number(dBaseX), "20 " + QString::number(dBaseY) }
+        + entities + QStringList { "0 ENDBLK", "8 0" };
+}
+
+// An insert of the block at (x, y) on layer "a", with further groups (scale, rotation, rows and columns).
+QStringList Insert(const QString& strBlock, double x, double y, const QStringList& groups = {})
+{
+    return QStringList { "0 INSERT", "8 a", "2 " + strBlock, "10 " + QString::number(x), "20 " + QString::number(y) } + groups;
+}
+
+// An old-style polyline on layer "a" with its flags, its vertices (x, y and
+// further groups each) and its end.
+QStringList Polyline(int nFlags, const QList<QStringList>& vertices)
+{
+    QStringList entity { "0 POLYLINE", "8 a", "66 1", "10 0", "20 0", "30 0", "70 " + QString::number(nFlags) };
+    for (const QStringList& vertex : vertices)
+        entity += QStringList { "0 VERTEX", "8 a" } + vertex;
+    return entity + QStringList { "0 SEQEND", "8 a" };
+}
+
 // A drawing with layer "a" visible: the tables, a block section, the
 // entities and the end of the file.
 QByteArray Drawing(const QStringList& entities, const QStringList& blocks = {}, const QStringList& layers = Layer("a", 7))
@@ -271,6 +294,13 @@ private slots:
     void shuffledDrawingKeepsItsResult();
     void curvedCellsAreClosed_data();
     void curvedCellsAreClosed();
+    void drawingsWithoutBlocksAsBefore_data();
+    void drawingsWithoutBlocksAsBefore();
+    void ezdxfPolylinesAndBlocks_data();
+    void ezdxfPolylinesAndBlocks();
+    void insertsAreBounded_data();
+    void insertsAreBounded();
+    void cutDrawingIsToldAndImported();
 };
 
 void TestDxfImport::reading_data()
@@ -281,12 +311,72 @@ void TestDxfImport::reading_data()
     QTest::addColumn<QRectF>("bounds");
 
     QTest::newRow("line") << Drawing(Line(0, 0, 10, 5)) << 1 << QRectF(0, 0, 1000, 500);
-    QTest::newRow("line and arc before the entities ignored, circle kept")
+    QTest::newRow("a block's entities are drawn only through inserts")
         << Drawing(Line(0, 0, 10, 5),
-               QStringList { "0 BLOCK", "8 a", "2 b" } + Line(0, 0, 50, 50)
-                   + QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 30", "50 0", "51 90" }
-                   + QStringList { "0 CIRCLE", "8 a", "10 5", "20 5", "40 1", "0 ENDBLK" })
-        << 2 << QRectF(0, 0, 1000, 600);
+               Block("b", Line(0, 0, 50, 50) + QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 30", "50 0", "51 90" }
+                   + QStringList { "0 CIRCLE", "8 a", "10 5", "20 5", "40 1" } + QStringList { "0 LWPOLYLINE", "8 a", "10 0", "20 0", "10 70", "20 0" }))
+        << 1 << QRectF(0, 0, 1000, 500);
+    QTest::newRow("polyline with a bulge and a closing bulge")
+        << Drawing(Polyline(1, { { "10 0", "20 0" }, { "10 10", "20 0", "42 1" }, { "10 10", "20 10" }, { "10 0", "20 10", "42 1" } }))
+        << 1 << QRectF(-500, 0, 2000, 1000);
+    QTest::newRow("3D polyline taken flat")
+        << Drawing(Polyline(8, { { "10 0", "20 0", "30 5" }, { "10 3", "20 4", "30 9", "70 32" } })) << 1 << QRectF(0, 0, 300, 400);
+    QTest::newRow("polyface and polygon meshes skipped")
+        << Drawing(Polyline(64, { { "10 50", "20 50", "70 192" }, { "10 60", "20 50", "70 192" }, { "71 1", "72 2", "70 128" } })
+               + Polyline(16, { { "10 -50", "20 0" }, { "10 -60", "20 0" } }) + Line(0, 0, 1, 1))
+        << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("spline frame points of a polyline skipped")
+        << Drawing(Polyline(4, { { "10 0", "20 0", "70 16" }, { "10 50", "20 50", "70 16" }, { "10 0", "20 0", "70 8" }, { "10 2", "20 1", "70 8" } }))
+        << 1 << QRectF(0, 0, 200, 100);
+    QTest::newRow("vertices go with their polyline's layer")
+        << Drawing(Polyline(0, { { "8 off", "10 0", "20 0" }, { "8 off", "60 1", "10 2", "20 1" } })
+               + QStringList { "0 POLYLINE", "8 off", "66 1", "70 0", "0 VERTEX", "8 a", "10 9", "20 9", "0 VERTEX", "8 a", "10 8", "20 8", "0 SEQEND" },
+               {}, Layer("a", 7) + Layer("off", -1))
+        << 1 << QRectF(0, 0, 200, 100);
+    QTest::newRow("polyline without its end ends at the next entity")
+        << Drawing(QStringList { "0 POLYLINE", "8 a", "70 0", "0 VERTEX", "10 0", "20 0", "0 VERTEX", "10 0", "20 3" } + Line(0, 3, 4, 0))
+        << 2 << QRectF(0, 0, 400, 300);
+    QTest::newRow("full ellipse")
+        << Drawing({ "0 ELLIPSE", "8 a", "10 1", "20 2", "11 3", "21 0", "40 0.5" }) << 1 << QRectF(-200, 50, 600, 300);
+    QTest::newRow("half ellipse from 0 to pi")
+        << Drawing({ "0 ELLIPSE", "8 a", "10 0", "20 0", "11 0", "21 2", "40 0.5", "41 0", "42 3.14159265358979" }) << 1
+        << QRectF(-100, -200, 100, 400);
+    QTest::newRow("ellipse with its normal downwards")
+        << Drawing({ "0 ELLIPSE", "8 a", "10 0", "20 0", "11 0", "21 2", "40 0.5", "41 0", "42 3.14159265358979", "230 -1" }) << 1
+        << QRectF(0, -200, 100, 400);
+    QTest::newRow("ellipse from 3/2 pi round through 0 to pi/2")
+        << Drawing({ "0 ELLIPSE", "8 a", "10 0", "20 0", "11 2", "21 0", "40 0.5", "41 4.71238898038469", "42 1.5707963267949" }) << 1
+        << QRectF(0, -100, 200, 200);
+    QTest::newRow("insert with base point, scales and rotation")
+        << Drawing(Insert("b", 10, 10, { "41 2", "42 3", "50 90" }), Block("b", Line(1, 1, 3, 1), 1, 1)) << 1
+        << QRectF(1000, 1000, 0, 400);
+    QTest::newRow("negative scale mirrors")
+        << Drawing(Insert("b", 0, 0, { "41 -1" }), Block("b", Line(0, 0, 2, 1))) << 1 << QRectF(-200, 0, 200, 100);
+    QTest::newRow("multiple insert of 2 rows and 3 columns")
+        << Drawing(Insert("b", 0, 0, { "70 3", "71 2", "44 5", "45 7" }), Block("b", Line(0, 0, 1, 0))) << 6 << QRectF(0, 0, 1100, 700);
+    QTest::newRow("multiple insert turns its grid")
+        << Drawing(Insert("b", 0, 0, { "50 90", "70 3", "71 2", "44 5", "45 7" }), Block("b", Line(0, 0, 1, 0))) << 6
+        << QRectF(-700, 0, 700, 1100);
+    QTest::newRow("nested inserts, the inner block defined after the outer")
+        << Drawing(Insert("outer", 100, 0, { "41 2", "42 2" }), Block("outer", Insert("inner", 10, 0) + Line(0, 0, 1, 0)) + Block("inner", Line(0, 0, 0, 1)))
+        << 2 << QRectF(10000, 0, 2000, 200);
+    QTest::newRow("layer 0 in a block takes the insert's layer")
+        << Drawing(Insert("b", 0, 0) + Line(5, 5, 9, 9, QStringLiteral("0")), Block("b", Line(0, 0, 1, 2, QStringLiteral("0"))),
+               Layer("a", 7) + Layer("0", -7))
+        << 1 << QRectF(0, 0, 100, 200);
+    QTest::newRow("hidden entities of a block, inserts on a hidden layer or hidden by group 60")
+        << Drawing(Insert("b", 0, 0) + Insert("b", 50, 50, { "8 off" }) + Insert("b", 70, 70, { "60 1" }),
+               Block("b", Line(0, 0, 1, 2) + Line(0, 0, 40, 40, QStringLiteral("off"))), Layer("a", 7) + Layer("off", -7))
+        << 1 << QRectF(0, 0, 100, 200);
+    QTest::newRow("block names in any letter case")
+        << Drawing(Insert("PART", 0, 0), Block("Part", Line(0, 0, 1, 2))) << 1 << QRectF(0, 0, 100, 200);
+    QTest::newRow("unknown block, zero or NaN scale, huge scales draw nothing")
+        << Drawing(Line(0, 0, 1, 1) + Insert("nowhere", 0, 0) + Insert("b", 0, 0, { "41 0" }) + Insert("b", 0, 0, { "42 nan" })
+                   + Insert("big", 0, 0, { "41 1e20" }),
+               Block("b", Line(0, 0, 5, 5)) + Block("big", Insert("b", 0, 0, { "41 1e20" })))
+        << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("a block inserting itself stops 16 deep")
+        << Drawing(Insert("s", 0, 0), Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0))) << 16 << QRectF(0, 0, 1600, 0);
     // Every CAD program draws an entity on a layer that the table does not
     // list, with the layer's default properties.
     QTest::newRow("layer without a table entry")
@@ -755,6 +845,231 @@ void TestDxfImport::curvedCellsAreClosed()
     // A cell of the drawing, not the ground around every shape.
     QVERIFY2(box.left() > 0 && box.top() > 0 && box.width() < model.GetWidth() / 2,
              qPrintable(QStringLiteral("region box %1, %2, %3 x %4").arg(box.left()).arg(box.top()).arg(box.width()).arg(box.height())));
+}
+
+void TestDxfImport::drawingsWithoutBlocksAsBefore_data()
+{
+    QTest::addColumn<QByteArray>("dxf");
+    // What the import made of each drawing before it read blocks (measured
+    // once on that import): paths and their points, outlines and their
+    // points, the outlines' bounds fitted into 400 x 300, and the 16-bit CRC
+    // of everything the import leaves (ImportResult).
+    QTest::addColumn<int>("nPaths");
+    QTest::addColumn<int>("nPathPoints");
+    QTest::addColumn<int>("nOutlines");
+    QTest::addColumn<int>("nOutlinePoints");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<int>("nChecksum");
+    QFile ezdxf(Fixture(QStringLiteral("drawings/shapes-ezdxf.dxf")));
+    if (!ezdxf.open(QIODevice::ReadOnly))
+        qFatal("cannot read the fixture");
+    QTest::newRow("lines") << Drawing(Line(0, 0, 10, 0) + Line(10, 10, 10, 0) + Line(10, 10, 0, 10) + Line(0, 0, 0, 10)
+        + Line(20, 0, 35, 5) + Line(35, 5, 20, 5) + Line(20, 5, 20, 0) + Line(-3, 2, 7, 8))
+                           << 8 << 16 << 3 << 11 << QRectF(QPointF(10.4211, 107.7368), QPointF(410.4211, 213.0)) << 22860;
+    QTest::newRow("shapes-ezdxf.dxf") << ezdxf.readAll() << 10 << 2710 << 5 << 2705
+                                      << QRectF(QPointF(10, 17.2857), QPointF(410, 303)) << 36545;
+    QTest::newRow("shuffled") << ShuffledDrawing() << 613 << 5700 << 174 << 5268
+                              << QRectF(QPointF(61.5272, 10.9455), QPointF(357.8365, 310.9455)) << 24536;
+}
+
+void TestDxfImport::drawingsWithoutBlocksAsBefore()
+{
+    QFETCH(QByteArray, dxf);
+    QFETCH(int, nPaths);
+    QFETCH(int, nPathPoints);
+    QFETCH(int, nOutlines);
+    QFETCH(int, nOutlinePoints);
+    QFETCH(QRectF, bounds);
+    QFETCH(int, nChecksum);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(400, 300) };
+    CTemplateModel model;
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)));
+    QVERIFY(prompter.m_messages.isEmpty());
+    qsizetype nPoints = 0;
+    for (int i = 0; i < model.GetImportPathCount(); ++i)
+        nPoints += model.GetImportPath(i).GetPointCount();
+    QCOMPARE(model.GetImportPathCount(), nPaths);
+    QCOMPARE(nPoints, qsizetype(nPathPoints));
+    nPoints = 0;
+    QRectF actual;
+    for (int i = 0; i < model.GetOutlineCount(); ++i) {
+        nPoints += model.GetOutline(i)->GetPath().GetPointCount();
+        actual |= model.GetOutline(i)->GetPath().GetBounds();
+    }
+    QCOMPARE(model.GetOutlineCount(), nOutlines);
+    QCOMPARE(nPoints, qsizetype(nOutlinePoints));
+    QVERIFY(Near(actual, bounds, 0.001));
+    QCOMPARE(int(qChecksum(ImportResult(model))), nChecksum);
+}
+
+void TestDxfImport::ezdxfPolylinesAndBlocks_data()
+{
+    QTest::addColumn<QString>("strFixture");
+    QTest::addColumn<int>("nOutlines");
+    // The drawing's extent as ezdxf gives it (make_blocks_dxf.py), y up.
+    QTest::addColumn<QRectF>("extent");
+    // A point inside one part of the drawing and that part's box, y up.
+    QTest::addColumn<QPointF>("inside");
+    QTest::addColumn<QRectF>("part");
+
+    const QString strPolylines = QStringLiteral("drawings/polylines-r12-ezdxf.dxf");
+    const QRectF polylines(QPointF(-5, 0), QPointF(40, 10));
+    // The 2D polyline and the 3D one; the polyface and the polygon mesh are left out.
+    QTest::newRow("2D polyline, inside its bulged side") << strPolylines << 2 << polylines << QPointF(21.5, 5)
+                                                         << QRectF(QPointF(-5, 0), QPointF(22.5, 10));
+    QTest::newRow("2D polyline, inside its closing half circle")
+        << strPolylines << 2 << polylines << QPointF(-4, 5) << QRectF(QPointF(-5, 0), QPointF(22.5, 10));
+    QTest::newRow("3D polyline") << strPolylines << 2 << polylines << QPointF(35, 5) << QRectF(QPointF(30, 0), QPointF(40, 10));
+
+    const QString strBlocks = QStringLiteral("drawings/blocks-ezdxf.dxf");
+    const QRectF blocks(QPointF(-1, -2), QPointF(90, 33));
+    // Two ellipses, three inserts and two nested ones of a triangle with a
+    // circle, and the six squares of the multiple insert: 2 + 5 x 2 + 6.
+    const int nBlocksOutlines = 18;
+    QTest::newRow("full ellipse") << strBlocks << nBlocksOutlines << blocks << QPointF(10, 10) << QRectF(QPointF(2, 6), QPointF(18, 14));
+    QTest::newRow("half ellipse closed by a line")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(28.5, 10) << QRectF(QPointF(27, 4), QPointF(30, 16));
+    QTest::newRow("plain insert") << strBlocks << nBlocksOutlines << blocks << QPointF(52, 0.5) << QRectF(QPointF(49, 0), QPointF(55, 3));
+    QTest::newRow("insert scaled by 2, turned 90 degrees")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(63, 6) << QRectF(QPointF(58, -2), QPointF(64, 10));
+    QTest::newRow("mirrored insert") << strBlocks << nBlocksOutlines << blocks << QPointF(68.5, 0.3)
+                                     << QRectF(QPointF(67, 0), QPointF(73, 3));
+    QTest::newRow("inserted circle, mirrored") << strBlocks << nBlocksOutlines << blocks << QPointF(71.5, 1)
+                                               << QRectF(QPointF(71, 0.5), QPointF(72, 1.5));
+    QTest::newRow("nested insert") << strBlocks << nBlocksOutlines << blocks << QPointF(0, 30.5) << QRectF(QPointF(-1, 30), QPointF(5, 33));
+    QTest::newRow("nested insert turned 180 degrees")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(12.5, 28.2) << QRectF(QPointF(7, 27), QPointF(13, 30));
+    QTest::newRow("multiple insert, row 2, column 3")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(89, 6) << QRectF(QPointF(88, 5), QPointF(90, 7));
+}
+
+void TestDxfImport::ezdxfPolylinesAndBlocks()
+{
+    QFETCH(QString, strFixture);
+    QFETCH(int, nOutlines);
+    QFETCH(QRectF, extent);
+    QFETCH(QPointF, inside);
+    QFETCH(QRectF, part);
+    CScriptedPrompter prompter;
+    const QSize size(1000, 400);
+    prompter.m_sizes = { size };
+    CTemplateModel model;
+    QVERIFY(model.LoadFile(Fixture(strFixture)));
+    QVERIFY(prompter.m_messages.isEmpty());
+    QCOMPARE(model.GetOutlineCount(), nOutlines);
+    // Fitted with a 10-pixel margin and centred, y turned down.
+    const double dScale = std::min(size.width() / extent.width(), size.height() / extent.height());
+    const double dLeft = (model.GetWidth() - extent.width() * dScale) / 2;
+    const double dTop = (model.GetHeight() - extent.height() * dScale) / 2;
+    const auto toTemplate = [&](const QPointF& pt) {
+        return QPointF(dLeft + (pt.x() - extent.left()) * dScale, dTop + (extent.bottom() - pt.y()) * dScale);
+    };
+    QRectF bounds;
+    for (int i = 0; i < model.GetOutlineCount(); ++i)
+        bounds |= model.GetOutline(i)->GetPath().GetBounds();
+    const QRectF fitted = QRectF(toTemplate(extent.topLeft()), toTemplate(extent.bottomRight())).normalized();
+    // The fit truncates its centring offsets to whole pixels.
+    QVERIFY2(Near(bounds, fitted, 1),
+        qPrintable(QStringLiteral("outlines %1, %2, %3 x %4; drawing %5, %6, %7 x %8").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())
+                .arg(fitted.left()).arg(fitted.top()).arg(fitted.width()).arg(fitted.height())));
+    const QPointF ptInside = toTemplate(inside);
+    model.ToggleRegionAt(float(ptInside.x()), float(ptInside.y()));
+    QCOMPARE(model.GetRegionCount(), 1);
+    const QRectF box = model.GetRegion(0)->GetRegion().GetRgnBox();
+    const QRectF expected = QRectF(toTemplate(part.topLeft()), toTemplate(part.bottomRight())).normalized();
+    // The cell lies inside the part's lines, which are a pixel or two wide.
+    QVERIFY2(Near(box, expected, 3),
+        qPrintable(QStringLiteral("cell %1, %2, %3 x %4; part %5, %6, %7 x %8").arg(box.left()).arg(box.top()).arg(box.width()).arg(box.height())
+                .arg(expected.left()).arg(expected.top()).arg(expected.width()).arg(expected.height())));
+}
+
+void TestDxfImport::insertsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("dxf");
+    QTest::addColumn<qint64>("nBudget");
+    QTest::addColumn<bool>("bCut");
+    // -1: as many as the budget allows.
+    QTest::addColumn<int>("nPaths");
+
+    // A block of 1,000 lines, ten of it in the next block, three levels up:
+    // a million lines through one insert.
+    QStringList thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand += Line(i, 0, i, 1, QStringLiteral("0"));
+    QStringList tree = Block("b0", thousand);
+    for (int nLevel = 1; nLevel <= 3; ++nLevel) {
+        QStringList inserts;
+        for (int i = 0; i < 10; ++i)
+            inserts += Insert(QStringLiteral("b%1").arg(nLevel - 1), 0, 2 * i * std::pow(10, nLevel - 1));
+        tree += Block(QStringLiteral("b%1").arg(nLevel), inserts);
+    }
+    const qint64 nFull = CDxfReader::kMaxPrimitives;
+    QTest::newRow("1,000 lines placed 1,000 times through nesting") << Drawing(Insert("b3", 0, 0), tree) << nFull << false << 1000000;
+    // The same drawings under a small budget: the bound is the same, the test quicker.
+    const qint64 nSmall = 100000;
+    QTest::newRow("a tenth of them, under a budget of 100,000") << Drawing(Insert("b2", 0, 0), tree) << nSmall << true << -1;
+    QTest::newRow("a block inserting itself a billion times")
+        << Drawing(Insert("s", 0, 0), Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0, { "70 1000000000", "71 1000000000", "44 1", "45 1" })))
+        << nSmall << true << -1;
+    QStringList empty;
+    for (int i = 0; i < 16; ++i)
+        empty += Block(QStringLiteral("e%1").arg(i), Insert(QStringLiteral("e%1").arg(i + 1), 0, 0, { "70 1000", "71 1000" }));
+    QTest::newRow("a tree of blocks that draw nothing") << Drawing(Line(0, 0, 1, 1) + Insert("e0", 0, 0), empty) << nSmall << true << 1;
+    QTest::newRow("a tree of hidden entities")
+        << Drawing(Line(0, 0, 1, 1) + Insert("h", 0, 0, { "70 100000", "71 100000" }), Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
+               Layer("a", 7) + Layer("off", -7))
+        << nSmall << true << 1;
+    // Each copy is 13 points before flattening and a few hundred after.
+    QTest::newRow("circles placed on one spot, beyond the budget once flattened")
+        << Drawing(Insert("c", 0, 0, { "70 2000" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" })) << nSmall << true << -1;
+    QTest::newRow("the same circles within the budget")
+        << Drawing(Insert("c", 0, 0, { "70 20" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" })) << nSmall << false << 20;
+}
+
+void TestDxfImport::insertsAreBounded()
+{
+    QFETCH(QByteArray, dxf);
+    QFETCH(qint64, nBudget);
+    QFETCH(bool, bCut);
+    QFETCH(int, nPaths);
+    CDxfReader reader(nBudget);
+    const CPathList paths = reader.Read(dxf);
+    QCOMPARE(reader.IsCut(), bCut);
+    if (nPaths >= 0)
+        QCOMPARE(paths.GetCount(), nPaths);
+    qint64 nPoints = 0;
+    for (int i = 0; i < paths.GetCount(); ++i)
+        nPoints += qint64(paths.GetPoints(i).size());
+    QVERIFY2(nPoints <= nBudget, qPrintable(QString::number(nPoints)));
+    // A cut drawing keeps what fitted: here at least a third of the budget
+    // goes to points, the rest to the visits of blocks and cells.
+    QVERIFY(paths.GetCount() > 0);
+    if (bCut && nPaths < 0)
+        QVERIFY2(nPoints >= nBudget / 3, qPrintable(QString::number(nPoints)));
+}
+
+void TestDxfImport::cutDrawingIsToldAndImported()
+{
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(200, 200) };
+    CTemplateModel model;
+    // A square placed three times, then ten billion visits of a block whose line is hidden.
+    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("cut.dxf"),
+        Drawing(Insert("square", 0, 0, { "70 3", "44 2" }) + Insert("h", 0, 0, { "70 100000", "71 100000" }),
+            Block("square", { "0 LWPOLYLINE", "8 0", "70 1", "10 0", "20 0", "10 1", "20 0", "10 1", "20 1", "10 0", "20 1" })
+                + Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
+            Layer("a", 7) + Layer("off", -7)))));
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QVERIFY2(prompter.m_messages.at(0).strText.contains(QString::number(CDxfReader::kMaxPrimitives)),
+        qPrintable(prompter.m_messages.at(0).strText));
+    QVERIFY(prompter.m_messages.at(0).strCaption.isEmpty());
+    // The size is asked and the template made of what was placed.
+    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    QCOMPARE(model.GetOutlineCount(), 3);
+    QVERIFY(!model.GetMask().IsNull());
 }
 
 QTEST_GUILESS_MAIN(TestDxfImport)
