@@ -1,13 +1,20 @@
 #include "docview/TintoveraDoc.h"
 
+#include "app/FolderSettings.h"
 #include "catalog/MosavellePicker.h"
 #include "catalog/TemplatePicker.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/TintoveraViewBase.h"
+#include "export/ExportPicture.h"
+#include "export/widgets/ExportDialog.h"
 #include "model/ViewPort.h"
 #include "platform/Exceptions.h"
 #include "support/Prompter.h"
+#include "support/widgets/ProgressDialog.h"
+
+#include <QApplication>
+#include <QDir>
 
 #include <new>
 
@@ -15,6 +22,7 @@ CTintoveraDoc::CTintoveraDoc(QObject* pParent)
     : CModelDocument(CTemplateModel::kindMosavelle, pParent)
 {
     AddCommand(Cmd::kSelectTemplate, [this] { OnSelectTemplate(); });
+    AddCommand(Cmd::kExport, [this] { OnExport(); });
 }
 
 QString CTintoveraDoc::PickSavePath()
@@ -68,4 +76,35 @@ void CTintoveraDoc::OnSelectTemplate()
     if (IAreasPanelHost* pHost = GetAreasPanelHost())
         pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);
     SetModifiedFlag(true);
+}
+
+void CTintoveraDoc::OnExport()
+{
+    QWidget* pMainWindow = GetFirstView() != nullptr ? GetFirstView()->window() : QApplication::activeWindow();
+    QUuid clsid;
+    std::unique_ptr<EncoderParameters> pParams;
+    CExportDialog dialog(pMainWindow, &clsid, &pParams);
+    dialog.m_nWidth = static_cast<quint32>(m_model.GetWidth());
+    dialog.m_nHeight = static_cast<quint32>(m_model.GetHeight());
+    // An empty mosavelle has no shape to keep.
+    if (m_model.GetHeight() > 0)
+        dialog.m_dAspectRatio = static_cast<double>(m_model.GetWidth()) / m_model.GetHeight();
+    dialog.m_bKeepAspect = true;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString strPath = ExportTargetPath(dialog.GetFileName(), g_folders.exportFolder);
+    QString strError;
+    bool bExported = false;
+    {
+        CProgressDialog progress(pMainWindow);
+        progress.SetText(tr("Exporting..."));
+        progress.ShowCentred();
+        bExported = ExportPicture(m_model, QSize(static_cast<int>(dialog.m_nWidth), static_cast<int>(dialog.m_nHeight)),
+                                  strPath, clsid, pParams.get(), strError, &progress);
+    }
+    // A picture that was not written is said, with the system's reason.
+    if (!bExported)
+        AppPrompter().ShowMessage(tr("The picture could not be exported to \"%1\".\n%2")
+                                      .arg(QDir::toNativeSeparators(strPath), strError),
+                                  QString(), MessageButtons::Ok);
 }

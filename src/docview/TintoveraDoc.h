@@ -14,6 +14,10 @@ public:
     // Replaces the whole model with the template focused in the template
     // picker and shows its areas in the Areas panel.
     void OnSelectTemplate();
+    // The export dialog with the picture's size, then the picture written
+    // at the chosen size and format; a name without a folder goes into the
+    // export folder.
+    void OnExport();
 
 protected:
     QString PickSavePath() override;

@@ -143,6 +143,8 @@ private slots:
     void viewCentresOrScrolls_data();
     void viewCentresOrScrolls();
     void colouringRendersOnlyTheArea();
+    void exportWritesThePicture_data();
+    void exportWritesThePicture();
     void printingFillsOnePage_data();
     void printingFillsOnePage();
 };
@@ -363,6 +365,50 @@ void TestMosavelleDoc::colouringRendersOnlyTheArea()
     QImage texel(1, 1, QImage::Format_RGB16);
     texel.fill(QColor(texture.pixel(2, 1)));
     QCOMPARE(pView->GetBackBuffer().pixel(box.topLeft() + QPoint(2, 1)), texel.pixel(0, 0));
+}
+
+void TestMosavelleDoc::exportWritesThePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // below the temporary folder; empty: nothing
+    QTest::addColumn<int>("nWidth");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("name without a folder") << "picture" << "export/picture.png" << 0 << "";
+    QTest::newRow("folder given, enlarged") << "<dir>/elsewhere/big" << "elsewhere/big.png" << 800 << "";
+    QTest::newRow("folder missing") << "<dir>/missing/lost" << "" << 0 << "could not be exported";
+}
+
+void TestMosavelleDoc::exportWritesThePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(int, nWidth);
+    QFETCH(QString, message);
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    QDir(fixture.dir.path()).mkdir(QStringLiteral("elsewhere"));
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
+        QStringLiteral("Tiles.clr"), QSize(400, 200), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    QVERIFY(pDocument != nullptr);
+    CModalAnswerer answers;
+    answers.Add(ExportAs(QString(name).replace(QStringLiteral("<dir>"), fixture.dir.path()), QStringLiteral("PNG"),
+                         nWidth));
+    pDocument->OnExport();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(prompter.m_messages.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QVERIFY2(prompter.m_messages.first().strText.contains(message), qPrintable(prompter.m_messages.first().strText));
+        QVERIFY(QDir(fixture.Path(QStringLiteral("export"))).isEmpty());
+        return;
+    }
+    const QImage picture(fixture.Path(written));
+    QVERIFY(!picture.isNull());
+    const double dScale = nWidth > 0 ? nWidth / 400.0 : 1.0;
+    QCOMPARE(picture.size(), QSize(400, 200) * dScale);
+    // Fills as the export shows them: red left, blue right, no mask.
+    QCOMPARE(QColor(picture.pixel(QPointF(100 * dScale, 100 * dScale).toPoint())).red(), 255);
+    QCOMPARE(QColor(picture.pixel(QPointF(300 * dScale, 100 * dScale).toPoint())).blue(), 255);
+    QVERIFY(!pDocument->IsModified());
 }
 
 void TestMosavelleDoc::printingFillsOnePage_data()

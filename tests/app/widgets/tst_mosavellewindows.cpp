@@ -343,6 +343,21 @@ void TestMosavelleWindows::colouringEndToEnd()
     QVERIFY(reopened.GetArea(2)->GetFillImage() != nullptr);
     for (const int nArea : { 0, 1, 3 })
         QVERIFY(reopened.GetArea(nArea)->GetFillImage() == nullptr);
+
+    // Exported as a PNG into the export folder: the texture in that cell only.
+    answers.Add(ExportAs(QStringLiteral("Blue cell"), QStringLiteral("PNG")));
+    frame.GetAction(Cmd::kExport)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    const QImage exported(QDir(g_folders.exportFolder).filePath("Blue cell.png"));
+    QCOMPARE(exported.size(), QSize(420, 220));
+    for (int nRegion = 0; nRegion < reopened.GetRegionCount(); ++nRegion) {
+        const QPoint centre = reopened.GetRegion(nRegion)->GetRegion().GetRgnBox().center();
+        const QColor colour(exported.pixel(centre));
+        if (nRegion == 2)
+            QVERIFY2(colour.blue() > 240 && colour.red() < 16 && colour.green() < 16, qPrintable(colour.name()));
+        else
+            QCOMPARE(colour, QColor(Qt::white));
+    }
     QVERIFY(m_pPrompter->m_messages.isEmpty());
     app.ExitInstance();
 }
