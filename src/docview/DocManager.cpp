@@ -132,12 +132,16 @@ void CDocManager::ShowFrame(QMdiSubWindow* pFrame)
         pView->OnInitialUpdate();
     // Document windows open at three quarters of the free area, with the
     // program's icon. Before the main window shows (a document named on the
-    // command line) the area has no size yet; the window opens maximised.
+    // command line) the area has no size yet: the screen stands for it, and
+    // the window goes to the area's corner, since the area's own placement
+    // works from a size it does not have yet.
     pFrame->setWindowIcon(m_pMdiArea->window()->windowIcon());
     if (!pFrame->isMaximized()) {
-        const QSize freeArea =
-            m_pMdiArea->isVisible() ? m_pMdiArea->viewport()->size() : m_pMdiArea->screen()->availableSize();
+        const bool bAreaShown = m_pMdiArea->isVisible();
+        const QSize freeArea = bAreaShown ? m_pMdiArea->viewport()->size() : m_pMdiArea->screen()->availableSize();
         pFrame->resize(freeArea * 3 / 4);
+        if (!bAreaShown)
+            pFrame->move(0, 0);
     }
     pFrame->show();
     m_pMdiArea->setActiveSubWindow(pFrame);

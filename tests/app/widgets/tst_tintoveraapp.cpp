@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +227,10 @@ void TestTintoveraApp::commandLinePathOpensTheDocument()
         QCOMPARE(pDocument->GetModel()->GetName(), QStringLiteral("Rose window"));
         QCOMPARE(app.GetMainFrame()->windowTitle(), ApplicationTitle() + " - Rose.ctp");
         QCOMPARE(app.GetMainFrame()->GetMenuId(), int(CMainFrame::kMenuTemplate));
+        // Opened before the main window showed, its window still lies in the window area.
+        const QMdiSubWindow* pFrame = app.GetMainFrame()->GetMdiArea()->activeSubWindow();
+        QVERIFY(pFrame != nullptr);
+        QVERIFY(pFrame->geometry().left() >= 0 && pFrame->geometry().top() >= 0);
         app.ExitInstance();
     }
     // The recent-file list keeps it for the next run.
