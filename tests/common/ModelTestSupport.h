@@ -142,6 +142,17 @@ inline QByteArray RegionRecord(const QByteArray& name, const QByteArray& data)
     return Str(name) + Dword(quint32(data.size())) + data;
 }
 
+// A 32 x 16 mask: a black border and a black line down x = 16 make two
+// white cells, and no regions or areas yet.
+inline QByteArray TwoCellBody()
+{
+    QByteArray bits;
+    for (int y = 0; y < 16; ++y)
+        bits += (y == 0 || y == 15) ? QByteArray::fromHex("00000000") : QByteArray::fromHex("7FFF7FFE");
+    return Body(Str("Cells"), Dword(0), Dword(0), Dword(0), Dword(0),
+                Dword(32) + Dword(16) + MaskHeader(32, 16, 4) + bits);
+}
+
 // A body with a bit of everything, hand-built: two areas (no images), an
 // outline with a closed Bézier figure, two strings, three regions, a 20 x 3 mask.
 inline QByteArray RichBody()

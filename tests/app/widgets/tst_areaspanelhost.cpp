@@ -11,6 +11,7 @@
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
 
+#include "FrameTestSupport.h"
 #include "ModalAnswerer.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
@@ -25,23 +26,6 @@
 #include <QTest>
 
 namespace {
-
-void FlushDeletes()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A 32 x 16 mask: a black border and a black line down x = 16 make two
-// white cells, and no regions or areas yet.
-QByteArray TwoCellBody()
-{
-    QByteArray bits;
-    for (int y = 0; y < 16; ++y)
-        bits += (y == 0 || y == 15) ? QByteArray::fromHex("00000000") : QByteArray::fromHex("7FFF7FFE");
-    return Body(Str("Cells"), Dword(0), Dword(0), Dword(0), Dword(0),
-                Dword(32) + Dword(16) + MaskHeader(32, 16, 4) + bits);
-}
 
 QStringList ListTexts(const QListWidget* pList)
 {

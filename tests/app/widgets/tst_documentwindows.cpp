@@ -12,6 +12,7 @@
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
 
+#include "FrameTestSupport.h"
 #include "ModalAnswerer.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
@@ -30,47 +31,6 @@
 #include <functional>
 
 namespace {
-
-QStringList MenuTexts(const QMenu* pMenu)
-{
-    QStringList texts;
-    for (const QAction* pAction : pMenu->actions())
-        texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
-    return texts;
-}
-
-QStringList MenuTitles(const QMainWindow& frame)
-{
-    QStringList titles;
-    for (const QAction* pAction : frame.menuBar()->actions())
-        titles.append(pAction->text());
-    return titles;
-}
-
-QMenu* Menu(const QMainWindow& frame, const QString& strTitle)
-{
-    for (const QAction* pAction : frame.menuBar()->actions())
-        if (pAction->text() == strTitle)
-            return pAction->menu();
-    return nullptr;
-}
-
-void FlushDeletes()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A 32 x 16 mask: a black border and a black line down x = 16 make two
-// white cells, and no regions yet.
-QByteArray TwoCellBody()
-{
-    QByteArray bits;
-    for (int y = 0; y < 16; ++y)
-        bits += (y == 0 || y == 15) ? QByteArray::fromHex("00000000") : QByteArray::fromHex("7FFF7FFE");
-    return Body(Str("Cells"), Dword(0), Dword(0), Dword(0), Dword(0),
-                Dword(32) + Dword(16) + MaskHeader(32, 16, 4) + bits);
-}
 
 // A view that handles Save itself, to show that a view's command wins over
 // its document's.

@@ -5,6 +5,8 @@
 #include "app/RecentFileList.h"
 #include "app/widgets/TemplateFrame.h"
 
+#include "FrameTestSupport.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -23,15 +25,6 @@ using FrameFactory = std::function<QMdiSubWindow*()>;
 Q_DECLARE_METATYPE(FrameFactory)
 
 namespace {
-
-// A menu as texts, separators as "-".
-QStringList MenuTexts(const QMenu* pMenu)
-{
-    QStringList texts;
-    for (const QAction* pAction : pMenu->actions())
-        texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
-    return texts;
-}
 
 QAction* FindMenuAction(const QMainWindow& frame, const QString& strText)
 {

@@ -11,6 +11,7 @@
 #include "docview/TintoveraView.h"
 
 #include "CellTemplate.h"
+#include "FrameTestSupport.h"
 #include "ModalAnswerer.h"
 #include "PickerAnswers.h"
 #include "ScriptedPrompter.h"
@@ -34,25 +35,14 @@
 
 namespace {
 
+// A menu of the menu bar as texts, as it shows when opened.
 QStringList MenuTexts(const QMainWindow& frame, const QString& strTitle)
 {
-    QStringList texts;
-    for (const QAction* pMenuAction : frame.menuBar()->actions()) {
-        if (pMenuAction->text() != strTitle)
-            continue;
-        emit pMenuAction->menu()->aboutToShow();
-        for (const QAction* pAction : pMenuAction->menu()->actions())
-            texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
-    }
-    return texts;
-}
-
-QStringList MenuTitles(const QMainWindow& frame)
-{
-    QStringList titles;
-    for (const QAction* pAction : frame.menuBar()->actions())
-        titles.append(pAction->text());
-    return titles;
+    QMenu* pMenu = Menu(frame, strTitle);
+    if (pMenu == nullptr)
+        return {};
+    emit pMenu->aboutToShow();
+    return MenuTexts(pMenu);
 }
 
 // Gives the keyboard focus to the document's first view, as a click on it would.
@@ -62,12 +52,6 @@ void Focus(CDocument* pDocument)
     auto* pFrame = qobject_cast<QMdiSubWindow*>(pView->parentWidget());
     pFrame->mdiArea()->setActiveSubWindow(pFrame);
     pView->setFocus(Qt::MouseFocusReason);
-}
-
-void FlushDeletes()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ClickArea(CAreasPanel* pPanel, int nIndex)
