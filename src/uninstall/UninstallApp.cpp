@@ -3,11 +3,8 @@
 #include "uninstall/RemovalScript.h"
 #include "uninstall/UninstallDialog.h"
 
-#include <QDir>
-
 bool CUninstallApp::InitInstance(const QStringList& arguments, const QString& strProgramPath)
 {
-    m_strStartFolder = QDir::currentPath();
     m_strProgramPath = strProgramPath;
     if (arguments.isEmpty() || arguments.constFirst().isEmpty())
         return false;

@@ -21,6 +21,5 @@ public:
 private:
     QString m_strLogPath;
     QString m_strProgramPath;
-    QString m_strStartFolder; // kept for a look in a debugger; not used further
     CUninstallLog m_log;
 };
