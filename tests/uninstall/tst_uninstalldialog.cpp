@@ -29,6 +29,7 @@ private slots:
     void ExitRemovesNothing();
     void UninstallAsksRemovesAndEnds_data();
     void UninstallAsksRemovesAndEnds();
+    void RunEndsWithTheScriptRemovingTheRest();
     void NoLogNoWindow_data();
     void NoLogNoWindow();
 };
@@ -131,6 +132,37 @@ void TestUninstallDialog::UninstallAsksRemovesAndEnds()
     QVERIFY(!QFileInfo::exists(strShortcut));
     QVERIFY(!QFileInfo::exists(strSub));
     QCOMPARE(QFileInfo(dialog.GetScriptPath()).absolutePath(), dir.path());
+}
+
+void TestUninstallDialog::RunEndsWithTheScriptRemovingTheRest()
+{
+    // An installation whose folder holds the program and its log: only the
+    // script, started when the dialog is gone, can remove that folder.
+    QTemporaryDir root;
+    const QString strFolder = root.filePath(QStringLiteral("it's installed"));
+    QVERIFY(QDir().mkdir(strFolder));
+    const QString strProgram = strFolder + QStringLiteral("/Uninstall");
+    QVERIFY(Touch(strProgram));
+    const QString strLog = strFolder + QStringLiteral("/uninstall.log");
+    QFile log(strLog);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write("ProjectName=Demo\n[files]\n" + QFile::encodeName(strLog) + "\n[directories]\n" + QFile::encodeName(strFolder)
+        + "\n");
+    log.close();
+
+    CUninstallApp app;
+    QVERIFY(app.InitInstance({ strLog }, strProgram));
+    QCOMPARE(app.GetLog().GetProjectName(), QStringLiteral("Demo"));
+    CModalAnswerer answerer;
+    // Clicked from a timer of its own: the answerer must stay free for the
+    // message box the click opens.
+    answerer.Add([](QWidget* pModal) {
+        QTimer::singleShot(0, pModal, [pModal] { pModal->findChild<QPushButton*>(QStringLiteral("uninstall"))->click(); });
+    });
+    answerer.Add(CModalAnswerer::Press(QMessageBox::Ok));
+    QCOMPARE(app.Run(), 0);
+    QCOMPARE(answerer.MessageTexts(), QStringList { QStringLiteral("Uninstall complete!") });
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(strFolder), 60000);
 }
 
 void TestUninstallDialog::NoLogNoWindow_data()
