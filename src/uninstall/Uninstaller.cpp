@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -107,8 +106,9 @@ void CUninstaller::NoteDatabase(const QString& strEntry)
     if (!info.isAbsolute())
         return;
     const QString strFolder = QDir::cleanPath(info.absolutePath());
+    const QString strPackages = QStringLiteral("/packages");
     if (strEntry.endsWith(QLatin1String(".xml")) && strFolder.endsWith(QLatin1String("/mime/packages"))) {
-        const QString strMime = strFolder.chopped(int(sizeof "/packages") - 1);
+        const QString strMime = strFolder.chopped(strPackages.size());
         if (!m_mimeFolders.contains(strMime))
             m_mimeFolders.append(strMime);
     } else if (strEntry.endsWith(QLatin1String(".desktop")) && strFolder.endsWith(QLatin1String("/applications"))) {
