@@ -261,7 +261,8 @@ int main(int argc, char* argv[])
     bOk &= Save(AboutButton(), strToolbar, QStringLiteral("about.png"));
     bOk &= Save(SelectTemplateButton(), strToolbar, QStringLiteral("selecttemplate.png"));
 
-    bOk &= Save(ProgramIcon(32), strIcons, QStringLiteral("tintovera32.png"));
-    bOk &= Save(ProgramIcon(64), strIcons, QStringLiteral("tintovera64.png"));
+    // The sizes the desktop's icon themes look for; 32 and 64 also serve the windows.
+    for (const int nSize : { 16, 22, 24, 32, 48, 64, 128, 256 })
+        bOk &= Save(ProgramIcon(nSize), strIcons, QStringLiteral("tintovera%1.png").arg(nSize));
     return bOk ? 0 : 1;
 }

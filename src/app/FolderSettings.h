@@ -21,4 +21,12 @@ extern FolderSettings g_folders;
 // mosavelles, export. A folder that cannot be created (its parent is missing)
 // is left as set and not reported: the catalogues that use it find nothing.
 // Letter case is kept where file names are case-sensitive.
+// Started from the desktop menu, the program starts in the home folder,
+// which the defaults must not clutter: there the catalogues default to the
+// user's data folder and the export folder to the pictures folder, and
+// their parents are made as well.
 void PrepareWorkingFolders(FolderSettings& folders);
+
+// Whether the desktop entry started the program: it sets
+// TINTOVERA_DESKTOP_START=1 for every start it makes.
+bool IsDesktopStart();

@@ -21,6 +21,8 @@ private slots:
     void emptySettingsGetFoldersUnderTheStartFolder();
     void folderWithoutParentStaysSetAndIsNotCreated();
     void existingFoldersAreKept();
+    void desktopStartKeepsTheStartFolderClear_data();
+    void desktopStartKeepsTheStartFolderClear();
 };
 
 void TestWorkingFolders::emptySettingsGetFoldersUnderTheStartFolder_data()
@@ -86,6 +88,53 @@ void TestWorkingFolders::existingFoldersAreKept()
 
     QCOMPARE(folders.templatesFolder, WithSeparator(dir.filePath("Mine/Templates")));
     QVERIFY(marker.exists());
+}
+
+void TestWorkingFolders::desktopStartKeepsTheStartFolderClear_data()
+{
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<bool>("bDesktop");
+    QTest::newRow("desktop entry") << QByteArray("1") << true;
+    QTest::newRow("terminal") << QByteArray() << false;
+    QTest::newRow("other value") << QByteArray("yes") << false;
+}
+
+void TestWorkingFolders::desktopStartKeepsTheStartFolderClear()
+{
+    QFETCH(QByteArray, marker);
+    QFETCH(bool, bDesktop);
+    QTemporaryDir dir;
+    const QString strHome = dir.filePath("home");
+    QVERIFY(QDir().mkpath(strHome));
+    // The user's folders as a fresh account has them: the data and pictures
+    // folders do not exist yet.
+    const QStringList names = { "TINTOVERA_DESKTOP_START", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" };
+    QList<QByteArray> saved;
+    for (const QString& strName : names)
+        saved.append(qgetenv(strName.toLatin1()));
+    qputenv("TINTOVERA_DESKTOP_START", marker);
+    qputenv("HOME", QFile::encodeName(strHome));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(strHome + "/.local/share"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(strHome + "/.config"));
+
+    FolderSettings folders;
+    folders.startFolder = QDir::toNativeSeparators(strHome);
+    folders.mosavellesFolder = WithSeparator(dir.filePath("set"));
+    PrepareWorkingFolders(folders);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        qputenv(names.at(i).toLatin1(), saved.at(i));
+
+    const QString strCatalogues = bDesktop ? strHome + "/.local/share/tintovera" : strHome;
+    QCOMPARE(folders.templatesFolder, WithSeparator(strCatalogues + "/templates"));
+    QCOMPARE(folders.texturesFolder, WithSeparator(strCatalogues + "/textures"));
+    QCOMPARE(folders.mosavellesFolder, WithSeparator(dir.filePath("set"))); // a setting stays as set
+    QCOMPARE(folders.exportFolder, WithSeparator(bDesktop ? strHome + "/Pictures/Tintovera" : strHome + "/export"));
+    for (const QString& strFolder :
+        { folders.templatesFolder, folders.texturesFolder, folders.mosavellesFolder, folders.exportFolder })
+        QVERIFY2(QFileInfo(strFolder).isDir(), qPrintable(strFolder));
+    if (bDesktop) // nothing of the program lands in the home folder itself
+        QCOMPARE(QDir(strHome).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList { ".local", "Pictures" }));
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFolders)

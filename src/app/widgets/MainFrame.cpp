@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
@@ -482,7 +483,12 @@ void CMainFrame::OnAreas()
 
 QString CMainFrame::HelpFilePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help/mosavelle.html");
+    // Beside the program in the build tree; installed, in the data folder
+    // next to the program's folder.
+    const QString strBeside = QCoreApplication::applicationDirPath() + QStringLiteral("/help/mosavelle.html");
+    const QString strInstalled
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tintovera/help/mosavelle.html");
+    return QFileInfo::exists(strBeside) || !QFileInfo::exists(strInstalled) ? strBeside : QDir::cleanPath(strInstalled);
 }
 
 void CMainFrame::OnHelpFile()

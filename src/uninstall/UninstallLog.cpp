@@ -1,0 +1,54 @@
+#include "uninstall/UninstallLog.h"
+
+#include "support/StringSplit.h"
+
+#include <QFile>
+
+bool CUninstallLog::Read(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    ReadText(file.readAll());
+    return true;
+}
+
+void CUninstallLog::ReadText(const QByteArray& text)
+{
+    qsizetype nStart = 0;
+    while (nStart < text.size()) {
+        qsizetype nEnd = text.indexOf('\n', nStart);
+        const qsizetype nNext = nEnd < 0 ? text.size() : nEnd + 1;
+        if (nEnd < 0)
+            nEnd = text.size();
+        else if (nEnd > nStart && text.at(nEnd - 1) == '\r')
+            --nEnd;
+        ReadLine(QString::fromUtf8(text.constData() + nStart, nEnd - nStart));
+        nStart = nNext;
+    }
+}
+
+void CUninstallLog::ReadLine(const QString& strLine)
+{
+    // Key lines come first, so a key line is never an entry.
+    QString strKey;
+    QString strValue;
+    if (SplitAtSeparator(strLine, QStringLiteral("="), strKey, strValue, true)) {
+        if (strKey == QLatin1String("ProjectName")) {
+            m_strProjectName = strValue;
+            return;
+        }
+        if (strKey == QLatin1String("installdir")) {
+            m_strInstallDir = strValue;
+            return;
+        }
+    }
+    if (strLine == QLatin1String("[files]"))
+        m_pSection = &m_files;
+    else if (strLine == QLatin1String("[shortcuts]"))
+        m_pSection = &m_shortcuts;
+    else if (strLine == QLatin1String("[directories]"))
+        m_pSection = &m_directories;
+    else if (m_pSection != nullptr)
+        m_pSection->append(strLine);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The uninstall log an installation leaves behind: the project's name, its
+// folder, and the files, shortcuts and folders it created, in file order.
+class CUninstallLog {
+public:
+    // Reads the log file. Returns false, leaving the lists empty, when it
+    // cannot be opened.
+    bool Read(const QString& strPath);
+    // Reads log text: one line per line end; a carriage return before a line
+    // feed is part of the line end, as for a log written on Windows.
+    void ReadText(const QByteArray& text);
+
+    const QString& GetProjectName() const { return m_strProjectName; }
+    const QString& GetInstallDir() const { return m_strInstallDir; }
+    const QStringList& GetFiles() const { return m_files; }
+    const QStringList& GetShortcuts() const { return m_shortcuts; }
+    const QStringList& GetDirectories() const { return m_directories; }
+
+private:
+    void ReadLine(const QString& strLine);
+
+    QString m_strInstallDir;
+    QString m_strProjectName;
+    QStringList m_files;
+    QStringList m_shortcuts;
+    QStringList m_directories;
+    QStringList* m_pSection = nullptr;
+};
