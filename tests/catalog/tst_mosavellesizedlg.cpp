@@ -28,6 +28,8 @@ private:
 
 void TestMosavelleSizeDlg::init()
 {
+    // The settings write themselves back when they go: before their folder does.
+    m_pSettings.reset();
     m_pDir = std::make_unique<QTemporaryDir>();
     m_pSettings = std::make_unique<QSettings>(m_pDir->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
 }
