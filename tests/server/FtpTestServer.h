@@ -28,6 +28,21 @@ public:
 
     int Port() const { return m_nPort; }
 
+    // Waits for the server to print the line (the hostile server tells so
+    // what it has done).
+    bool WaitForLine(const QByteArray& line)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            while (m_process.canReadLine()) {
+                if (m_process.readLine().trimmed() == line)
+                    return true;
+            }
+            m_process.waitForReadyRead(200);
+        }
+        return false;
+    }
+
     void Stop()
     {
         if (m_process.state() == QProcess::NotRunning)

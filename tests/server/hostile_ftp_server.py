@@ -6,7 +6,8 @@ Modes:
           folder ("../x", "/abs", "a\\b", one with a control character, a
           folder "..") beside the plain file good.ctp.
   drop    /cat holds big.ctp; its transfer closes the connection halfway.
-  slow    /cat holds slow.ctp; its transfer sends one byte, then stalls.
+  slow    /cat holds slow.ctp; its transfer sends one byte, prints
+          "STALLED" and stalls.
   noepsv  refuses EPSV (PASV works); /cat holds one.ctp.
 Any user and password are accepted. Prints "PORT <n>" once it listens and
 stops when standard input closes.
@@ -84,8 +85,6 @@ class Handler(socketserver.StreamRequestHandler):
                 conn.sendall(("\r\n".join(LISTINGS[MODE]) + "\r\n").encode("latin-1"))
                 conn.close()
                 self.reply("226 done")
-            elif command == "SIZE":
-                self.reply("550 no size here")
             elif command == "RETR":
                 self.retrieve(argument)
             elif command == "QUIT":
@@ -105,6 +104,7 @@ class Handler(socketserver.StreamRequestHandler):
             raise ConnectionAbortedError
         if MODE == "slow":
             conn.sendall(b"s")
+            print("STALLED", flush=True)
             time.sleep(30)
             conn.close()
             return
