@@ -5,12 +5,15 @@
 #include "support/StringSplit.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QStringList>
 #include <QUrl>
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -20,8 +23,11 @@ constexpr long kReplyTimeoutSeconds = 60;
 // A transfer that moves less than this for the stall time counts as dead.
 constexpr long kStallBytesPerSecond = 1;
 constexpr long kStallSeconds = 60;
-// How long one wait for the sockets lasts at most; Cancel() wakes it earlier.
-constexpr int kPollMilliseconds = 200;
+// The longest wait for the sockets; Cancel() wakes it earlier. Waits start at
+// zero and double while nothing happens: libcurl 7.88 does not always tell
+// which socket to wait for while a data connection is being set up on a
+// reused control connection, and only asks to be called again.
+constexpr int kLongestPollMilliseconds = 100;
 
 void InitCurlOnce()
 {
@@ -43,7 +49,7 @@ size_t AppendToBuffer(char* pData, size_t nSize, size_t nCount, void* pBuffer)
 
 size_t WriteToFile(char* pData, size_t nSize, size_t nCount, void* pFile)
 {
-    const qint64 nWritten = static_cast<QSaveFile*>(pFile)->write(pData, static_cast<qint64>(nSize * nCount));
+    const qint64 nWritten = static_cast<QFile*>(pFile)->write(pData, static_cast<qint64>(nSize * nCount));
     return nWritten < 0 ? 0 : static_cast<size_t>(nWritten);
 }
 
@@ -112,6 +118,10 @@ void CFtpSession::PrepareRequest(const QByteArray& url)
     curl_easy_setopt(m_pEasy, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(m_pEasy, CURLOPT_USERAGENT, "Tintovera");
     curl_easy_setopt(m_pEasy, CURLOPT_FTP_USE_EPSV, 1L);
+    // The data connection goes to the control connection's address, never to
+    // one a PASV reply names (a server behind address translation names its
+    // inner one).
+    curl_easy_setopt(m_pEasy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     curl_easy_setopt(m_pEasy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(m_pEasy, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(m_pEasy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -140,6 +150,7 @@ int CFtpSession::Perform()
         return CURLE_ABORTED_BY_CALLBACK;
     curl_multi_add_handle(m_pMulti, m_pEasy);
     CURLcode result = CURLE_OK;
+    int nWait = 0;
     for (;;) {
         int nRunning = 0;
         if (curl_multi_perform(m_pMulti, &nRunning) != CURLM_OK) {
@@ -161,7 +172,9 @@ int CFtpSession::Perform()
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(m_pMulti, nullptr, 0, kPollMilliseconds, nullptr);
+        int nActive = 0;
+        curl_multi_poll(m_pMulti, nullptr, 0, nWait, &nActive);
+        nWait = nActive > 0 ? 0 : std::min(std::max(1, nWait * 2), kLongestPollMilliseconds);
     }
     curl_multi_remove_handle(m_pMulti, m_pEasy);
     return result;
@@ -280,21 +293,28 @@ std::vector<FtpEntry> CFtpSession::ListCurrentFolder()
 
 void CFtpSession::Get(const QString& strServerPath, const QString& strLocalPath)
 {
-    QSaveFile file(strLocalPath);
-    if (!file.open(QIODevice::WriteOnly))
+    // A temporary file beside the target, renamed over it once complete. No
+    // fsync: it would cost more than the transfer of a small file, and the
+    // rename alone already keeps the old file whenever the fetch fails.
+    const QFileInfo target(strLocalPath);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         throw CInternetException(CURLE_WRITE_ERROR,
                                  QStringLiteral("Can't write %1: %2").arg(strLocalPath, file.errorString()));
     PrepareRequest(UrlFor(strServerPath, false));
     curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &WriteToFile);
     curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, &file);
+    // Saves the SIZE round trip per file; the end of the data connection
+    // together with the server's 226 tells that the file is complete.
+    curl_easy_setopt(m_pEasy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     const int nCode = Perform();
-    if (nCode != CURLE_OK) {
-        file.cancelWriting();
+    if (nCode != CURLE_OK)
         Throw(nCode, QStringLiteral("Can't fetch %1").arg(strServerPath));
-    }
-    if (!file.commit())
-        throw CInternetException(CURLE_WRITE_ERROR,
-                                 QStringLiteral("Can't write %1: %2").arg(strLocalPath, file.errorString()));
+    if (!file.flush() || ::rename(QFile::encodeName(file.fileName()).constData(),
+                                  QFile::encodeName(target.absoluteFilePath()).constData())
+            != 0)
+        throw CInternetException(CURLE_WRITE_ERROR, QStringLiteral("Can't write %1").arg(strLocalPath));
+    file.setAutoRemove(false);
 }
 
 void CFtpSession::Put(const QString& strLocalPath, const QString& strServerPath)

@@ -72,6 +72,9 @@ SendOutcome SendCatalogue(const SendJob& job, CFtpSession& session, const SendRe
     }
     line(1, QStringLiteral("Sending files..."));
     const int nCount = static_cast<int>(job.files.size());
+    // Files come folder by folder: a folder made for one file is there for
+    // the next, so its chain is asked for once.
+    QString strLastFolder;
     try {
         for (int i = 0; i < nCount; ++i) {
             const SendFile& file = job.files.at(static_cast<size_t>(i));
@@ -80,7 +83,10 @@ SendOutcome SendCatalogue(const SendJob& job, CFtpSession& session, const SendRe
                         .arg(i + 1)
                         .arg(nCount)
                         .arg(file.strShownPath.section(QLatin1Char('/'), -1)));
-            CreateFtpFolderChain(strServerPath.left(strServerPath.lastIndexOf(QLatin1Char('/')) + 1), session);
+            const QString strFolder = strServerPath.left(strServerPath.lastIndexOf(QLatin1Char('/')) + 1);
+            if (strFolder != strLastFolder)
+                CreateFtpFolderChain(strFolder, session);
+            strLastFolder = strFolder;
             session.Delete(strServerPath);
             session.Put(file.strLocalPath, strServerPath);
             ++outcome.nSent;
