@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Runs one of the test FTP servers (pyftpdlib, or the scripted hostile one)
+// Runs one of the test servers (pyftpdlib, the scripted hostile FTP server,
+// or the tunnelling proxy)
 // on 127.0.0.1 as a child process; it stops when this object goes.
 class CFtpTestServer {
 public:
@@ -24,6 +25,12 @@ public:
     bool StartHostile(const QString& strMode)
     {
         return Start({ QStringLiteral(TV_HOSTILE_FTP_SERVER), strMode }, QByteArray());
+    }
+
+    // The tunnelling HTTP proxy, which prints each tunnel it opens.
+    bool StartProxy()
+    {
+        return Start({ QStringLiteral(TV_CONNECT_PROXY) }, QByteArray());
     }
 
     int Port() const { return m_nPort; }

@@ -30,6 +30,7 @@ private slots:
     void folderChain();
     void send_data();
     void send();
+    void useProxyTunnelsThroughIt();
 
 private:
     DownloadJob Job(const QString& strServerFolder, const QString& strLocalFolder) const;
@@ -366,6 +367,21 @@ void TestFtpTransfer::send()
     QVERIFY(lines[1].size() >= 2);
     QCOMPARE(lines[1].at(lines[1].size() - 2), lastLine2);
     QCOMPARE(lines[1].last(), QString());
+}
+
+void TestFtpTransfer::useProxyTunnelsThroughIt()
+{
+    WriteFiles(m_pServerRoot->path(), { { "t/a.ctp", "through the proxy" } });
+    CFtpTestServer proxy;
+    QVERIFY(proxy.StartProxy());
+    DownloadJob job = Job(QStringLiteral("/t"), m_pLocal->path() + QStringLiteral("/cat/"));
+    job.proxy = FtpProxy { true, QStringLiteral("127.0.0.1"), proxy.Port() };
+    CFtpSession session;
+    const DownloadOutcome outcome = DownloadCatalogue(job, session, DownloadReport());
+    QCOMPARE(outcome.result, DownloadResult::finished);
+    QCOMPARE(ReadTree(m_pLocal->path()), (FileMap { { "cat/a.ctp", "through the proxy" } }));
+    // The control connection went through the proxy.
+    QVERIFY(proxy.WaitForLine("CONNECT 127.0.0.1:" + QByteArray::number(m_pServer->Port())));
 }
 
 QTEST_GUILESS_MAIN(TestFtpTransfer)
