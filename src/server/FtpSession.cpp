@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "support/StringSplit.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -11,6 +12,8 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +31,7 @@ constexpr long kStallSeconds = 60;
 // which socket to wait for while a data connection is being set up on a
 // reused control connection, and only asks to be called again.
 constexpr int kLongestPollMilliseconds = 100;
+constexpr int kCancelGraceMilliseconds = 200;
 
 void InitCurlOnce()
 {
@@ -57,6 +61,22 @@ size_t ReadFromFile(char* pData, size_t nSize, size_t nCount, void* pFile)
 {
     const qint64 nRead = static_cast<QFile*>(pFile)->read(pData, static_cast<qint64>(nSize * nCount));
     return nRead < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(nRead);
+}
+
+// The open sockets are tracked so that a cancelled session can cut them.
+curl_socket_t OpenSocket(void* pSockets, curlsocktype, curl_sockaddr* pAddress)
+{
+    const curl_socket_t socket = ::socket(pAddress->family, pAddress->socktype, pAddress->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        static_cast<std::vector<int>*>(pSockets)->push_back(socket);
+    return socket;
+}
+
+int CloseSocket(void* pSockets, curl_socket_t socket)
+{
+    std::vector<int>& sockets = *static_cast<std::vector<int>*>(pSockets);
+    sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+    return ::close(socket);
 }
 
 } // namespace
@@ -134,6 +154,10 @@ void CFtpSession::PrepareRequest(const QByteArray& url)
     curl_easy_setopt(m_pEasy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_pEasy, CURLOPT_XFERINFOFUNCTION, &CFtpSession::OnProgress);
     curl_easy_setopt(m_pEasy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_pEasy, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    curl_easy_setopt(m_pEasy, CURLOPT_OPENSOCKETDATA, &m_openSockets);
+    curl_easy_setopt(m_pEasy, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+    curl_easy_setopt(m_pEasy, CURLOPT_CLOSESOCKETDATA, &m_openSockets);
     if (m_proxy.bUse) {
         const QByteArray proxy = m_proxy.strAddress.toUtf8();
         curl_easy_setopt(m_pEasy, CURLOPT_PROXY, proxy.constData());
@@ -151,6 +175,7 @@ int CFtpSession::Perform()
     curl_multi_add_handle(m_pMulti, m_pEasy);
     CURLcode result = CURLE_OK;
     int nWait = 0;
+    QDeadlineTimer cancelGrace(QDeadlineTimer::Forever);
     for (;;) {
         int nRunning = 0;
         if (curl_multi_perform(m_pMulti, &nRunning) != CURLM_OK) {
@@ -167,10 +192,19 @@ int CFtpSession::Perform()
         }
         if (bDone)
             break;
+        // A cancel is left to the progress callback: an aborted transfer
+        // drops its connection at once, whereas a handle taken out in the
+        // middle of an upload would wait for the server's final reply. In
+        // the states where libcurl calls no progress callback the handle is
+        // taken out after a short grace.
         if (m_bCancel) {
-            // Taking the handle out mid-transfer drops its connection.
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
+            if (cancelGrace.isForever())
+                cancelGrace.setRemainingTime(kCancelGraceMilliseconds);
+            else if (cancelGrace.hasExpired()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            nWait = 1;
         }
         int nActive = 0;
         curl_multi_poll(m_pMulti, nullptr, 0, nWait, &nActive);
@@ -240,6 +274,12 @@ void CFtpSession::Close()
 {
     if (!m_bConnected)
         return;
+    if (m_bCancel) {
+        // A server that stopped answering would hold up the QUIT of a
+        // graceful close: after a cancel the connections are cut instead.
+        for (const int socket : m_openSockets)
+            ::shutdown(socket, SHUT_RDWR);
+    }
     // Recreating the multi handle closes its cached control connection.
     std::lock_guard lock(m_multiMutex);
     curl_multi_cleanup(m_pMulti);

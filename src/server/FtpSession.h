@@ -93,6 +93,8 @@ private:
     QString m_strCurrentFolder;
     QString m_strLastReply;
     char m_szError[256] {};
+    // Sockets libcurl has open; touched only on the thread that runs the requests.
+    std::vector<int> m_openSockets;
 };
 
 // Creates every folder along a server path, "/" first when the path begins

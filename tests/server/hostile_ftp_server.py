@@ -7,7 +7,7 @@ Modes:
           folder "..") beside the plain file good.ctp.
   drop    /cat holds big.ctp; its transfer closes the connection halfway.
   slow    /cat holds slow.ctp; its transfer sends one byte, prints
-          "STALLED" and stalls.
+          "STALLED" and stalls; a STOR stalls the same way after one byte.
   noepsv  refuses EPSV (PASV works); /cat holds one.ctp.
 Any user and password are accepted. Prints "PORT <n>" once it listens and
 stops when standard input closes.
@@ -87,6 +87,8 @@ class Handler(socketserver.StreamRequestHandler):
                 self.reply("226 done")
             elif command == "RETR":
                 self.retrieve(argument)
+            elif command == "STOR":
+                self.store()
             elif command == "QUIT":
                 self.reply("221 bye")
                 return
@@ -111,6 +113,19 @@ class Handler(socketserver.StreamRequestHandler):
         conn.sendall(("server copy of " + name).encode("latin-1"))
         conn.close()
         self.reply("226 done")
+
+
+    def store(self):
+        self.reply("150 receiving")
+        conn = self.open_data()
+        if MODE == "slow":
+            conn.recv(1)
+            print("STALLED", flush=True)
+            time.sleep(30)
+        while conn.recv(65536):
+            pass
+        conn.close()
+        self.reply("226 stored")
 
 
 class Server(socketserver.ThreadingTCPServer):

@@ -20,6 +20,7 @@ private slots:
     void checkingGoesDownAndUp();
     void send_data();
     void send();
+    void closeIsRefusedWhileSending();
 
 private:
     std::array<SendJob, 3> Jobs() const;
@@ -171,6 +172,31 @@ void TestSendToServerDialog::send()
     QVERIFY(dialog.SendButton()->isEnabled());
     QCOMPARE(Files(m_pServerRoot->path()), serverFiles);
     QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestSendToServerDialog::closeIsRefusedWhileSending()
+{
+    CFtpTestServer slow;
+    QVERIFY(slow.StartHostile(QStringLiteral("slow")));
+    std::array<SendJob, 3> jobs = Jobs();
+    for (SendJob& job : jobs)
+        job.nPort = slow.Port();
+    CScriptedPrompter prompter;
+    auto pDialog = std::make_unique<CSendToServerDialog>(jobs);
+    pDialog->show();
+    Item(*pDialog, QStringLiteral("Mosavelles/Rose.clr"))->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(pDialog->SendButton(), Qt::LeftButton);
+    QVERIFY(slow.WaitForLine("STALLED"));
+    QTRY_VERIFY(!pDialog->SendButton()->isEnabled());
+    QCOMPARE(pDialog->Line1(), QStringLiteral("Sending files..."));
+    QCOMPARE(pDialog->Line2(), QStringLiteral("File 1 of 1: Rose.clr"));
+    // Neither Esc nor the close box ends the window while a worker runs.
+    QTest::keyClick(pDialog.get(), Qt::Key_Escape);
+    pDialog->close();
+    QVERIFY(pDialog->isVisible());
+    QVERIFY(pDialog->IsSending());
+    // Destroying it anyway stops the workers instead of leaving them behind.
+    pDialog.reset();
 }
 
 QTEST_MAIN(TestSendToServerDialog)
