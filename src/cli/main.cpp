@@ -5,6 +5,7 @@
 #include "cli/ImportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PictureCommands.h"
+#include "cli/ServerCommands.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -71,11 +72,23 @@ Commands:
       outlines, fitted into W x H pixels with a 10-pixel margin around them,
       and the outline mask is drawn from them. Writes the template to OUT.ctp.
 
+  download [--catalogue templates|textures|mosavelles]
+      Fetch every file below each catalogue's server folder into its local
+      catalogue folder, keeping the subfolders, with the connection settings
+      of the program (or only the one catalogue named). A local file is
+      replaced only once the server's copy has fully arrived. Progress goes
+      to standard error.
+
+  send --catalogue templates|textures|mosavelles FILE...
+      Send files of the local catalogue folder to the catalogue's server
+      folder, creating the server folders they need. The server names follow
+      the catalogue's shown names (lower case, first letter capital).
+
 Options:
   -h, --help    Show this help.
 
-Exit status: 0 on success; 1 when a file cannot be read or written or an
-action cannot be done (one line on standard error says why); 2 on a usage
+Exit status: 0 on success; 1 when a file cannot be read or written, an
+action cannot be done or a file could not be transferred (one line on standard error says why); 2 on a usage
 error.
 
 Example: colour the cell at (120, 80) of rose.ctp with stone.jpg:
@@ -119,5 +132,9 @@ int main(int argc, char* argv[])
         return RunMaskCommand(rest);
     if (strCommand == QLatin1String("import"))
         return RunImportCommand(rest);
+    if (strCommand == QLatin1String("download"))
+        return RunDownloadCommand(rest);
+    if (strCommand == QLatin1String("send"))
+        return RunSendCommand(rest);
     return UsageError(QStringLiteral("unknown command '%1'").arg(strCommand));
 }

@@ -1,6 +1,8 @@
 #include "app/widgets/MainFrame.h"
 
 #include "app/AppIdentity.h"
+#include "app/ConnectionSettings.h"
+#include "app/FolderSettings.h"
 #include "app/RecentFileList.h"
 #include "app/widgets/BannerBar.h"
 #include "app/widgets/LockKeyIndicators.h"
@@ -13,6 +15,8 @@
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
 #include "docview/View.h"
+#include "server/widgets/DownloadDialog.h"
+#include "server/widgets/SendToServerDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,6 +194,8 @@ void CMainFrame::RegisterCommands()
 {
     AddCommand(Cmd::kExit, [this] { close(); });
     AddCommand(Cmd::kConnectionSetup, [this] { emit ConnectionSetupRequested(); });
+    AddCommand(Cmd::kDownload, [this] { OnDownload(); });
+    AddCommand(Cmd::kSendToServer, [this] { OnSendToServer(); });
     AddCommand(Cmd::kAbout, [this] { emit AboutRequested(); });
     AddCommand(Cmd::kHelp, [this] { OnHelpFile(); });
     AddCommand(Cmd::kTexturesGroups, [this] { OnTexturesGroups(); });
@@ -495,6 +501,25 @@ void CMainFrame::OnHelpFile()
 {
     // A help page that cannot be opened is not reported.
     QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+}
+
+void CMainFrame::OnDownload()
+{
+    std::vector<DownloadJob> jobs;
+    for (const Catalogue catalogue : { Catalogue::templates, Catalogue::textures, Catalogue::mosavelles })
+        jobs.push_back(MakeDownloadJob(catalogue, g_connection, g_folders));
+    CDownloadDialog dialog(std::move(jobs));
+    // Only a download that ended on its own refreshes the groups, not Cancel.
+    connect(&dialog, &CDownloadDialog::Finished, this, &CMainFrame::RefreshTextureGroups);
+    dialog.exec();
+}
+
+void CMainFrame::OnSendToServer()
+{
+    CSendToServerDialog dialog({ MakeSendJob(Catalogue::templates, g_connection, g_folders),
+                                 MakeSendJob(Catalogue::textures, g_connection, g_folders),
+                                 MakeSendJob(Catalogue::mosavelles, g_connection, g_folders) });
+    dialog.exec();
 }
 
 void CMainFrame::OnTexturesGroups()

@@ -104,6 +104,8 @@ private:
     void OnAreas();
     void OnHelpFile();
     void OnTexturesGroups();
+    void OnDownload();
+    void OnSendToServer();
     void OnArrangeIcons();
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     void UpdateFrameTitle();

@@ -91,13 +91,12 @@ void TestMainFrame::commandStates_data()
     QTest::addColumn<bool>("bChecked");
     QTest::addColumn<QString>("strPrompt");
 
-    // Commands that need documents, pickers or the server exchange are
-    // disabled in this program; the Areas panel shows from the start.
+    // Commands that need documents or pickers are disabled in this program; the Areas panel shows from the start.
     QTest::newRow("new mosavelle") << "&New mosavelle\tCtrl+N" << false << false << "New Mosavelle";
     QTest::newRow("open") << "&Open...\tCtrl+O" << false << false << "Open an existing mosavelle";
     QTest::newRow("recent file") << "Recent File" << false << false << "";
     QTest::newRow("connection setup") << "Connec&tion setup..." << true << false << "";
-    QTest::newRow("download") << "&Download..." << false << false << "";
+    QTest::newRow("download") << "&Download..." << true << false << "";
     QTest::newRow("exit") << "E&xit" << true << false << "Quit the program";
     QTest::newRow("toolbar") << "&Toolbar" << true << true << "Show or hide the toolbar";
     QTest::newRow("status bar") << "&Status Bar" << true << true << "Show or hide the status bar";

@@ -1,0 +1,174 @@
+#include "server/DownloadCatalogue.h"
+
+#include "app/ConnectionSettings.h"
+#include "app/FolderSettings.h"
+#include "platform/Exceptions.h"
+#include "support/FolderChain.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+void Report(const std::function<void(const QString&)>& fn, const QString& strText)
+{
+    if (fn)
+        fn(strText);
+}
+
+void Report(const std::function<void(int)>& fn, int n)
+{
+    if (fn)
+        fn(n);
+}
+
+bool IsSafeRelativePath(const QString& strRelative)
+{
+    for (const QString& strPiece : strRelative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!IsPlainEntryName(strPiece))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DownloadJob MakeDownloadJob(Catalogue catalogue, const ConnectionSettings& connection, const FolderSettings& folders)
+{
+    const ServerAccount& account = catalogue == Catalogue::templates  ? connection.templates
+                                   : catalogue == Catalogue::textures ? connection.textures
+                                                                      : connection.mosavelles;
+    const QString& strFolder = catalogue == Catalogue::templates  ? folders.templatesFolder
+                               : catalogue == Catalogue::textures ? folders.texturesFolder
+                                                                  : folders.mosavellesFolder;
+    DownloadJob job;
+    job.strAddress = account.address;
+    job.strLogin = account.login;
+    job.strPassword = account.password;
+    job.strServerFolder = account.folder;
+    job.strLocalFolder = strFolder;
+    job.nPort = account.port;
+    job.proxy = FtpProxy { connection.useProxy, connection.proxyAddress, connection.proxyPort };
+    return job;
+}
+
+void ListServerFiles(CFtpSession& session, const QString& strAddress, QStringList& files, QStringList* pRefused)
+{
+    const QString strPrefix = QStringLiteral("ftp://") + strAddress;
+    QString strFolder = session.GetCurrentFolder();
+    if (!strFolder.endsWith(QLatin1Char('/')))
+        strFolder += QLatin1Char('/');
+    QStringList folders;
+    for (const FtpEntry& entry : session.ListCurrentFolder()) {
+        if (!entry.bIsFolder && IsPlainEntryName(entry.strName))
+            files.append(strPrefix + strFolder + entry.strName);
+        else if (!entry.bIsFolder && pRefused != nullptr)
+            pRefused->append(strPrefix + strFolder + entry.strName);
+        else if (IsPlainEntryName(entry.strName))
+            folders.append(strFolder + entry.strName);
+    }
+    for (const QString& strSubfolder : folders) {
+        // A folder that vanished or cannot be entered would otherwise be
+        // listed in place of itself.
+        if (session.SetCurrentFolder(strSubfolder))
+            ListServerFiles(session, strAddress, files, pRefused);
+    }
+}
+
+MappedFile MapServerUrl(const QString& strUrl, const DownloadJob& job)
+{
+    const QString strServerPrefix = QStringLiteral("ftp://") + job.strAddress;
+    const QString strBase = strServerPrefix + job.strServerFolder;
+    MappedFile mapped;
+    QString strRelative = strUrl;
+    strRelative.remove(strBase);
+    if (strRelative == strUrl)
+        return mapped;
+    mapped.strServerPath = QString(strUrl).remove(strServerPrefix);
+    if (!IsSafeRelativePath(strRelative))
+        return mapped;
+    const QString strRoot = QDir::cleanPath(QDir::fromNativeSeparators(job.strLocalFolder));
+    const QString strLocal = QDir::cleanPath(strRoot + QLatin1Char('/') + strRelative);
+    if (!strLocal.startsWith(strRoot + QLatin1Char('/')))
+        return mapped;
+    mapped.strLocalPath = QDir::toNativeSeparators(strLocal);
+    return mapped;
+}
+
+DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, const DownloadReport& report)
+{
+    DownloadOutcome outcome;
+    Report(report.status, QStringLiteral("Connecting to ...") + job.strAddress);
+    ServerAccount account { job.strAddress, job.strLogin, job.strPassword, job.strServerFolder, job.nPort };
+    try {
+        session.Connect(account, job.proxy);
+    } catch (const CInternetException& e) {
+        outcome.result = session.IsCancelled() ? DownloadResult::cancelled : DownloadResult::noConnection;
+        outcome.strError = e.GetErrorMessage();
+        return outcome;
+    }
+    try {
+        Report(report.status, QStringLiteral("Receiving the list..."));
+        session.SetCurrentFolder(job.strServerFolder);
+        QStringList files;
+        QStringList refused;
+        ListServerFiles(session, job.strAddress, files, &refused);
+        // Refused names count as done, ahead of the files that are fetched.
+        const int nRefused = static_cast<int>(refused.size());
+        outcome.nSkipped = nRefused;
+        Report(report.total, nRefused + static_cast<int>(files.size()));
+        if (nRefused > 0)
+            Report(report.done, nRefused);
+        Report(report.status, QStringLiteral("Downloading..."));
+        for (int i = 0; i < files.size(); ++i) {
+            if (session.IsCancelled())
+                break;
+            const MappedFile mapped = MapServerUrl(files.at(i), job);
+            Report(report.currentFile, files.at(i));
+            bool bFetched = false;
+            if (!mapped.strLocalPath.isEmpty()) {
+                const QFileInfo local(mapped.strLocalPath);
+                CreateFolderChain(local.absolutePath());
+                // A read-only local file is the user's decision to keep it.
+                if (!local.exists() || local.isWritable()) {
+                    try {
+                        session.Get(mapped.strServerPath, mapped.strLocalPath);
+                        bFetched = true;
+                    } catch (const CInternetException&) {
+                        // One file that cannot be fetched does not stop the others.
+                        if (session.IsCancelled())
+                            break;
+                    }
+                }
+            }
+            if (!bFetched)
+                ++outcome.nSkipped;
+            Report(report.done, nRefused + i + 1);
+        }
+    } catch (const CInternetException& e) {
+        outcome.result = DownloadResult::failed;
+        outcome.strError = e.GetErrorMessage();
+    }
+    session.Close();
+    if (session.IsCancelled())
+        outcome.result = DownloadResult::cancelled;
+    else if (outcome.result == DownloadResult::finished)
+        Report(report.status, QStringLiteral("Finishing..."));
+    return outcome;
+}
+
+DownloadOutcome DownloadCatalogues(const std::vector<DownloadJob>& jobs, CFtpSession& session,
+                                   const DownloadReport& report)
+{
+    DownloadOutcome total;
+    for (const DownloadJob& job : jobs) {
+        const DownloadOutcome outcome = DownloadCatalogue(job, session, report);
+        total.nSkipped += outcome.nSkipped;
+        if (outcome.result != DownloadResult::finished) {
+            total.result = outcome.result;
+            total.strError = outcome.strError;
+            break;
+        }
+    }
+    return total;
+}

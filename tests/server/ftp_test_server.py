@@ -1,0 +1,41 @@
+"""An FTP server for the tests: pyftpdlib on 127.0.0.1 on a free port.
+
+Usage: ftp_test_server.py ROOT USER
+The password is read from the first line of standard input, so that it never
+shows in a process list. Prints "PORT <n>" once the server listens, and stops
+when standard input closes.
+"""
+import logging
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    root, user = sys.argv[1], sys.argv[2]
+    password = sys.stdin.readline().rstrip("\n")
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.banner = "test server ready"
+    logging.basicConfig(level=logging.WARNING)
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT", server.socket.getsockname()[1], flush=True)
+
+    def wait_for_close():
+        sys.stdin.read()
+        server.close_all()
+
+    threading.Thread(target=wait_for_close, daemon=True).start()
+    try:
+        server.serve_forever(timeout=0.2, blocking=True, handle_exit=False)
+    except (OSError, ValueError):
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,148 @@
+"""A small scripted FTP server that misbehaves on purpose, for the tests.
+
+Usage: hostile_ftp_server.py MODE
+Modes:
+  names   knows no MLSD; LIST of /cat offers names that try to leave the
+          folder ("../x", "/abs", "a\\b", one with a control character, a
+          folder "..") beside the plain file good.ctp.
+  drop    /cat holds big.ctp; its transfer closes the connection halfway.
+  slow    /cat holds slow.ctp; its transfer sends one byte, prints
+          "STALLED" and stalls; a STOR stalls the same way after one byte.
+  noepsv  refuses EPSV (PASV works); /cat holds one.ctp.
+Any user and password are accepted. Prints "PORT <n>" once it listens and
+stops when standard input closes.
+"""
+import socket
+import socketserver
+import sys
+import threading
+import time
+
+MODE = sys.argv[1]
+BIG = 200000
+
+LISTINGS = {
+    "names": [
+        "-rw-r--r-- 1 u g 5 Jan 01 2024 good.ctp",
+        "-rw-r--r-- 1 u g 5 Jan 01 2024 ../x.ctp",
+        "-rw-r--r-- 1 u g 5 Jan 01 2024 /abs.ctp",
+        "-rw-r--r-- 1 u g 5 Jan 01 2024 a\\b.ctp",
+        "-rw-r--r-- 1 u g 5 Jan 01 2024 bell\x07.ctp",
+        "-rw-r--r-- 1 u g 5 Jan 01 2024 ..",
+        "drwxr-xr-x 2 u g 0 Jan 01 2024 ..",
+        "drwxr-xr-x 2 u g 0 Jan 01 2024 ../up",
+    ],
+    "drop": ["-rw-r--r-- 1 u g %d Jan 01 2024 big.ctp" % BIG],
+    "slow": ["-rw-r--r-- 1 u g 100 Jan 01 2024 slow.ctp"],
+    "noepsv": ["-rw-r--r-- 1 u g 5 Jan 01 2024 one.ctp"],
+}
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def reply(self, text):
+        self.wfile.write((text + "\r\n").encode("latin-1"))
+        self.wfile.flush()
+
+    def open_data(self):
+        conn, _ = self.data_listener.accept()
+        self.data_listener.close()
+        return conn
+
+    def handle(self):
+        self.cwd = "/"
+        self.data_listener = None
+        self.reply("220 hostile test server")
+        for raw in self.rfile:
+            line = raw.decode("latin-1").rstrip("\r\n")
+            command, _, argument = line.partition(" ")
+            command = command.upper()
+            if command == "USER":
+                self.reply("331 password please")
+            elif command == "PASS":
+                self.reply("230 logged in")
+            elif command == "PWD":
+                self.reply('257 "%s"' % self.cwd)
+            elif command == "CWD":
+                self.cwd = argument
+                self.reply("250 ok")
+            elif command == "TYPE":
+                self.reply("200 ok")
+            elif command in ("EPSV", "PASV"):
+                if command == "EPSV" and MODE == "noepsv":
+                    self.reply("500 EPSV not understood")
+                    continue
+                self.data_listener = socket.socket()
+                self.data_listener.bind(("127.0.0.1", 0))
+                self.data_listener.listen(1)
+                port = self.data_listener.getsockname()[1]
+                if command == "EPSV":
+                    self.reply("229 Entering Extended Passive Mode (|||%d|)" % port)
+                else:
+                    self.reply("227 Entering Passive Mode (127,0,0,1,%d,%d)" % (port // 256, port % 256))
+            elif command == "LIST":
+                self.reply("150 listing")
+                conn = self.open_data()
+                conn.sendall(("\r\n".join(LISTINGS[MODE]) + "\r\n").encode("latin-1"))
+                conn.close()
+                self.reply("226 done")
+            elif command == "RETR":
+                self.retrieve(argument)
+            elif command == "STOR":
+                self.store()
+            elif command == "QUIT":
+                self.reply("221 bye")
+                return
+            else:
+                self.reply("500 unknown command")
+
+    def retrieve(self, name):
+        self.reply("150 sending")
+        conn = self.open_data()
+        if MODE == "drop":
+            conn.sendall(b"n" * (BIG // 2))
+            conn.close()
+            # The control connection goes too, as when a line drops.
+            self.request.close()
+            raise ConnectionAbortedError
+        if MODE == "slow":
+            conn.sendall(b"s")
+            print("STALLED", flush=True)
+            time.sleep(30)
+            conn.close()
+            return
+        conn.sendall(("server copy of " + name).encode("latin-1"))
+        conn.close()
+        self.reply("226 done")
+
+
+    def store(self):
+        self.reply("150 receiving")
+        conn = self.open_data()
+        if MODE == "slow":
+            conn.recv(1)
+            print("STALLED", flush=True)
+            time.sleep(30)
+        while conn.recv(65536):
+            pass
+        conn.close()
+        self.reply("226 stored")
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    print("PORT", server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdin.read()
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()

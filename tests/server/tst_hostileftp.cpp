@@ -1,0 +1,158 @@
+#include "FtpTestServer.h"
+
+#include "server/DownloadCatalogue.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+// Servers that misbehave: names that try to leave the catalogue, a line that
+// drops in the middle of a file, a server that stalls, one without EPSV.
+class TestHostileFtp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void hostileNamesAreNeverWritten();
+    void droppedTransferKeepsTheOldFile();
+    void cancelStopsAStalledTransfer();
+    void serverWithoutEpsvFallsBackToPasv();
+
+private:
+    DownloadJob Job() const;
+    bool Start(const QString& strMode);
+
+    std::unique_ptr<QTemporaryDir> m_pLocal;
+    std::unique_ptr<CFtpTestServer> m_pServer;
+};
+
+namespace {
+
+// Every file and folder below the root, relative, sorted.
+QStringList Entries(const QString& strRoot)
+{
+    QStringList entries;
+    QDirIterator it(strRoot, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(strRoot).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+QByteArray Content(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+void TestHostileFtp::init()
+{
+    m_pLocal = std::make_unique<QTemporaryDir>();
+    m_pServer = std::make_unique<CFtpTestServer>();
+}
+
+bool TestHostileFtp::Start(const QString& strMode)
+{
+    return m_pServer->StartHostile(strMode);
+}
+
+DownloadJob TestHostileFtp::Job() const
+{
+    DownloadJob job;
+    job.strAddress = QStringLiteral("127.0.0.1");
+    job.nPort = m_pServer->Port();
+    job.strLogin = QStringLiteral("anyone");
+    job.strPassword = QStringLiteral("anything");
+    job.strServerFolder = QStringLiteral("/cat");
+    // The catalogue folder lies one level down, so that anything written
+    // beside it would show.
+    job.strLocalFolder = m_pLocal->path() + QStringLiteral("/lib/cat/");
+    return job;
+}
+
+void TestHostileFtp::hostileNamesAreNeverWritten()
+{
+    QVERIFY(Start(QStringLiteral("names")));
+    int nTotal = -1;
+    int nDone = -1;
+    DownloadReport report;
+    report.total = [&nTotal](int n) { nTotal = n; };
+    report.done = [&nDone](int n) { nDone = n; };
+    CFtpSession session;
+    const DownloadOutcome outcome = DownloadCatalogue(Job(), session, report);
+    QCOMPARE(outcome.result, DownloadResult::finished);
+    QCOMPARE(Entries(m_pLocal->path()), QStringList({ "lib", "lib/cat", "lib/cat/good.ctp" }));
+    QCOMPARE(Content(m_pLocal->path() + QStringLiteral("/lib/cat/good.ctp")), QByteArray("server copy of good.ctp"));
+    // "../x.ctp", "/abs.ctp", "a\b.ctp" and the one with a control character
+    // are skipped but counted as done.
+    QCOMPARE(outcome.nSkipped, 4);
+    QCOMPARE(nTotal, 5);
+    QCOMPARE(nDone, 5);
+}
+
+void TestHostileFtp::droppedTransferKeepsTheOldFile()
+{
+    QVERIFY(Start(QStringLiteral("drop")));
+    const QString strCat = m_pLocal->path() + QStringLiteral("/lib/cat/");
+    QVERIFY(QDir().mkpath(strCat));
+    {
+        QFile old(strCat + QStringLiteral("big.ctp"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the user's own copy");
+    }
+    CFtpSession session;
+    const DownloadOutcome outcome = DownloadCatalogue(Job(), session, DownloadReport());
+    QCOMPARE(outcome.nSkipped, 1);
+    QCOMPARE(Content(strCat + QStringLiteral("big.ctp")), QByteArray("the user's own copy"));
+    // No temporary file is left beside it.
+    QCOMPARE(Entries(strCat), QStringList({ "big.ctp" }));
+}
+
+void TestHostileFtp::cancelStopsAStalledTransfer()
+{
+    QVERIFY(Start(QStringLiteral("slow")));
+    CFtpSession session;
+    std::atomic<bool> bFetching = false;
+    std::atomic<bool> bEnded = false;
+    DownloadOutcome outcome;
+    DownloadReport report;
+    report.currentFile = [&bFetching](const QString&) { bFetching = true; };
+    std::thread worker([&] {
+        outcome = DownloadCatalogue(Job(), session, report);
+        bEnded = true;
+    });
+    // Whatever fails below, the worker is stopped and joined.
+    const auto stop = qScopeGuard([&] {
+        session.Cancel();
+        worker.join();
+    });
+    // The server has sent the first byte and stalls for far longer than the
+    // wait below, so only the cancel can end the transfer in time.
+    QVERIFY(m_pServer->WaitForLine("STALLED"));
+    QVERIFY(bFetching.load());
+    session.Cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(bEnded.load(), 10000);
+    QCOMPARE(outcome.result, DownloadResult::cancelled);
+    QCOMPARE(Entries(m_pLocal->path() + QStringLiteral("/lib/cat")), QStringList());
+}
+
+void TestHostileFtp::serverWithoutEpsvFallsBackToPasv()
+{
+    QVERIFY(Start(QStringLiteral("noepsv")));
+    CFtpSession session;
+    const DownloadOutcome outcome = DownloadCatalogue(Job(), session, DownloadReport());
+    QCOMPARE(outcome.result, DownloadResult::finished);
+    QCOMPARE(outcome.nSkipped, 0);
+    QCOMPARE(Content(m_pLocal->path() + QStringLiteral("/lib/cat/one.ctp")), QByteArray("server copy of one.ctp"));
+}
+
+QTEST_GUILESS_MAIN(TestHostileFtp)
+#include "tst_hostileftp.moc"

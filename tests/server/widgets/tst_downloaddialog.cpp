@@ -1,0 +1,139 @@
+#include "../FtpTestServer.h"
+#include "ScriptedPrompter.h"
+
+#include "server/widgets/DownloadDialog.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDownloadDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void downloadsAndCloses();
+    void unreachableServerIsReported();
+    void cancelStopsAndDoesNotRefresh();
+
+private:
+    DownloadJob Job(int nPort, const QString& strServerFolder, const QString& strLocal) const;
+
+    std::unique_ptr<QTemporaryDir> m_pLocal;
+    std::unique_ptr<QTemporaryDir> m_pServerRoot;
+    std::unique_ptr<CFtpTestServer> m_pServer;
+};
+
+namespace {
+
+void WriteFile(const QString& strPath, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList Files(const QString& strRoot)
+{
+    QStringList files;
+    QDirIterator it(strRoot, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(strRoot).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+int ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+} // namespace
+
+void TestDownloadDialog::init()
+{
+    m_pLocal = std::make_unique<QTemporaryDir>();
+    m_pServerRoot = std::make_unique<QTemporaryDir>();
+    m_pServer = std::make_unique<CFtpTestServer>();
+}
+
+DownloadJob TestDownloadDialog::Job(int nPort, const QString& strServerFolder, const QString& strLocal) const
+{
+    DownloadJob job;
+    job.strAddress = QStringLiteral("127.0.0.1");
+    job.nPort = nPort;
+    job.strLogin = QStringLiteral("viewer");
+    job.strPassword = QStringLiteral("dialog pass");
+    job.strServerFolder = strServerFolder;
+    job.strLocalFolder = m_pLocal->filePath(strLocal) + QLatin1Char('/');
+    return job;
+}
+
+void TestDownloadDialog::downloadsAndCloses()
+{
+    QVERIFY(m_pServer->StartReal(m_pServerRoot->path(), QStringLiteral("viewer"), QStringLiteral("dialog pass")));
+    WriteFile(m_pServerRoot->filePath(QStringLiteral("t/a.ctp")), "a");
+    WriteFile(m_pServerRoot->filePath(QStringLiteral("x/wood/oak.jpg")), "oak");
+    WriteFile(m_pServerRoot->filePath(QStringLiteral("m/rose.clr")), "rose");
+    const int nPort = m_pServer->Port();
+    CScriptedPrompter prompter;
+    CDownloadDialog dialog(
+        { Job(nPort, "/t", "templates"), Job(nPort, "/x", "textures"), Job(nPort, "/m", "mosavelles") });
+    QSignalSpy finished(&dialog, &CDownloadDialog::Finished);
+    dialog.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(Files(m_pLocal->path()),
+             QStringList({ "mosavelles/rose.clr", "templates/a.ctp", "textures/wood/oak.jpg" }));
+    QCOMPARE(dialog.StatusText(), QStringLiteral("Finishing..."));
+    QCOMPARE(dialog.ProgressText(), QStringLiteral("File(1 of 1): ftp://127.0.0.1/m/rose.clr"));
+    QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestDownloadDialog::unreachableServerIsReported()
+{
+    QVERIFY(m_pServer->StartReal(m_pServerRoot->path(), QStringLiteral("viewer"), QStringLiteral("dialog pass")));
+    WriteFile(m_pServerRoot->filePath(QStringLiteral("x/oak.jpg")), "oak");
+    CScriptedPrompter prompter;
+    CDownloadDialog dialog({ Job(ClosedPort(), "/t", "templates"), Job(m_pServer->Port(), "/x", "textures") });
+    QSignalSpy finished(&dialog, &CDownloadDialog::Finished);
+    dialog.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.first().strText, QStringLiteral("Can't establish connection!"));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Files(m_pLocal->path()), QStringList());
+}
+
+void TestDownloadDialog::cancelStopsAndDoesNotRefresh()
+{
+    QVERIFY(m_pServer->StartHostile(QStringLiteral("slow")));
+    CScriptedPrompter prompter;
+    CDownloadDialog dialog({ Job(m_pServer->Port(), "/cat", "templates") });
+    QSignalSpy finished(&dialog, &CDownloadDialog::Finished);
+    dialog.show();
+    QVERIFY(m_pServer->WaitForLine("STALLED"));
+    auto* pCancel = dialog.findChild<QPushButton*>();
+    QVERIFY(pCancel != nullptr);
+    QCOMPARE(pCancel->text(), QStringLiteral("Cancel"));
+    // The click returns only once the worker has stopped: the server stalls
+    // for much longer than any wait here.
+    QTest::mouseClick(pCancel, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(Files(m_pLocal->path()), QStringList());
+    QVERIFY(prompter.m_messages.isEmpty());
+}
+
+QTEST_MAIN(TestDownloadDialog)
+#include "tst_downloaddialog.moc"
