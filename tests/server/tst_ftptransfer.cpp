@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "ServerTestFiles.h"
 
 #include "app/ConnectionSettings.h"
 #include "platform/Exceptions.h"
@@ -83,13 +84,6 @@ QByteArray AllBytes(int nSize)
     for (int i = 0; i < nSize; ++i)
         data[i] = static_cast<char>((i * 7 + i / 256) & 0xff);
     return data;
-}
-
-int ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 } // namespace

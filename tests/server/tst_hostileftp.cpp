@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "ServerTestFiles.h"
 
 #include "server/DownloadCatalogue.h"
 
@@ -43,12 +44,6 @@ QStringList Entries(const QString& strRoot)
         entries.append(QDir(strRoot).relativeFilePath(it.next()));
     entries.sort();
     return entries;
-}
-
-QByteArray Content(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

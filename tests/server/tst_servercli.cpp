@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "ServerTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,31 +31,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_pServerRoot;
     std::unique_ptr<CFtpTestServer> m_pServer;
 };
-
-namespace {
-
-void WriteFile(const QString& strPath, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray Content(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-int ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
-
-} // namespace
 
 void TestServerCli::init()
 {

@@ -1,4 +1,5 @@
 #include "../FtpTestServer.h"
+#include "../ServerTestFiles.h"
 #include "ScriptedPrompter.h"
 
 #include "server/widgets/DownloadDialog.h"
@@ -28,35 +29,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_pServerRoot;
     std::unique_ptr<CFtpTestServer> m_pServer;
 };
-
-namespace {
-
-void WriteFile(const QString& strPath, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QStringList Files(const QString& strRoot)
-{
-    QStringList files;
-    QDirIterator it(strRoot, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(strRoot).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
-int ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
-
-} // namespace
 
 void TestDownloadDialog::init()
 {

@@ -1,4 +1,5 @@
 #include "../FtpTestServer.h"
+#include "../ServerTestFiles.h"
 #include "ScriptedPrompter.h"
 
 #include "server/widgets/SendToServerDialog.h"
@@ -32,24 +33,6 @@ private:
 };
 
 namespace {
-
-void WriteFile(const QString& strPath, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QStringList Files(const QString& strRoot)
-{
-    QStringList files;
-    QDirIterator it(strRoot, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(strRoot).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
 
 // The tree as lines of indented names, with "[x]" for checked items.
 QStringList Describe(const QTreeWidgetItem* pItem, int nDepth = 0)
