@@ -5,6 +5,7 @@
 // Also reports the peak resident memory the transfer adds.
 #include "server/SendCatalogue.h"
 
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -17,9 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
-
 namespace {
 
 constexpr int kFolders = 10;
@@ -27,24 +25,6 @@ constexpr int kFilesPerFolder = 100;
 constexpr int kFileSize = 10 * 1024;
 const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("bench pass");
-
-// Resident memory in KiB from /proc/self/status ("VmRSS", "VmHWM").
-qint64 StatusKiB(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    const std::string strField = std::string(pszField) + ":";
-    while (std::getline(status, strLine)) {
-        if (strLine.rfind(strField, 0) == 0)
-            return std::stoll(strLine.substr(strField.size()));
-    }
-    return -1;
-}
-
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void WriteCatalogue(const QString& strRoot)
 {
@@ -129,7 +109,7 @@ void BM_Download(benchmark::State& state)
     WriteCatalogue(Server().Root() + strServerFolder);
     double dOurs = 0;
     double dReference = 0;
-    qint64 nPeakKiB = 0;
+    qint64 nPeakBytes = 0;
     for (auto _ : state) {
         QTemporaryDir local;
         DownloadJob job;
@@ -140,11 +120,10 @@ void BM_Download(benchmark::State& state)
         job.strServerFolder = strServerFolder;
         job.strLocalFolder = local.filePath(QStringLiteral("ours")) + QLatin1Char('/');
         CFtpSession session;
-        ResetPeakMemory();
-        const qint64 nBefore = StatusKiB("VmRSS");
+        const PeakMeter meter;
         DownloadOutcome outcome;
         const double dSeconds = Seconds([&] { outcome = DownloadCatalogue(job, session, DownloadReport()); });
-        nPeakKiB = std::max(nPeakKiB, StatusKiB("VmHWM") - nBefore);
+        nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
         const double dRef = RunReference(QStringLiteral("download"), local.filePath(QStringLiteral("ref")),
                                          strServerFolder);
         if (outcome.result != DownloadResult::finished || outcome.nSkipped != 0
@@ -161,7 +140,7 @@ void BM_Download(benchmark::State& state)
     state.counters["ours_ms"] = dOurs * 1000 / nIterations;
     state.counters["ftplib_ms"] = dReference * 1000 / nIterations;
     state.counters["speedup"] = dReference / dOurs;
-    state.counters["peak_extra_MiB"] = static_cast<double>(nPeakKiB) / 1024;
+    state.counters["peak_extra_MiB"] = static_cast<double>(nPeakBytes) / (1024 * 1024);
 }
 
 void BM_Send(benchmark::State& state)
@@ -184,17 +163,16 @@ void BM_Send(benchmark::State& state)
               [](const SendFile& a, const SendFile& b) { return a.strLocalPath < b.strLocalPath; });
     double dOurs = 0;
     double dReference = 0;
-    qint64 nPeakKiB = 0;
+    qint64 nPeakBytes = 0;
     int nRound = 0;
     for (auto _ : state) {
         ++nRound;
         job.strServerFolder = QStringLiteral("/up%1").arg(nRound);
         CFtpSession session;
-        ResetPeakMemory();
-        const qint64 nBefore = StatusKiB("VmRSS");
+        const PeakMeter meter;
         SendOutcome outcome;
         const double dSeconds = Seconds([&] { outcome = SendCatalogue(job, session, SendReport()); });
-        nPeakKiB = std::max(nPeakKiB, StatusKiB("VmHWM") - nBefore);
+        nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
         const double dRef = RunReference(QStringLiteral("send"), strCatalogue, QStringLiteral("/ref%1").arg(nRound));
         if (outcome.result != SendResult::finished
             || CountFiles(Server().Root() + job.strServerFolder) != kFolders * kFilesPerFolder
@@ -210,7 +188,7 @@ void BM_Send(benchmark::State& state)
     state.counters["ours_ms"] = dOurs * 1000 / nIterations;
     state.counters["ftplib_ms"] = dReference * 1000 / nIterations;
     state.counters["speedup"] = dReference / dOurs;
-    state.counters["peak_extra_MiB"] = static_cast<double>(nPeakKiB) / 1024;
+    state.counters["peak_extra_MiB"] = static_cast<double>(nPeakBytes) / (1024 * 1024);
 }
 
 } // namespace
