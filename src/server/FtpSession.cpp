@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,11 +27,14 @@ constexpr long kReplyTimeoutSeconds = 60;
 // A transfer that moves less than this for the stall time counts as dead.
 constexpr long kStallBytesPerSecond = 1;
 constexpr long kStallSeconds = 60;
-// The longest wait for the sockets; Cancel() wakes it earlier. Waits start at
-// zero and double while nothing happens: libcurl 7.88 does not always tell
-// which socket to wait for while a data connection is being set up on a
-// reused control connection, and only asks to be called again.
-constexpr int kLongestPollMilliseconds = 100;
+// While libcurl waits on a socket the wait blocks until the socket is ready,
+// libcurl's own timer runs out or Cancel() wakes it; this is only the longest
+// wait before the loop looks again.
+constexpr int kSocketPollMilliseconds = 1000;
+// libcurl 7.88 does not always name a socket while a data connection is set
+// up on a reused control connection, and only asks to be called again. With
+// no socket to wait on, waits start at zero and double while nothing happens.
+constexpr int kLongestIdlePollMilliseconds = 100;
 constexpr int kCancelGraceMilliseconds = 200;
 
 void InitCurlOnce()
@@ -174,7 +178,7 @@ int CFtpSession::Perform()
         return CURLE_ABORTED_BY_CALLBACK;
     curl_multi_add_handle(m_pMulti, m_pEasy);
     CURLcode result = CURLE_OK;
-    int nWait = 0;
+    int nIdleWait = 0;
     QDeadlineTimer cancelGrace(QDeadlineTimer::Forever);
     for (;;) {
         int nRunning = 0;
@@ -204,14 +208,33 @@ int CFtpSession::Perform()
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
-            nWait = 1;
         }
-        int nActive = 0;
-        curl_multi_poll(m_pMulti, nullptr, 0, nWait, &nActive);
-        nWait = nActive > 0 ? 0 : std::min(std::max(1, nWait * 2), kLongestPollMilliseconds);
+        int nWait = kSocketPollMilliseconds;
+        if (m_bCancel)
+            nWait = 1;
+        else if (!WaitsOnSocket()) {
+            nWait = nIdleWait;
+            nIdleWait = std::min(std::max(1, nIdleWait * 2), kLongestIdlePollMilliseconds);
+        } else
+            nIdleWait = 0;
+        curl_multi_poll(m_pMulti, nullptr, 0, nWait, nullptr);
     }
     curl_multi_remove_handle(m_pMulti, m_pEasy);
     return result;
+}
+
+bool CFtpSession::WaitsOnSocket() const
+{
+    // A socket above FD_SETSIZE is left out of the sets: the loop then takes
+    // the short idle waits, in which curl_multi_poll still watches it.
+    fd_set read;
+    fd_set write;
+    fd_set except;
+    FD_ZERO(&read);
+    FD_ZERO(&write);
+    FD_ZERO(&except);
+    int nMaxSocket = -1;
+    return curl_multi_fdset(m_pMulti, &read, &write, &except, &nMaxSocket) == CURLM_OK && nMaxSocket >= 0;
 }
 
 void CFtpSession::Throw(int nCode, const QString& strWhat) const
@@ -371,6 +394,14 @@ void CFtpSession::Put(const QString& strLocalPath, const QString& strServerPath)
     const int nCode = Perform();
     if (nCode != CURLE_OK)
         Throw(nCode, QStringLiteral("Can't send %1").arg(strServerPath));
+}
+
+int CFtpSession::LastReplyCode() const
+{
+    const QStringView code = QStringView(m_strLastReply).left(3);
+    bool bNumber = false;
+    const int nCode = code.toInt(&bNumber);
+    return bNumber && code.size() == 3 ? nCode : 0;
 }
 
 bool CFtpSession::RunCommand(const QByteArray& command)

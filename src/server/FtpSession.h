@@ -64,13 +64,16 @@ public:
     bool IsCancelled() const { return m_bCancel.load(); }
     void ResetCancel() { m_bCancel = false; }
 
-    // The server's last reply line, for messages.
+    // The server's last reply line, for messages, and its three-digit code
+    // (0 when there was no reply).
     const QString& LastReply() const { return m_strLastReply; }
+    int LastReplyCode() const;
 
 private:
     QByteArray UrlFor(const QString& strServerPath, bool bFolder) const;
     void PrepareRequest(const QByteArray& url);
     int Perform();
+    bool WaitsOnSocket() const;
     [[noreturn]] void Throw(int nCode, const QString& strWhat) const;
     bool RunCommand(const QByteArray& command);
     QByteArray FetchListing(const char* pszCommand, int& nCode);
