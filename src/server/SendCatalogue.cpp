@@ -9,6 +9,25 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// Most servers store over an old file; only when the server refuses the file
+// (a 55x reply) is the old one deleted and the store tried again, so that a
+// server which never overwrites still takes the new file.
+void StoreOver(CFtpSession& session, const QString& strLocalPath, const QString& strServerPath)
+{
+    try {
+        session.Put(strLocalPath, strServerPath);
+    } catch (const CInternetException&) {
+        if (session.IsCancelled() || session.LastReplyCode() / 10 != 55)
+            throw;
+        session.Delete(strServerPath);
+        session.Put(strLocalPath, strServerPath);
+    }
+}
+
+} // namespace
+
 SendJob MakeSendJob(Catalogue catalogue, const ConnectionSettings& connection, const FolderSettings& folders)
 {
     const DownloadJob account = MakeDownloadJob(catalogue, connection, folders);
@@ -87,8 +106,7 @@ SendOutcome SendCatalogue(const SendJob& job, CFtpSession& session, const SendRe
             if (strFolder != strLastFolder)
                 CreateFtpFolderChain(strFolder, session);
             strLastFolder = strFolder;
-            session.Delete(strServerPath);
-            session.Put(file.strLocalPath, strServerPath);
+            StoreOver(session, file.strLocalPath, strServerPath);
             ++outcome.nSent;
         }
     } catch (const CInternetException& e) {

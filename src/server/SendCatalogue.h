@@ -56,7 +56,7 @@ QString ShownPathBelow(const QString& strLocalPath, const QString& strLocalFolde
 // server folder that ends with "/" keeps it, so the path has "//" there.
 QString SendServerPath(const QString& strShownPath, const QString& strServerFolder);
 
-// Sends the job's files, creating their server folders first and deleting an
-// old server file of the same name. Stops at the first file that cannot be
-// sent.
+// Sends the job's files, creating their server folders first. An old server
+// file of the same name is replaced; where the server refuses to store over
+// it, it is deleted first. Stops at the first file that cannot be sent.
 SendOutcome SendCatalogue(const SendJob& job, CFtpSession& session, const SendReport& report);

@@ -50,6 +50,17 @@ public:
         return false;
     }
 
+    // Stops the server and returns the lines it printed that were not read
+    // yet (the hostile server's account of what it holds).
+    QList<QByteArray> Finish()
+    {
+        Stop();
+        QList<QByteArray> lines;
+        while (m_process.canReadLine())
+            lines.append(m_process.readLine().trimmed());
+        return lines;
+    }
+
     void Stop()
     {
         if (m_process.state() == QProcess::NotRunning)

@@ -9,6 +9,14 @@ Modes:
   slow    /cat holds slow.ctp; its transfer sends one byte, prints
           "STALLED" and stalls; a STOR stalls the same way after one byte.
   noepsv  refuses EPSV (PASV works); /cat holds one.ctp.
+  store   keeps the files it is sent; /cat/One.ctp holds "old copy". A STOR
+          stores over an old file.
+  keep    as store, but refuses (550) to store over a file that exists.
+  readonly
+          as store, but refuses every STOR (553) and every DELE (550).
+In the last three modes each DELE that removes a file prints "DELETED
+<path>", and when the server stops it prints "FILE <path> <content>" for
+every file it holds.
 Any user and password are accepted. Prints "PORT <n>" once it listens and
 stops when standard input closes.
 """
@@ -36,6 +44,9 @@ LISTINGS = {
     "slow": ["-rw-r--r-- 1 u g 100 Jan 01 2024 slow.ctp"],
     "noepsv": ["-rw-r--r-- 1 u g 5 Jan 01 2024 one.ctp"],
 }
+
+STORING = ("store", "keep", "readonly")
+FILES = {"/cat/One.ctp": b"old copy"}
 
 
 class Handler(socketserver.StreamRequestHandler):
@@ -87,8 +98,12 @@ class Handler(socketserver.StreamRequestHandler):
                 self.reply("226 done")
             elif command == "RETR":
                 self.retrieve(argument)
+            elif command == "STOR" and MODE in STORING:
+                self.store_file(self.path_of(argument))
             elif command == "STOR":
                 self.store()
+            elif command == "DELE" and MODE in STORING:
+                self.delete(self.path_of(argument))
             elif command == "QUIT":
                 self.reply("221 bye")
                 return
@@ -114,6 +129,42 @@ class Handler(socketserver.StreamRequestHandler):
         conn.close()
         self.reply("226 done")
 
+    def path_of(self, name):
+        if name.startswith("/"):
+            return name
+        return self.cwd.rstrip("/") + "/" + name
+
+    def refuse_data(self, text):
+        self.data_listener.close()
+        self.reply(text)
+
+    def store_file(self, path):
+        if MODE == "readonly":
+            self.refuse_data("553 not allowed")
+            return
+        if MODE == "keep" and path in FILES:
+            self.refuse_data("550 file exists")
+            return
+        self.reply("150 receiving")
+        conn = self.open_data()
+        chunks = []
+        while True:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        conn.close()
+        FILES[path] = b"".join(chunks)
+        self.reply("226 stored")
+
+    def delete(self, path):
+        if MODE == "readonly" or path not in FILES:
+            self.reply("550 not deleted")
+            return
+        del FILES[path]
+        # Printed before the reply, so that it is out once the client goes on.
+        print("DELETED", path, flush=True)
+        self.reply("250 deleted")
 
     def store(self):
         self.reply("150 receiving")
@@ -142,6 +193,9 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdin.read()
     server.shutdown()
+    if MODE in STORING:
+        for path, content in sorted(FILES.items()):
+            print("FILE", path, content.decode("latin-1"), flush=True)
 
 
 if __name__ == "__main__":

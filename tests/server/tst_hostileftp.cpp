@@ -1,7 +1,7 @@
 #include "FtpTestServer.h"
 #include "ServerTestFiles.h"
 
-#include "server/DownloadCatalogue.h"
+#include "server/SendCatalogue.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +13,8 @@
 #include <thread>
 
 // Servers that misbehave: names that try to leave the catalogue, a line that
-// drops in the middle of a file, a server that stalls, one without EPSV.
+// drops in the middle of a file, a server that stalls, one without EPSV, ones
+// that refuse to store over a file or to store at all.
 class TestHostileFtp : public QObject {
     Q_OBJECT
 
@@ -23,6 +24,8 @@ private slots:
     void droppedTransferKeepsTheOldFile();
     void cancelStopsAStalledTransfer();
     void serverWithoutEpsvFallsBackToPasv();
+    void sendReplacesTheServerFile_data();
+    void sendReplacesTheServerFile();
 
 private:
     DownloadJob Job() const;
@@ -147,6 +150,49 @@ void TestHostileFtp::serverWithoutEpsvFallsBackToPasv()
     QCOMPARE(outcome.result, DownloadResult::finished);
     QCOMPARE(outcome.nSkipped, 0);
     QCOMPARE(Content(m_pLocal->path() + QStringLiteral("/lib/cat/one.ctp")), QByteArray("server copy of one.ctp"));
+}
+
+void TestHostileFtp::sendReplacesTheServerFile_data()
+{
+    QTest::addColumn<QString>("strMode");
+    QTest::addColumn<SendResult>("result");
+    QTest::addColumn<QList<QByteArray>>("server");
+
+    // A server that stores over the file is not asked to delete it first.
+    QTest::newRow("stores over it") << QStringLiteral("store") << SendResult::finished
+                                    << QList<QByteArray> { "FILE /cat/One.ctp new copy" };
+    QTest::newRow("refuses to store over it")
+        << QStringLiteral("keep") << SendResult::finished
+        << QList<QByteArray> { "DELETED /cat/One.ctp", "FILE /cat/One.ctp new copy" };
+    QTest::newRow("refuses every store") << QStringLiteral("readonly") << SendResult::failed
+                                         << QList<QByteArray> { "FILE /cat/One.ctp old copy" };
+}
+
+void TestHostileFtp::sendReplacesTheServerFile()
+{
+    QFETCH(QString, strMode);
+    QFETCH(SendResult, result);
+    QFETCH(QList<QByteArray>, server);
+    QVERIFY(Start(strMode));
+    const QString strCat = m_pLocal->path() + QStringLiteral("/cat/");
+    WriteFile(strCat + QStringLiteral("one.ctp"), "new copy");
+    SendJob job;
+    const DownloadJob account = Job();
+    job.strAddress = account.strAddress;
+    job.nPort = account.nPort;
+    job.strLogin = account.strLogin;
+    job.strPassword = account.strPassword;
+    job.strServerFolder = account.strServerFolder;
+    job.strLocalFolder = strCat;
+    job.files.push_back(SendFile { strCat + QStringLiteral("one.ctp"), QStringLiteral("One.ctp") });
+    CFtpSession session;
+    const SendOutcome outcome = SendCatalogue(job, session, SendReport());
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.nSent, result == SendResult::finished ? 1 : 0);
+    // A refusal is reported with the server's reply.
+    if (result == SendResult::failed)
+        QVERIFY2(outcome.strError.contains(QStringLiteral("553")), qPrintable(outcome.strError));
+    QCOMPARE(m_pServer->Finish(), server);
 }
 
 QTEST_GUILESS_MAIN(TestHostileFtp)
