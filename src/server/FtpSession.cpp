@@ -141,6 +141,10 @@ void CFtpSession::PrepareRequest(const QByteArray& url)
     curl_easy_setopt(m_pEasy, CURLOPT_USERNAME, m_login.constData());
     curl_easy_setopt(m_pEasy, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(m_pEasy, CURLOPT_USERAGENT, "Tintovera");
+    // Sessions run on worker threads: libcurl is not to touch the process's
+    // signal handlers (sockets are written with MSG_NOSIGNAL anyway), which
+    // also saves several system calls per call into libcurl.
+    curl_easy_setopt(m_pEasy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_pEasy, CURLOPT_FTP_USE_EPSV, 1L);
     // The data connection goes to the control connection's address, never to
     // one a PASV reply names (a server behind address translation names its
