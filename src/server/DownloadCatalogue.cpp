@@ -120,6 +120,9 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
         if (nRefused > 0)
             Report(report.done, nRefused);
         Report(report.status, QStringLiteral("Downloading..."));
+        // The files come folder by folder: a local folder made for one file
+        // is there for the next.
+        QString strLastFolder;
         for (int i = 0; i < files.size(); ++i) {
             if (session.IsCancelled())
                 break;
@@ -128,7 +131,10 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
             bool bFetched = false;
             if (!mapped.strLocalPath.isEmpty()) {
                 const QFileInfo local(mapped.strLocalPath);
-                CreateFolderChain(local.absolutePath());
+                if (local.absolutePath() != strLastFolder) {
+                    strLastFolder = local.absolutePath();
+                    CreateFolderChain(strLastFolder);
+                }
                 // A read-only local file is the user's decision to keep it.
                 if (!local.exists() || local.isWritable()) {
                     try {
