@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int kFolders = 10;
@@ -92,6 +94,19 @@ double RunReference(const QString& strMode, const QString& strLocal, const QStri
     return process.readAllStandardOutput().trimmed().toDouble();
 }
 
+// Ours and the reference take turns at going first, so that a load that
+// rises or falls during the run weighs on both alike.
+void InTurn(int nRound, const std::function<void()>& ours, const std::function<void()>& reference)
+{
+    if (nRound % 2 == 1) {
+        ours();
+        reference();
+    } else {
+        reference();
+        ours();
+    }
+}
+
 int CountFiles(const QString& strRoot)
 {
     int nCount = 0;
@@ -110,6 +125,7 @@ void BM_Download(benchmark::State& state)
     double dOurs = 0;
     double dReference = 0;
     qint64 nPeakBytes = 0;
+    int nRound = 0;
     for (auto _ : state) {
         QTemporaryDir local;
         DownloadJob job;
@@ -120,12 +136,16 @@ void BM_Download(benchmark::State& state)
         job.strServerFolder = strServerFolder;
         job.strLocalFolder = local.filePath(QStringLiteral("ours")) + QLatin1Char('/');
         CFtpSession session;
-        const PeakMeter meter;
         DownloadOutcome outcome;
-        const double dSeconds = Seconds([&] { outcome = DownloadCatalogue(job, session, DownloadReport()); });
-        nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
-        const double dRef = RunReference(QStringLiteral("download"), local.filePath(QStringLiteral("ref")),
-                                         strServerFolder);
+        double dSeconds = 0;
+        double dRef = 0;
+        InTurn(++nRound, [&] {
+            const PeakMeter meter;
+            dSeconds = Seconds([&] { outcome = DownloadCatalogue(job, session, DownloadReport()); });
+            nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+        }, [&] {
+            dRef = RunReference(QStringLiteral("download"), local.filePath(QStringLiteral("ref")), strServerFolder);
+        });
         if (outcome.result != DownloadResult::finished || outcome.nSkipped != 0
             || CountFiles(local.filePath(QStringLiteral("ours"))) != kFolders * kFilesPerFolder
             || CountFiles(local.filePath(QStringLiteral("ref"))) != kFolders * kFilesPerFolder) {
@@ -169,11 +189,16 @@ void BM_Send(benchmark::State& state)
         ++nRound;
         job.strServerFolder = QStringLiteral("/up%1").arg(nRound);
         CFtpSession session;
-        const PeakMeter meter;
         SendOutcome outcome;
-        const double dSeconds = Seconds([&] { outcome = SendCatalogue(job, session, SendReport()); });
-        nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
-        const double dRef = RunReference(QStringLiteral("send"), strCatalogue, QStringLiteral("/ref%1").arg(nRound));
+        double dSeconds = 0;
+        double dRef = 0;
+        InTurn(nRound, [&] {
+            const PeakMeter meter;
+            dSeconds = Seconds([&] { outcome = SendCatalogue(job, session, SendReport()); });
+            nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+        }, [&] {
+            dRef = RunReference(QStringLiteral("send"), strCatalogue, QStringLiteral("/ref%1").arg(nRound));
+        });
         if (outcome.result != SendResult::finished
             || CountFiles(Server().Root() + job.strServerFolder) != kFolders * kFilesPerFolder
             || CountFiles(Server().Root() + QStringLiteral("/ref%1").arg(nRound)) != kFolders * kFilesPerFolder) {
@@ -193,8 +218,9 @@ void BM_Send(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Download)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// An even number of iterations, so that each side goes first equally often.
+BENCHMARK(BM_Download)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 int main(int argc, char** argv)
 {
