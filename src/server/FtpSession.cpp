@@ -7,7 +7,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QUrl>
 
@@ -65,6 +66,24 @@ size_t ReadFromFile(char* pData, size_t nSize, size_t nCount, void* pFile)
 {
     const qint64 nRead = static_cast<QFile*>(pFile)->read(pData, static_cast<qint64>(nSize * nCount));
     return nRead < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(nRead);
+}
+
+// Creates a hidden file of a fresh name beside the target. A named file
+// rather than QTemporaryFile's unnamed one: giving that a name costs one more
+// system call per downloaded file.
+bool OpenFreshFile(QFile& file, const QFileInfo& target)
+{
+    constexpr int kAttempts = 16;
+    const QString strPrefix = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    for (int i = 0; i < kAttempts; ++i) {
+        file.setFileName(strPrefix + QString::number(QRandomGenerator::global()->generate(), 36));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        // Another file of that name: try the next; any other failure is final.
+        if (!file.exists())
+            return false;
+    }
+    return false;
 }
 
 // The open sockets are tracked so that a cancelled session can cut them.
@@ -364,10 +383,11 @@ void CFtpSession::Get(const QString& strServerPath, const QString& strLocalPath)
     // fsync: it would cost more than the transfer of a small file, and the
     // rename alone already keeps the old file whenever the fetch fails.
     const QFileInfo target(strLocalPath);
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    QFile file;
+    if (!OpenFreshFile(file, target))
         throw CInternetException(CURLE_WRITE_ERROR,
                                  QStringLiteral("Can't write %1: %2").arg(strLocalPath, file.errorString()));
+    auto removeTemporary = qScopeGuard([&file] { file.remove(); });
     PrepareRequest(UrlFor(strServerPath, false));
     curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &WriteToFile);
     curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, &file);
@@ -381,7 +401,7 @@ void CFtpSession::Get(const QString& strServerPath, const QString& strLocalPath)
                                   QFile::encodeName(target.absoluteFilePath()).constData())
             != 0)
         throw CInternetException(CURLE_WRITE_ERROR, QStringLiteral("Can't write %1").arg(strLocalPath));
-    file.setAutoRemove(false);
+    removeTemporary.dismiss();
 }
 
 void CFtpSession::Put(const QString& strLocalPath, const QString& strServerPath)
