@@ -351,10 +351,10 @@ void TestAreasPanel::textureClicksAreUndoneOneByOne()
     QCOMPARE(fill(1), kBlue);
     QCOMPARE(fixture.document.GetHistory().GetCount(), 4);
 
-    // The fills before each click, and what the view shows on the left then:
-    // the red of the selection where there is no fill.
+    // The fills before each click, and what the view shows on the left then
+    // (the right area is the one picked now: the left is not selected).
     const QList<QRgb> leftFills { 0u, 0u, kBlue, pattern };
-    const QList<QRgb> leftShown { kRed, kRed, kBlue, fixture.ViewPixel(8, 8) };
+    const QList<QRgb> leftShown { kWhite, kWhite, kBlue, fixture.ViewPixel(8, 8) };
     for (int i = 3; i >= 0; --i) {
         fixture.document.OnCommand(Cmd::kUndo);
         QCOMPARE(fill(0), leftFills.at(i));
@@ -363,7 +363,8 @@ void TestAreasPanel::textureClicksAreUndoneOneByOne()
         QVERIFY2(left == leftShown.at(i), qPrintable(Describe(left)));
     }
     QVERIFY(!fixture.document.IsModified());
-    QCOMPARE(fixture.ViewPixel(24, 8), kWhite);
+    // The picked right area without its fill is selected red again.
+    QCOMPARE(fixture.ViewPixel(24, 8), kRed);
     for (int i = 0; i < 4; ++i)
         fixture.document.OnCommand(Cmd::kRedo);
     QCOMPARE(fill(0), pattern);

@@ -51,6 +51,14 @@ struct UndoWindowFixture {
     CDocManager manager;
 };
 
+// Types the key into the widget once the commands' states are up to date,
+// as they are when the user gets to type.
+void Type(QWidget* pWidget, QKeyCombination key)
+{
+    QCoreApplication::processEvents();
+    QTest::keyClick(pWidget, key.key(), key.keyboardModifiers());
+}
+
 } // namespace
 
 class TestUndoWindows : public QObject {
@@ -92,20 +100,20 @@ void TestUndoWindows::keysUndoAndRedoClicks()
     QCOMPARE(model.CountSelectedRegions(), 2);
     QVERIFY(pDocument->IsModified());
 
-    QTest::keyClick(pView->viewport(), undoKey.key(), undoKey.keyboardModifiers());
+    Type(pView->viewport(), undoKey);
     QCOMPARE(model.CountSelectedRegions(), 1);
     QVERIFY(model.GetRegion(0)->IsSelected());
-    QTest::keyClick(pView->viewport(), undoKey.key(), undoKey.keyboardModifiers());
+    Type(pView->viewport(), undoKey);
     QCOMPARE(model.CountSelectedRegions(), 0);
     QVERIFY(!pDocument->IsModified());
     // Nothing left to undo: the key does nothing more.
-    QTest::keyClick(pView->viewport(), undoKey.key(), undoKey.keyboardModifiers());
+    Type(pView->viewport(), undoKey);
     QCOMPARE(pDocument->GetHistory().GetPosition(), 0);
 
-    QTest::keyClick(pView->viewport(), redoKey.key(), redoKey.keyboardModifiers());
+    Type(pView->viewport(), redoKey);
     QCOMPARE(model.CountSelectedRegions(), 1);
     QVERIFY(pDocument->IsModified());
-    QTest::keyClick(pView->viewport(), redoKey.key(), redoKey.keyboardModifiers());
+    Type(pView->viewport(), redoKey);
     QCOMPARE(model.CountSelectedRegions(), 2);
     QVERIFY(model.GetRegion(1)->IsSelected());
 }
