@@ -46,7 +46,8 @@ void CTintoveraTemplateDoc::OnAddSelectionToArea()
 void CTintoveraTemplateDoc::OnRemoveSelectionFromAreas()
 {
     const int nArea = GetSelectedAreaIndex();
-    RecordEdit(tr("Remove from areas"), true, [this, nArea](CModelChange&) { m_model.RemoveSelectionFromAreas(nArea); });
+    RecordEdit(tr("Remove from areas"), true,
+               [this, nArea](CModelChange&) { m_model.RemoveSelectionFromAreas(nArea); });
     SetModifiedFlag(true);
 }
 

@@ -255,7 +255,8 @@ qint64 CModelChange::GetSize() const
         for (const HeldRegion& held : *pHeld) {
             if (held.pRegion == nullptr)
                 continue;
-            nBytes += static_cast<qint64>(sizeof(CRegion)) + held.pRegion->GetRegion().GetRectCount() * qint64(sizeof(QRect));
+            nBytes += static_cast<qint64>(sizeof(CRegion))
+                + held.pRegion->GetRegion().GetRectCount() * qint64(sizeof(QRect));
             if (const QImage* pBitmap = held.pRegion->GetFillBitmap())
                 nBytes += pBitmap->sizeInBytes();
         }

@@ -160,22 +160,25 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
     QVERIFY(!Enabled(*pDocument, Cmd::kUndo));
     QVERIFY(!Enabled(*pDocument, Cmd::kRedo));
 
+    const auto click = [pView](int x, int y) {
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, ToClient(*pView, { x, y }));
+    };
     // Each user action, through the view and the commands as the user gives them.
     const QList<std::pair<QString, std::function<void()>>> actions {
-        { "click a cell", [&] { QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, ToClient(*pView, { 50, 50 })); } },
-        { "click beside its region", [&] { QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, ToClient(*pView, { 12, 30 })); } },
+        { "click a cell", [&] { click(50, 50); } },
+        { "click beside its region", [&] { click(12, 30); } },
         { "create an area", [&] {
               prompter.m_areaNames = { QStringLiteral("Left") };
               pDocument->OnCommand(Cmd::kCreateAreaFromSelection);
           } },
-        { "click another cell", [&] { QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, ToClient(*pView, { 150, 140 })); } },
+        { "click another cell", [&] { click(150, 140); } },
         { "add to the area", [&] {
               panel.m_nSelected = 6;
               pDocument->OnCommand(Cmd::kAddSelectionToArea);
           } },
         { "remove from areas", [&] { pDocument->OnCommand(Cmd::kRemoveSelectionFromAreas); } },
         { "delete from cache", [&] { pView->OnCommand(Cmd::kDeleteSelectedFromCache); } },
-        { "click a third cell", [&] { QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, ToClient(*pView, { 250, 50 })); } },
+        { "click a third cell", [&] { click(250, 50); } },
         { "deselect all", [&] { pView->OnCommand(Cmd::kDeselectAllRegions); } },
         { "correction mode", [&] {
               pView->OnCommand(Cmd::kCorrectionMode);
@@ -227,7 +230,8 @@ void TestUndoDoc::modifiedFlagReturnsWithTheSavedState()
 {
     CScriptedPrompter prompter;
     UndoFixture fixture;
-    CModelDocument* pDocument = fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+    CModelDocument* pDocument =
+        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
     QVERIFY(pDocument != nullptr);
     auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
     const auto click = [pView](int x, int y) {
@@ -264,7 +268,8 @@ void TestUndoDoc::strokeIsOneStepFromPressToLastRelease()
 {
     CScriptedPrompter prompter;
     UndoFixture fixture;
-    CModelDocument* pDocument = fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+    CModelDocument* pDocument =
+        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
     QVERIFY(pDocument != nullptr);
     auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
     pView->OnCommand(Cmd::kCorrectionMode);
@@ -306,8 +311,8 @@ void TestUndoDoc::selectTemplateIsUndone()
     CRecordingPanel panel;
     UndoFixture fixture;
     QVERIFY(!fixture.WriteCells(QStringLiteral("templates/Grid.ctp"), QSize(320, 240)).isEmpty());
-    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.Open(
-        fixture.WriteCells(QStringLiteral("mosavelles/Old.clr"), QSize(500, 400), { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.Open(fixture.WriteCells(
+        QStringLiteral("mosavelles/Old.clr"), QSize(500, 400), { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
     QVERIFY(pDocument != nullptr);
     CTemplateModel& model = *pDocument->GetModel();
     auto* pView = dynamic_cast<CTintoveraView*>(pDocument->GetFirstView());
