@@ -93,6 +93,9 @@ void CModelChange::End(const CTemplateModel& model)
         std::stable_sort(m_notedPixels.begin(), m_notedPixels.end(),
                          [](quint64 a, quint64 b) { return (a >> 1) < (b >> 1); });
         const CMonoBitmap& mask = model.GetMask();
+        // Pixels noted on a mask of another size than the one begun with are no change of it.
+        if (mask.GetWidth() != m_nMaskWidth)
+            m_notedPixels.clear();
         quint64 nPrevious = ~quint64(0);
         quint64 nLastFlipped = 0;
         // A box rather than one rectangle a pixel: a long stroke would hold more in them than in its pixels.
@@ -104,7 +107,7 @@ void CModelChange::End(const CTemplateModel& model)
             nPrevious = nIndex;
             const int x = static_cast<int>(nIndex % static_cast<quint64>(m_nMaskWidth));
             const int y = static_cast<int>(nIndex / static_cast<quint64>(m_nMaskWidth));
-            if (mask.IsWhite(x, y) != ((nNote & 1) != 0)) {
+            if (y < mask.GetHeight() && mask.IsWhite(x, y) != ((nNote & 1) != 0)) {
                 for (quint64 nDelta = nIndex - nLastFlipped;; nDelta >>= 7) {
                     if (nDelta < 0x80) {
                         m_flippedPixels += char(nDelta);
