@@ -94,6 +94,7 @@ private slots:
     void undoneAndRedoneSequencesGiveTheSameBytes();
     void strokeKeepsOnlyThePixelsItChanged();
     void strokeOverALargeMaskCostsKilobytes();
+    void pixelsOfAnotherMaskAreNoChange();
     void contentReplacementKeepsWhatItReplaced();
 };
 
@@ -210,6 +211,20 @@ void TestModelChange::strokeOverALargeMaskCostsKilobytes()
     QCOMPARE(change.GetChangedPixels().boundingRect(), QRect(0, 0, 4000, 3000));
     change.Undo(model);
     QVERIFY(model.GetMask().GetImage() == before);
+}
+
+void TestModelChange::pixelsOfAnotherMaskAreNoChange()
+{
+    // Begun without a mask; the pixels are noted on one made during the action.
+    CTemplateModel model;
+    CModelChange change;
+    change.Begin(model);
+    model.GetMask().Create(8, 8);
+    Stroke(model, change, QPoint(0, 3), QPoint(7, 3), true);
+    change.End(model);
+    QVERIFY(change.IsEmpty());
+    change.Undo(model);
+    QCOMPARE(model.GetMask().CountWhite(), qint64(8));
 }
 
 void TestModelChange::contentReplacementKeepsWhatItReplaced()
