@@ -130,13 +130,17 @@ void CTintoveraTemplateView::RecordEdit(const QString& strName, bool bMarksModif
     action(unkept);
 }
 
-void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
+void CTintoveraTemplateView::BeginStroke(Qt::MouseButton button)
 {
     // A pen stroke is one step from its first press to the release of its last button.
     auto* pDocument = dynamic_cast<CModelDocument*>(GetDocument());
-    if (pDocument != nullptr && ActiveTool() == &m_penTool
-        && (pEvent->button() == Qt::LeftButton || pEvent->button() == Qt::RightButton))
+    if (pDocument != nullptr && ActiveTool() == &m_penTool && (button == Qt::LeftButton || button == Qt::RightButton))
         pDocument->BeginEdit(tr("Pen stroke"), true);
+}
+
+void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
+{
+    BeginStroke(pEvent->button());
     if (pEvent->button() == Qt::LeftButton) {
         OnLButtonDown(pEvent->position());
     } else if (pEvent->button() == Qt::RightButton) {
@@ -150,8 +154,10 @@ void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
     // The second left press of a double click counts as a press of its own;
     // a right double click does nothing beyond its first press.
-    if (pEvent->button() == Qt::LeftButton)
+    if (pEvent->button() == Qt::LeftButton) {
+        BeginStroke(pEvent->button());
         OnLButtonDown(pEvent->position());
+    }
     pEvent->accept();
 }
 

@@ -53,6 +53,8 @@ protected:
 private:
     void RegisterCommands();
     void OnLButtonDown(const QPointF& point);
+    // Opens the pen stroke's step when the press starts one.
+    void BeginStroke(Qt::MouseButton button);
     // The tool that gets the mouse now, or null in normal mode or without a document.
     CViewTool* ActiveTool() const;
     void UpdateCursor();

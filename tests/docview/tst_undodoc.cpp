@@ -142,6 +142,7 @@ private slots:
     void templateActionsAreStepsUndoneToTheStart();
     void modifiedFlagReturnsWithTheSavedState();
     void strokeIsOneStepFromPressToLastRelease();
+    void strokeAfterADoubleClickIsOneStep();
     void selectTemplateIsUndone();
 };
 
@@ -303,6 +304,33 @@ void TestUndoDoc::strokeIsOneStepFromPressToLastRelease()
     pDocument->OnCommand(Cmd::kUndo);
     QVERIFY(!model.IsCorrectionMode());
     QVERIFY(pView->GetCurrentTool() == &pView->GetPenTool());
+}
+
+void TestUndoDoc::strokeAfterADoubleClickIsOneStep()
+{
+    CScriptedPrompter prompter;
+    UndoFixture fixture;
+    CModelDocument* pDocument =
+        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+    QVERIFY(pDocument != nullptr);
+    auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
+    pView->OnCommand(Cmd::kCorrectionMode);
+    pView->OnCommand(Cmd::kPen);
+    const int nSteps = pDocument->GetHistory().GetCount();
+    // What the window system reports: press, release, double click, release;
+    // here the double click's press goes on as a drag.
+    const QPoint start = ToClient(*pView, { 30, 40 });
+    QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseRelease(pView->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseDClick(pView->viewport(), Qt::LeftButton, {}, start);
+    for (int x = 31; x < 50; ++x)
+        Drag(*pView, ToClient(*pView, { x, 40 }), Qt::LeftButton);
+    Release(*pView, ToClient(*pView, { 50, 40 }), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(pDocument->GetHistory().GetCount(), nSteps + 2);
+    QVERIFY(!pDocument->GetModel()->GetMask().IsWhite(49, 40));
+    pDocument->OnCommand(Cmd::kUndo);
+    QVERIFY(pDocument->GetModel()->GetMask().IsWhite(49, 40));
+    QVERIFY(!pDocument->GetModel()->GetMask().IsWhite(30, 40));
 }
 
 void TestUndoDoc::selectTemplateIsUndone()
