@@ -5,6 +5,7 @@
 #include "catalog/DialogUnits.h"
 #include "catalog/TextureBrowser.h"
 #include "docview/Document.h"
+#include "docview/ModelDocument.h"
 #include "docview/TintoveraViewBase.h"
 #include "model/TemplateModel.h"
 #include "support/FolderWalk.h"
@@ -173,10 +174,20 @@ void CAreasPanel::ApplyTextureImage(const QImage& image)
     CTemplateModel* pModel = GetModel();
     if (pModel == nullptr || pModel->GetDocumentKind() != CTemplateModel::kindMosavelle)
         return;
-    // Marked even when no area is picked: the click counts as an edit.
-    m_pDocument->SetModifiedFlag(true);
     GetSelectedArea();
-    if (pModel->SetAreaImage(m_nSelectedArea, image) == nullptr)
+    bool bSet = false;
+    const auto setImage = [&](CModelChange&) {
+        // Marked even when no area is picked: the click counts as an edit.
+        m_pDocument->SetModifiedFlag(true);
+        bSet = pModel->SetAreaImage(m_nSelectedArea, image) != nullptr;
+    };
+    if (auto* pModelDocument = qobject_cast<CModelDocument*>(m_pDocument.data())) {
+        pModelDocument->RecordEdit(tr("Texture"), true, setImage);
+    } else {
+        CModelChange unkept;
+        setImage(unkept);
+    }
+    if (!bSet)
         return;
     if (m_pView != nullptr)
         m_pView->InvalidateAreaFill(m_nSelectedArea);

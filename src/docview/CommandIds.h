@@ -38,4 +38,6 @@ inline constexpr int kTile = 57651;
 inline constexpr int kHelp = 32817;
 inline constexpr int kAbout = 57664;
 inline constexpr int kImportDrawing = 32850;
+inline constexpr int kUndo = 57643;
+inline constexpr int kRedo = 57644;
 } // namespace Cmd

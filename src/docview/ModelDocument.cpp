@@ -1,7 +1,11 @@
 #include "docview/ModelDocument.h"
 
 #include "app/PackedArchive.h"
+#include "docview/AreasPanelHost.h"
+#include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
+#include "docview/CommandUpdate.h"
+#include "docview/TintoveraViewBase.h"
 #include "docview/View.h"
 #include "model/ViewPort.h"
 #include "platform/Exceptions.h"
@@ -42,6 +46,10 @@ CModelDocument::CModelDocument(int nDocumentKind, QObject* pParent)
     m_model.SetDocumentKind(nDocumentKind);
     AddCommand(Cmd::kSave, [this] { OnFileSave(); });
     AddCommand(Cmd::kSaveAs, [this] { OnFileSaveAs(); });
+    AddCommand(Cmd::kUndo, [this] { OnEditUndo(); },
+               [this](CCmdUI& ui) { ui.Enable(m_history.CanUndo() && m_pOpenEdit == nullptr); });
+    AddCommand(Cmd::kRedo, [this] { OnEditRedo(); },
+               [this](CCmdUI& ui) { ui.Enable(m_history.CanRedo() && m_pOpenEdit == nullptr); });
 }
 
 bool CModelDocument::OnOpenDocument(const QString& strPath)
@@ -88,6 +96,8 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
         return false;
     }
     AfterLoad();
+    m_pOpenEdit.reset();
+    m_history.Clear();
     SetModifiedFlag(false);
     return true;
 }
@@ -126,6 +136,7 @@ bool CModelDocument::OnSaveDocument(const QString& strPath)
         ReportSaveFailure();
         return false;
     }
+    m_history.MarkSaved();
     SetModifiedFlag(false);
     return true;
 }
@@ -177,8 +188,104 @@ void CModelDocument::ConnectFirstView()
     m_model.UpdateViewScrollSizes();
 }
 
+void CModelDocument::RecordEdit(const QString& strName, bool bMarksModified,
+                                const std::function<void(CModelChange&)>& action)
+{
+    if (m_pOpenEdit != nullptr) {
+        action(*m_pOpenEdit);
+        return;
+    }
+    BeginEdit(strName, bMarksModified);
+    action(*m_pOpenEdit);
+    EndEdit();
+}
+
+void CModelDocument::BeginEdit(const QString& strName, bool bMarksModified)
+{
+    if (m_pOpenEdit != nullptr)
+        return;
+    // A document changed where the history did not see it never returns to its saved state.
+    if (IsModified() && !m_history.IsModified())
+        m_history.ForgetSaved();
+    m_pOpenEdit = std::make_unique<CModelChange>();
+    m_pOpenEdit->Begin(m_model);
+    m_strOpenEditName = strName;
+    m_bOpenEditMarks = bMarksModified;
+}
+
+void CModelDocument::EndEdit()
+{
+    if (m_pOpenEdit == nullptr)
+        return;
+    std::unique_ptr<CModelChange> pChange = std::move(m_pOpenEdit);
+    pChange->End(m_model);
+    // An action that changed nothing is a step only when it marked the document.
+    if (!pChange->IsEmpty() || m_bOpenEditMarks)
+        m_history.Push(std::move(pChange), m_strOpenEditName, m_bOpenEditMarks);
+    RequestCommandUpdate();
+}
+
+void CModelDocument::OnEditUndo()
+{
+    if (m_pOpenEdit != nullptr)
+        return;
+    CModelChange* pChange = m_history.Undo();
+    if (pChange == nullptr)
+        return;
+    pChange->Undo(m_model);
+    AfterHistoryStep(*pChange);
+    SetModifiedFlag(m_history.IsModified());
+    RequestCommandUpdate();
+}
+
+void CModelDocument::OnEditRedo()
+{
+    if (m_pOpenEdit != nullptr)
+        return;
+    CModelChange* pChange = m_history.Redo();
+    if (pChange == nullptr)
+        return;
+    pChange->Redo(m_model);
+    AfterHistoryStep(*pChange);
+    SetModifiedFlag(m_history.IsModified());
+    RequestCommandUpdate();
+}
+
+void CModelDocument::AfterHistoryStep(const CModelChange& change)
+{
+    CTintoveraViewBase* pFirst = nullptr;
+    for (CView* pView : GetViews()) {
+        auto* pBase = dynamic_cast<CTintoveraViewBase*>(pView);
+        if (pBase == nullptr)
+            continue;
+        if (pFirst == nullptr)
+            pFirst = pBase;
+        // A new content may have a new size.
+        if (change.ChangesContent())
+            pBase->RefreshAfterLoad();
+    }
+    if (pFirst != nullptr && !change.ChangesContent()) {
+        // Each of these reaches every view of the document.
+        if (change.ChangesWholePicture())
+            pFirst->InvalidateModel();
+        else if (!change.GetChangedPixels().isEmpty())
+            pFirst->InvalidateModelRegion(change.GetChangedPixels());
+        for (const int nArea : change.GetChangedFills())
+            pFirst->InvalidateAreaFill(nArea);
+    }
+    IAreasPanelHost* pHost = GetAreasPanelHost();
+    if (pHost == nullptr)
+        return;
+    if (change.ChangesContent() || change.ChangesAreas())
+        pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);
+    else if (!change.GetChangedFills().empty() && pHost->GetAreasPanelDocument() == this)
+        pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);
+}
+
 void CModelDocument::OnViewRemoved(CView* pView)
 {
+    // A stroke whose view goes ends there.
+    EndEdit();
     if (pView != m_pModelView)
         return;
     // The model must never reach a view that is gone: the next view takes over.

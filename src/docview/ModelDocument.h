@@ -1,7 +1,12 @@
 #pragma once
 
 #include "docview/Document.h"
+#include "docview/UndoHistory.h"
+#include "model/ModelChange.h"
 #include "model/TemplateModel.h"
+
+#include <functional>
+#include <memory>
 
 // A document that holds one template model and keeps it in a file of the
 // packed container: the open, the safe save and the save prompt that
@@ -27,6 +32,20 @@ public:
     // scroll sizes; with no such view the model keeps none.
     void ConnectFirstView();
 
+    // Runs one user action on the model and keeps what it changed as one
+    // step of the history; bMarksModified says whether the action sets the
+    // modified flag. Within an open edit the action becomes part of it.
+    void RecordEdit(const QString& strName, bool bMarksModified, const std::function<void(CModelChange&)>& action);
+    // An action that spans several events (a pen stroke): what happens
+    // between the two calls is one step.
+    void BeginEdit(const QString& strName, bool bMarksModified);
+    CModelChange* GetOpenEdit() const { return m_pOpenEdit.get(); }
+    void EndEdit();
+
+    void OnEditUndo();
+    void OnEditRedo();
+    CUndoHistory& GetHistory() { return m_history; }
+
 protected:
     CModelDocument(int nDocumentKind, QObject* pParent);
 
@@ -35,6 +54,9 @@ protected:
     // The model has been read from a file (also from an empty one).
     virtual void AfterLoad() { ConnectFirstView(); }
     void OnViewRemoved(CView* pView) override;
+    // The model has been stepped back or forth: the views and the Areas
+    // panel show what changed.
+    virtual void AfterHistoryStep(const CModelChange& change);
 
     CTemplateModel m_model;
 
@@ -43,4 +65,8 @@ private:
 
     // The view the model was given, so that its leaving is noticed.
     CView* m_pModelView = nullptr;
+    CUndoHistory m_history;
+    std::unique_ptr<CModelChange> m_pOpenEdit;
+    QString m_strOpenEditName;
+    bool m_bOpenEditMarks = false;
 };

@@ -2,6 +2,7 @@
 
 #include "docview/Document.h"
 #include "docview/TintoveraTemplateView.h"
+#include "model/ModelChange.h"
 #include "model/TemplateModel.h"
 
 #include <QPainter>
@@ -73,8 +74,13 @@ void CPenTool::PaintMaskPixel(const QPointF& point, bool bBlack)
     const int px = Trunc(static_cast<float>(x) / m_pView->GetZoomX());
     const int py = Trunc(static_cast<float>(y) / m_pView->GetZoomY());
     CMonoBitmap& mask = pModel->GetMask();
-    if (px >= 0 && py >= 0 && px < mask.GetWidth() && py < mask.GetHeight())
-        mask.SetWhite(px, py, !bBlack);
+    if (px >= 0 && py >= 0 && px < mask.GetWidth() && py < mask.GetHeight()) {
+        // Within a stroke the pixel joins the stroke's step; alone it is a step of its own.
+        m_pView->RecordEdit(CTintoveraTemplateView::tr("Pen stroke"), true, [&](CModelChange& change) {
+            change.NoteMaskPixel(*pModel, px, py);
+            mask.SetWhite(px, py, !bBlack);
+        });
+    }
     m_pView->InvalidateModelRegion(QRegion(px, py, 1, 1));
     m_pView->GetDocument()->SetModifiedFlag();
 }

@@ -58,20 +58,24 @@ void CTintoveraDoc::OnSelectTemplate()
         strPath = picker.GetFocusedPath();
     }
     ConnectFirstView();
-    bool bLoaded = false;
-    try {
-        bLoaded = m_model.LoadFile(strPath) && m_model.GetLoadResult() == CTemplateModel::LoadResult::loaded;
-    } catch (const CUserException&) {
-        // Told already.
-    } catch (const CException&) {
-        AppPrompter().ShowMessage(tr("Failed to open document."), QString(), MessageButtons::Ok);
-    } catch (const std::bad_alloc&) {
-        AppPrompter().ShowMessage(tr("Failed to open document."), QString(), MessageButtons::Ok);
-    }
-    // Nothing of the previous picture may stay behind a template that did
-    // not load: no mask, no regions, no size.
-    if (!bLoaded)
-        m_model.Clear();
+    // The template replaces the whole content: the step keeps what was there.
+    RecordEdit(tr("Select template"), true, [this, &strPath](CModelChange& change) {
+        change.KeepContent(m_model);
+        bool bLoaded = false;
+        try {
+            bLoaded = m_model.LoadFile(strPath) && m_model.GetLoadResult() == CTemplateModel::LoadResult::loaded;
+        } catch (const CUserException&) {
+            // Told already.
+        } catch (const CException&) {
+            AppPrompter().ShowMessage(tr("Failed to open document."), QString(), MessageButtons::Ok);
+        } catch (const std::bad_alloc&) {
+            AppPrompter().ShowMessage(tr("Failed to open document."), QString(), MessageButtons::Ok);
+        }
+        // Nothing of the previous picture may stay behind a template that did
+        // not load: no mask, no regions, no size.
+        if (!bLoaded)
+            m_model.Clear();
+    });
     RefreshViews();
     if (IAreasPanelHost* pHost = GetAreasPanelHost())
         pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);

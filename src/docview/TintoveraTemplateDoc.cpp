@@ -4,6 +4,7 @@
 #include "docview/AreasPanelHost.h"
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
+#include "docview/TintoveraTemplateView.h"
 
 CTintoveraTemplateDoc::CTintoveraTemplateDoc(QObject* pParent)
     : CModelDocument(2, pParent)
@@ -29,7 +30,7 @@ QString CTintoveraTemplateDoc::PickSavePath()
 
 void CTintoveraTemplateDoc::OnCreateAreaFromSelection()
 {
-    m_model.CreateAreaFromSelection();
+    RecordEdit(tr("Create area"), true, [this](CModelChange&) { m_model.CreateAreaFromSelection(); });
     if (IAreasPanelHost* pHost = GetAreasPanelHost())
         pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);
     SetModifiedFlag(true);
@@ -37,14 +38,31 @@ void CTintoveraTemplateDoc::OnCreateAreaFromSelection()
 
 void CTintoveraTemplateDoc::OnAddSelectionToArea()
 {
-    m_model.AddSelectionToArea(GetSelectedAreaIndex());
+    const int nArea = GetSelectedAreaIndex();
+    RecordEdit(tr("Add to area"), true, [this, nArea](CModelChange&) { m_model.AddSelectionToArea(nArea); });
     SetModifiedFlag(true);
 }
 
 void CTintoveraTemplateDoc::OnRemoveSelectionFromAreas()
 {
-    m_model.RemoveSelectionFromAreas(GetSelectedAreaIndex());
+    const int nArea = GetSelectedAreaIndex();
+    RecordEdit(tr("Remove from areas"), true,
+               [this, nArea](CModelChange&) { m_model.RemoveSelectionFromAreas(nArea); });
     SetModifiedFlag(true);
+}
+
+void CTintoveraTemplateDoc::AfterHistoryStep(const CModelChange& change)
+{
+    CModelDocument::AfterHistoryStep(change);
+    if (!change.ChangesFlags())
+        return;
+    for (CView* pView : GetViews()) {
+        if (auto* pTemplateView = dynamic_cast<CTintoveraTemplateView*>(pView)) {
+            // One view does it for every view of the document, cursors included.
+            pTemplateView->ModeChanged();
+            break;
+        }
+    }
 }
 
 int CTintoveraTemplateDoc::GetSelectedAreaIndex()

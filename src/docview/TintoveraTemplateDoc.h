@@ -15,6 +15,8 @@ public:
 
 protected:
     QString PickSavePath() override;
+    // The switches come back with the views' zoom and cursor.
+    void AfterHistoryStep(const CModelChange& change) override;
 
 private:
     // The area selected in the Areas panel, or -1 when there is no panel.

@@ -4,6 +4,7 @@
 #include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"
 #include "docview/Document.h"
+#include "docview/ModelDocument.h"
 #include "model/TemplateModel.h"
 #include "platform/Rgn.h"
 
@@ -111,13 +112,35 @@ void CTintoveraTemplateView::OnLButtonDown(const QPointF& point)
             m_pCurrentTool->OnLButtonDown(point);
         return;
     }
-    pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()));
+    RecordEdit(tr("Region click"), true, [pModel, point](CModelChange&) {
+        pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()));
+    });
     GetDocument()->SetModifiedFlag();
     RequestCommandUpdate();
 }
 
+void CTintoveraTemplateView::RecordEdit(const QString& strName, bool bMarksModified,
+                                        const std::function<void(CModelChange&)>& action)
+{
+    if (auto* pDocument = dynamic_cast<CModelDocument*>(GetDocument())) {
+        pDocument->RecordEdit(strName, bMarksModified, action);
+        return;
+    }
+    CModelChange unkept;
+    action(unkept);
+}
+
+void CTintoveraTemplateView::BeginStroke(Qt::MouseButton button)
+{
+    // A pen stroke is one step from its first press to the release of its last button.
+    auto* pDocument = dynamic_cast<CModelDocument*>(GetDocument());
+    if (pDocument != nullptr && ActiveTool() == &m_penTool && (button == Qt::LeftButton || button == Qt::RightButton))
+        pDocument->BeginEdit(tr("Pen stroke"), true);
+}
+
 void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
 {
+    BeginStroke(pEvent->button());
     if (pEvent->button() == Qt::LeftButton) {
         OnLButtonDown(pEvent->position());
     } else if (pEvent->button() == Qt::RightButton) {
@@ -131,8 +154,10 @@ void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
     // The second left press of a double click counts as a press of its own;
     // a right double click does nothing beyond its first press.
-    if (pEvent->button() == Qt::LeftButton)
+    if (pEvent->button() == Qt::LeftButton) {
+        BeginStroke(pEvent->button());
         OnLButtonDown(pEvent->position());
+    }
     pEvent->accept();
 }
 
@@ -143,6 +168,10 @@ void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
             pTool->OnLButtonUp(pEvent->position());
         else if (pEvent->button() == Qt::RightButton)
             pTool->OnRButtonUp(pEvent->position());
+    }
+    if ((pEvent->buttons() & (Qt::LeftButton | Qt::RightButton)) == 0) {
+        if (auto* pDocument = dynamic_cast<CModelDocument*>(GetDocument()))
+            pDocument->EndEdit();
     }
     pEvent->accept();
 }
@@ -200,7 +229,7 @@ void CTintoveraTemplateView::OnDeselectAllRegions()
         return;
     CRgn rgn;
     pModel->GetSelectionRgn(rgn);
-    pModel->DeselectAllRegions();
+    RecordEdit(tr("Deselect all"), false, [pModel](CModelChange&) { pModel->DeselectAllRegions(); });
     InvalidateRegion(rgn.GetRegion(), true);
     RequestCommandUpdate();
 }
@@ -210,7 +239,11 @@ void CTintoveraTemplateView::OnDeleteSelectedFromCache()
     CTemplateModel* pModel = GetModel();
     if (pModel == nullptr)
         return;
-    pModel->DeleteSelectedRegions();
+    RecordEdit(tr("Delete from cache"), false, [pModel](CModelChange& change) {
+        std::vector<std::pair<int, std::unique_ptr<CRegion>>> taken;
+        pModel->DeleteSelectedRegions(&taken);
+        change.TakeRegions(std::move(taken));
+    });
     RequestCommandUpdate();
 }
 
@@ -219,9 +252,16 @@ void CTintoveraTemplateView::OnSmoothLines()
     CTemplateModel* pModel = GetModel();
     if (pModel == nullptr)
         return;
-    pModel->SetSmoothLines(!pModel->IsSmoothLines());
-    if (pModel->IsSmoothLines())
-        pModel->SetCorrectionMode(false);
+    RecordEdit(tr("Smooth lines"), false, [pModel](CModelChange&) {
+        pModel->SetSmoothLines(!pModel->IsSmoothLines());
+        if (pModel->IsSmoothLines())
+            pModel->SetCorrectionMode(false);
+    });
+    ModeChanged();
+}
+
+void CTintoveraTemplateView::ModeChanged()
+{
     SetZoom(1.0f, 1.0f);
     UpdateScrollSizes();
     // Outlines and the selection's colour depend on both flags.
@@ -239,9 +279,12 @@ void CTintoveraTemplateView::OnCorrectionMode()
     CTemplateModel* pModel = GetModel();
     if (pModel == nullptr)
         return;
-    pModel->SetSmoothLines(true);
-    pModel->SetCorrectionMode(!pModel->IsCorrectionMode());
-    OnSmoothLines();
+    // The switch and the smooth-lines toggle it ends with are one step.
+    RecordEdit(tr("Correction mode"), false, [this, pModel](CModelChange&) {
+        pModel->SetSmoothLines(true);
+        pModel->SetCorrectionMode(!pModel->IsCorrectionMode());
+        OnSmoothLines();
+    });
 }
 
 void CTintoveraTemplateView::OnZoomIn()

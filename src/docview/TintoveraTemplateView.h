@@ -4,6 +4,10 @@
 #include "docview/TintoveraViewBase.h"
 #include "docview/ZoomTool.h"
 
+#include <functional>
+
+class CModelChange;
+
 // The view of template documents. In normal mode a left click toggles the
 // region under the mouse (making it first where the cell has none); in
 // correction mode the mouse drives the pen or the zoom tool.
@@ -32,6 +36,11 @@ public:
     void RubberBandMoved(const QRect& previous, const QRect& current);
     // The zoom changed: the commands that read it are evaluated again.
     void ZoomChanged();
+    // The smooth-lines or correction flag changed: zoom 1:1, the whole
+    // picture again, and every view of the document shows the mode's cursor.
+    void ModeChanged();
+    // Runs the action on the model as one step of the document's history.
+    void RecordEdit(const QString& strName, bool bMarksModified, const std::function<void(CModelChange&)>& action);
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -44,6 +53,8 @@ protected:
 private:
     void RegisterCommands();
     void OnLButtonDown(const QPointF& point);
+    // Opens the pen stroke's step when the press starts one.
+    void BeginStroke(Qt::MouseButton button);
     // The tool that gets the mouse now, or null in normal mode or without a document.
     CViewTool* ActiveTool() const;
     void UpdateCursor();

@@ -47,6 +47,12 @@ const QImage* CArea::SetFillImage(const QImage& image)
     return m_pFillImage.get();
 }
 
+void CArea::ResetFillImage()
+{
+    m_pFillImage.reset();
+    m_bFillChanged = true;
+}
+
 void CArea::Clear()
 {
     m_pFillImage.reset();

@@ -28,10 +28,13 @@ public:
     const QString& GetAt(int nIndex) const { return m_members.at(nIndex); }
     void RemoveAt(int nIndex) { m_members.removeAt(nIndex); }
     const QStringList& GetMembers() const { return m_members; }
+    void SetMembers(const QStringList& members) { m_members = members; }
 
     const QImage* GetFillImage() const { return m_pFillImage.get(); }
     // Keeps a clone of the image; the flag is set unless the image is the area's own.
     const QImage* SetFillImage(const QImage& image);
+    // No fill any more; the regions that showed it are drawn again.
+    void ResetFillImage();
     bool IsFillChanged() const { return m_bFillChanged; }
     void ClearFillChanged() { m_bFillChanged = false; }
 

@@ -241,13 +241,16 @@ CRegion* CTemplateModel::GetRegion(int nIndex) const
     return nIndex >= 0 && nIndex < GetRegionCount() ? m_regions[nIndex].get() : nullptr;
 }
 
-void CTemplateModel::DeleteSelectedRegions()
+void CTemplateModel::DeleteSelectedRegions(std::vector<std::pair<int, std::unique_ptr<CRegion>>>* pTaken)
 {
     CRgn invalid;
     GetSelectionRgn(invalid);
-    for (auto it = m_regions.begin(); it != m_regions.end();) {
+    int nIndex = 0;
+    for (auto it = m_regions.begin(); it != m_regions.end(); ++nIndex) {
         if ((*it)->IsSelected()) {
             RemoveNameFromAreas((*it)->GetName(), -1);
+            if (pTaken != nullptr)
+                pTaken->emplace_back(nIndex, std::move(*it));
             it = m_regions.erase(it);
         } else {
             ++it;
@@ -257,4 +260,110 @@ void CTemplateModel::DeleteSelectedRegions()
         m_pView->SetRedraw();
         m_pView->InvalidateRegion(invalid.GetRegion(), true);
     }
+}
+
+std::unique_ptr<CRegion> CTemplateModel::TakeRegion(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetRegionCount())
+        return nullptr;
+    std::unique_ptr<CRegion> pRegion = std::move(m_regions[nIndex]);
+    m_regions.erase(m_regions.begin() + nIndex);
+    return pRegion;
+}
+
+void CTemplateModel::InsertRegion(int nIndex, std::unique_ptr<CRegion> pRegion)
+{
+    if (pRegion == nullptr || nIndex < 0 || nIndex > GetRegionCount())
+        return;
+    m_regions.insert(m_regions.begin() + nIndex, std::move(pRegion));
+}
+
+bool CTemplateModel::SetAreaMembers(int nArea, const QStringList& members)
+{
+    if (!IsValidArea(nArea))
+        return false;
+    m_areas[nArea].SetMembers(members);
+    return true;
+}
+
+void CTemplateModel::TruncateAreas(int nCount)
+{
+    if (nCount >= 0 && nCount < GetAreaCount())
+        m_areas.erase(m_areas.begin() + nCount, m_areas.end());
+}
+
+void CTemplateModel::AppendArea(const CArea& area)
+{
+    m_areas.push_back(area);
+}
+
+bool CTemplateModel::RestoreAreaImage(int nArea, const QImage& image)
+{
+    if (!IsValidArea(nArea))
+        return false;
+    if (image.isNull())
+        m_areas[nArea].ResetFillImage();
+    else
+        m_areas[nArea].SetFillImage(image);
+    return true;
+}
+
+std::unique_ptr<CTemplateModel> CTemplateModel::CloneContent() const
+{
+    auto pClone = std::make_unique<CTemplateModel>();
+    pClone->m_areas = m_areas;
+    for (const auto& pOutline : m_outlines)
+        pClone->m_outlines.push_back(std::make_unique<COutline>(*pOutline));
+    for (const auto& pCurve : m_curves)
+        pClone->m_curves.push_back(std::make_unique<CCurve>(*pCurve));
+    for (const auto& pShape : m_shapes)
+        pClone->m_shapes.push_back(std::make_unique<CShape>(*pShape));
+    pClone->m_paths = m_paths;
+    pClone->m_strings = m_strings;
+    for (const auto& pRegion : m_regions)
+        pClone->m_regions.push_back(std::make_unique<CRegion>(*pRegion));
+    pClone->m_bCorrectionMode = m_bCorrectionMode;
+    pClone->m_bSmoothLines = m_bSmoothLines;
+    pClone->m_nWidth = m_nWidth;
+    pClone->m_nHeight = m_nHeight;
+    pClone->m_mask = m_mask;
+    pClone->m_strName = m_strName;
+    return pClone;
+}
+
+void CTemplateModel::SwapContent(CTemplateModel& other)
+{
+    std::swap(m_areas, other.m_areas);
+    std::swap(m_outlines, other.m_outlines);
+    std::swap(m_curves, other.m_curves);
+    std::swap(m_shapes, other.m_shapes);
+    std::swap(m_paths, other.m_paths);
+    std::swap(m_strings, other.m_strings);
+    std::swap(m_regions, other.m_regions);
+    std::swap(m_bCorrectionMode, other.m_bCorrectionMode);
+    std::swap(m_bSmoothLines, other.m_bSmoothLines);
+    std::swap(m_nWidth, other.m_nWidth);
+    std::swap(m_nHeight, other.m_nHeight);
+    std::swap(m_mask, other.m_mask);
+    std::swap(m_strName, other.m_strName);
+    // Each kept shape goes on as the kind of the model that now holds it.
+    SetDocumentKind(m_nDocumentKind);
+    other.SetDocumentKind(other.m_nDocumentKind);
+}
+
+qint64 CTemplateModel::GetContentBytes() const
+{
+    qint64 nBytes = m_mask.GetImage().sizeInBytes();
+    for (const CArea& area : m_areas) {
+        if (const QImage* pImage = area.GetFillImage())
+            nBytes += pImage->sizeInBytes();
+    }
+    for (const auto& pRegion : m_regions) {
+        nBytes += static_cast<qint64>(sizeof(CRegion)) + pRegion->GetRegion().GetRectCount() * qint64(sizeof(QRect));
+        if (QImage* pBitmap = pRegion->GetFillBitmap())
+            nBytes += pBitmap->sizeInBytes();
+    }
+    for (const auto& pOutline : m_outlines)
+        nBytes += pOutline->GetPath().GetPointCount() * qint64(sizeof(QPointF) + 1);
+    return nBytes;
 }

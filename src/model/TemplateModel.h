@@ -109,7 +109,26 @@ public:
     int GetAreaCount() const { return static_cast<int>(m_areas.size()); }
     const CArea* GetArea(int nArea) const;
 
-    void DeleteSelectedRegions();
+    // Removes the selected regions and their names from the areas. With
+    // pTaken the regions are handed over, each with its index before the
+    // removal, in ascending order.
+    void DeleteSelectedRegions(std::vector<std::pair<int, std::unique_ptr<CRegion>>>* pTaken = nullptr);
+
+    // What the undo history needs of the content: regions out of and into
+    // the cache at an index, area members and fills set back, whole content
+    // copied and exchanged. The view, the kind and the load result stay.
+    std::unique_ptr<CRegion> TakeRegion(int nIndex);
+    void InsertRegion(int nIndex, std::unique_ptr<CRegion> pRegion);
+    bool SetAreaMembers(int nArea, const QStringList& members);
+    // Keeps the first nCount areas.
+    void TruncateAreas(int nCount);
+    void AppendArea(const CArea& area);
+    // A null image leaves the area without a fill.
+    bool RestoreAreaImage(int nArea, const QImage& image);
+    std::unique_ptr<CTemplateModel> CloneContent() const;
+    void SwapContent(CTemplateModel& other);
+    // Bytes the content holds, roughly: mask, fills, regions, outlines.
+    qint64 GetContentBytes() const;
 
     // Rendering and the outline mask.
     // Paints white ground, the mask (not when exporting), the region fills

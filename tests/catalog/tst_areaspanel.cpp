@@ -1,7 +1,8 @@
 #include "catalog/AreaListBox.h"
 #include "catalog/AreasPanel.h"
 #include "catalog/TextureBrowser.h"
-#include "docview/Document.h"
+#include "docview/CommandIds.h"
+#include "docview/TintoveraDoc.h"
 #include "docview/TintoveraViewBase.h"
 #include "model/TemplateModel.h"
 
@@ -20,11 +21,10 @@ constexpr QRgb kBlue = 0xff0000ff;
 constexpr QRgb kRed = 0xffff0000;
 constexpr QRgb kWhite = 0xffffffff;
 
-// A document that holds a model, as both document types do.
-class CModelDoc : public CDocument {
+// A mosavelle document whose model the tests reach directly.
+class CModelDoc : public CTintoveraDoc {
 public:
-    CTemplateModel* GetModel() override { return &m_model; }
-    CTemplateModel m_model;
+    using CModelDocument::m_model;
 };
 
 QByteArray RegionData(int nLeft, int nTop, int nRight, int nBottom)
@@ -168,6 +168,7 @@ private slots:
     void textureClickFillsOnlyMosavelles();
     void sameTextureClickedTwiceAppliesTwice();
     void textureClickWithoutAreaMarksModified();
+    void textureClicksAreUndoneOneByOne();
     void areaSelectionSelectsItsRegions();
     void setDocumentForceRule_data();
     void setDocumentForceRule();
@@ -327,6 +328,49 @@ void TestAreasPanel::textureClickWithoutAreaMarksModified()
     QCOMPARE(fixture.document.m_model.GetArea(0)->GetFillImage(), nullptr);
     QCOMPARE(fixture.document.m_model.GetArea(1)->GetFillImage(), nullptr);
     QCOMPARE(fixture.ViewPixel(8, 8), kWhite);
+}
+
+void TestAreasPanel::textureClicksAreUndoneOneByOne()
+{
+    PanelFixture fixture;
+    fixture.Show(CTemplateModel::kindMosavelle);
+    CTemplateModel& model = fixture.document.m_model;
+    const auto fill = [&model](int nArea) {
+        const QImage* pFill = model.GetArea(nArea)->GetFillImage();
+        return pFill != nullptr ? pFill->pixel(0, 0) : 0u;
+    };
+    // With no area picked, then blue and the pattern on the left, blue on the right.
+    fixture.ClickTexture(0);
+    fixture.ClickArea(0);
+    fixture.ClickTexture(0);
+    fixture.ClickTexture(1);
+    fixture.ClickArea(1);
+    fixture.ClickTexture(0);
+    const QRgb pattern = Pattern().pixel(0, 0);
+    QCOMPARE(fill(0), pattern);
+    QCOMPARE(fill(1), kBlue);
+    QCOMPARE(fixture.document.GetHistory().GetCount(), 4);
+
+    // The fills before each click, and what the view shows on the left then
+    // (the right area is the one picked now: the left is not selected).
+    const QList<QRgb> leftFills { 0u, 0u, kBlue, pattern };
+    const QList<QRgb> leftShown { kWhite, kWhite, kBlue, fixture.ViewPixel(8, 8) };
+    for (int i = 3; i >= 0; --i) {
+        fixture.document.OnCommand(Cmd::kUndo);
+        QCOMPARE(fill(0), leftFills.at(i));
+        QCOMPARE(fill(1), 0u);
+        const QRgb left = fixture.ViewPixel(8, 8);
+        QVERIFY2(left == leftShown.at(i), qPrintable(Describe(left)));
+    }
+    QVERIFY(!fixture.document.IsModified());
+    // The picked right area without its fill is selected red again.
+    QCOMPARE(fixture.ViewPixel(24, 8), kRed);
+    for (int i = 0; i < 4; ++i)
+        fixture.document.OnCommand(Cmd::kRedo);
+    QCOMPARE(fill(0), pattern);
+    QCOMPARE(fill(1), kBlue);
+    QCOMPARE(fixture.ViewPixel(24, 8), kBlue);
+    QVERIFY(fixture.document.IsModified());
 }
 
 void TestAreasPanel::areaSelectionSelectsItsRegions()

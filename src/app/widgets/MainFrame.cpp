@@ -147,6 +147,12 @@ void CMainFrame::CreateActions()
     QAction* pPrint = AddAction(Cmd::kPrint, tr("&Print...\tCtrl+P"));
     pPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addAction(pPrint);
+    QAction* pUndo = AddAction(Cmd::kUndo, tr("&Undo\tCtrl+Z"));
+    Describe(pUndo, tr("Undo the last action"), tr("Undo"));
+    pUndo->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace) });
+    QAction* pRedo = AddAction(Cmd::kRedo, tr("&Redo\tCtrl+Y"));
+    Describe(pRedo, tr("Redo the previously undone action"), tr("Redo"));
+    pRedo->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
     AddAction(Cmd::kConnectionSetup, tr("Connec&tion setup..."));
     AddAction(Cmd::kDownload, tr("&Download..."));
     AddAction(Cmd::kSendToServer, tr("Send to ser&ver..."));
@@ -267,14 +273,14 @@ void CMainFrame::CreateMenus()
                    { CreateFileMenu(kMenuNoDocument), menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
                      menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
     m_menus.insert(kMenuMosavelle,
-                   { CreateFileMenu(kMenuMosavelle),
+                   { CreateFileMenu(kMenuMosavelle), menu(tr("&Edit"), { Cmd::kUndo, Cmd::kRedo }),
                      menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
                      menu(tr("Template"), { Cmd::kSelectTemplate }),
                      menu(tr("&Window"), { Cmd::kNewWindow, Cmd::kCascade, Cmd::kTile, Cmd::kArrangeIcons }),
                      menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
     m_menus.insert(
         kMenuTemplate,
-        { CreateFileMenu(kMenuTemplate),
+        { CreateFileMenu(kMenuTemplate), menu(tr("&Edit"), { Cmd::kUndo, Cmd::kRedo }),
           menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas, Cmd::kTexturesGroups }),
           menu(tr("Template"),
                { Cmd::kDeselectAllRegions, 0, Cmd::kCreateAreaFromSelection, Cmd::kAddSelectionToArea,

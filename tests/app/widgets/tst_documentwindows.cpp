@@ -113,7 +113,7 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     CTintoveraTemplateDoc* pDocument = fixture.Open(QStringLiteral("Rose.ctp"));
     QVERIFY(pDocument != nullptr);
     QCOMPARE(fixture.frame.GetMenuId(), int(CMainFrame::kMenuTemplate));
-    QCOMPARE(MenuTitles(fixture.frame), (QStringList { "&File", "&View", "Template", "&Window", "&Help" }));
+    QCOMPARE(MenuTitles(fixture.frame), (QStringList { "&File", "&Edit", "&View", "Template", "&Window", "&Help" }));
     emit Menu(fixture.frame, "&File")->aboutToShow();
     QStringList file = MenuTexts(Menu(fixture.frame, "&File"));
     QCOMPARE(file.mid(0, 7), (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...",
@@ -121,6 +121,7 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     QCOMPARE(file.mid(8), (QStringList { "-", "Connec&tion setup...", "&Download...", "-", "Send to ser&ver...", "-",
                                          "E&xit" }));
     QCOMPARE(file.at(7), QStringLiteral("&1 ") + pDocument->GetPathName());
+    QCOMPARE(MenuTexts(Menu(fixture.frame, "&Edit")), (QStringList { "&Undo\tCtrl+Z", "&Redo\tCtrl+Y" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&View")),
              (QStringList { "&Toolbar", "&Status Bar", "Areas", "Textures groups" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "Template")),

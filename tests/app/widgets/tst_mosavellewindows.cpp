@@ -148,7 +148,7 @@ void TestMosavelleWindows::newMosavellesAreNumberedAndShowMenu129()
         QCOMPARE(pDocument->GetModel()->GetDocumentKind(), int(CTemplateModel::kindMosavelle));
     }
     QCOMPARE(frame.GetMenuId(), int(CMainFrame::kMenuMosavelle));
-    QCOMPARE(MenuTitles(frame), (QStringList { "&File", "&View", "Template", "&Window", "&Help" }));
+    QCOMPARE(MenuTitles(frame), (QStringList { "&File", "&Edit", "&View", "Template", "&Window", "&Help" }));
     const QStringList file = MenuTexts(frame, "&File");
     QCOMPARE(file.mid(0, 8), (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...",
                                             "&Close", "&Save\tCtrl+S", "Save &As...", "-", "Export..." }));
