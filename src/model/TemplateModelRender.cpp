@@ -300,7 +300,8 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
         if (bChanged) {
             if (pBitmap != nullptr)
                 nFillBytes -= pBitmap->sizeInBytes();
-            pBitmap = pRegion->CreateFillBitmap(visible, nFillBytes);
+            // An opaque texture paints every pixel of the region that is shown.
+            pBitmap = pRegion->CreateFillBitmap(visible, nFillBytes, pFill->hasAlphaChannel());
             if (pBitmap != nullptr) {
                 nFillBytes += pBitmap->sizeInBytes();
                 // The tiles start at the corner of the region's box.
