@@ -25,7 +25,7 @@ void CRegion::SetRegion(const CRgn* pSource)
         m_region.CopyRgn(*pSource);
 }
 
-QImage* CRegion::CreateFillBitmap(const QRect& visible, qint64 nHeldBytes)
+QImage* CRegion::CreateFillBitmap(const QRect& visible, qint64 nHeldBytes, bool bWhite)
 {
     m_fillBitmap = QImage();
     const QRect rect = m_region.GetRgnBox() & visible;
@@ -38,7 +38,8 @@ QImage* CRegion::CreateFillBitmap(const QRect& visible, qint64 nHeldBytes)
     m_fillBitmap = CreatePicture(rect.width(), rect.height(), QImage::Format_RGB16);
     // A texture with transparency shows paper white through it, as in the
     // stored JPEG, never what the memory held before.
-    m_fillBitmap.fill(Qt::white);
+    if (bWhite)
+        m_fillBitmap.fill(Qt::white);
     return GetFillBitmap();
 }
 

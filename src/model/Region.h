@@ -31,11 +31,12 @@ public:
     QPoint GetFillBitmapOrigin() const { return m_fillOrigin; }
     // A new white fill picture over the whole bounding box.
     QImage* CreateFillBitmap() { return CreateFillBitmap(m_region.GetRgnBox(), 0); }
-    // A new white fill picture over the part of the bounding box inside the
-    // visible rectangle. None when that part is empty, or when it cannot be
-    // allocated beside the bytes that other pictures already hold: a region
-    // read from a file may claim any box.
-    QImage* CreateFillBitmap(const QRect& visible, qint64 nHeldBytes);
+    // A new fill picture over the part of the bounding box inside the
+    // visible rectangle, white unless told that an opaque texture will cover
+    // all of it that is shown. None when that part is empty, or when it
+    // cannot be allocated beside the bytes that other pictures already hold:
+    // a region read from a file may claim any box.
+    QImage* CreateFillBitmap(const QRect& visible, qint64 nHeldBytes, bool bWhite = true);
 
     void Clear();
     // Name, then the RGNDATA byte count and bytes.

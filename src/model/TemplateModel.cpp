@@ -44,6 +44,7 @@ void CTemplateModel::Reset()
 {
     m_areas.clear();
     m_outlines.clear();
+    m_outlineLayer.Invalidate();
     m_shapes.clear();
     m_strings.clear();
     m_strName.clear();

@@ -3,6 +3,7 @@
 #include "model/Area.h"
 #include "model/Curve.h"
 #include "model/Outline.h"
+#include "model/OutlineLayer.h"
 #include "model/PathList.h"
 #include "model/Region.h"
 #include "model/Shape.h"
@@ -198,7 +199,11 @@ public:
     int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
     CRegion* GetRegion(int nIndex) const;
     void AppendRegion(std::unique_ptr<CRegion> pRegion) { m_regions.push_back(std::move(pRegion)); }
-    void AppendOutline(std::unique_ptr<COutline> pOutline) { m_outlines.push_back(std::move(pOutline)); }
+    void AppendOutline(std::unique_ptr<COutline> pOutline)
+    {
+        m_outlines.push_back(std::move(pOutline));
+        m_outlineLayer.Invalidate();
+    }
 
 private:
     // Tells the user when an import found no shape at all.
@@ -216,6 +221,8 @@ private:
 
     std::vector<CArea> m_areas;
     std::vector<std::unique_ptr<COutline>> m_outlines;
+    // The view's smooth strokes of m_outlines: invalidated wherever they change.
+    COutlineLayer m_outlineLayer;
     std::vector<std::unique_ptr<CCurve>> m_curves;
     std::vector<std::unique_ptr<CShape>> m_shapes;
     CPathList m_paths;

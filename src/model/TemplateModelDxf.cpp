@@ -121,4 +121,5 @@ void CTemplateModel::TransformOutlines(const QTransform& matrix)
 {
     for (const auto& pOutline : m_outlines)
         pOutline->GetPath().Transform(matrix);
+    m_outlineLayer.Invalidate();
 }

@@ -131,6 +131,7 @@ void CTemplateModel::ReadBody(CArchive& ar)
         pOutline->Serialize(ar);
         m_outlines.push_back(std::move(pOutline));
     }
+    m_outlineLayer.Invalidate();
 
     const quint32 nStrings = ar.ReadCount(kMinStringBytes);
     for (quint32 i = 0; i < nStrings; ++i) {

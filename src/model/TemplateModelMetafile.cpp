@@ -272,6 +272,7 @@ void CTemplateModel::ConvertShapesToOutlines()
     UpdateProgress(pProgress.get(), strConverting, 0, GetShapeCount(), 1, 0);
     CStepPump pump;
     m_outlines.clear();
+    m_outlineLayer.Invalidate();
     m_outlines.reserve(m_shapes.size());
     for (const auto& pShape : m_shapes) {
         auto pOutline = std::make_unique<COutline>();
@@ -309,6 +310,8 @@ void CTemplateModel::ConvertShapesToOutlines()
     for (const Sized& item : order)
         sorted.push_back(std::move(m_outlines[item.nIndex]));
     m_outlines = std::move(sorted);
+    // A paint while the events were served may have kept strokes of a part of them.
+    m_outlineLayer.Invalidate();
 
     UpdateProgress(pProgress.get(), QStringLiteral("Renaming..."), 0, GetOutlineCount(), 1, 0);
     for (const auto& pOutline : m_outlines) {

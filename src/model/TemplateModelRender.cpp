@@ -300,7 +300,8 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
         if (bChanged) {
             if (pBitmap != nullptr)
                 nFillBytes -= pBitmap->sizeInBytes();
-            pBitmap = pRegion->CreateFillBitmap(visible, nFillBytes);
+            // An opaque texture paints every pixel of the region that is shown.
+            pBitmap = pRegion->CreateFillBitmap(visible, nFillBytes, pFill->hasAlphaChannel());
             if (pBitmap != nullptr) {
                 nFillBytes += pBitmap->sizeInBytes();
                 // The tiles start at the corner of the region's box.
@@ -333,7 +334,13 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
         for (const QRect& rect : area - UniteRegions(std::move(painted)))
             painter.drawImage(rect.topLeft(), maskImage, rect);
     }
-    if (m_bSmoothLines || bExport) {
+    // The view darkens what it painted by the kept strokes; exports, whose
+    // painter may scale, and a model whose strokes cannot be kept stroke
+    // the outlines.
+    const bool bOutlines = (m_bSmoothLines || bExport) && !m_outlines.empty();
+    if (bOutlines && !bExport && m_outlineLayer.Prepare(m_outlines, visible.size(), nFillBytes)) {
+        m_outlineLayer.Composite(painter, area);
+    } else if (bOutlines) {
         if (bWhole) {
             DrawOutlines(painter, 1.0f, m_bSmoothLines);
         } else {
@@ -389,6 +396,7 @@ void CTemplateModel::FitOutlines(int x, int y, int nWidth, int nHeight)
     const QTransform move = QTransform::fromTranslate(dx, dy);
     for (const auto& pOutline : m_outlines)
         pOutline->GetPath().Transform(move);
+    m_outlineLayer.Invalidate();
 }
 
 bool CTemplateModel::BuildMask()

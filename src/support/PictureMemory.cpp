@@ -8,7 +8,7 @@
 
 namespace {
 
-qint64 PhysicalMemoryBytes()
+qint64 AskPhysicalMemoryBytes()
 {
 #if defined(Q_OS_UNIX) && defined(_SC_PHYS_PAGES)
     const long nPages = sysconf(_SC_PHYS_PAGES);
@@ -18,6 +18,13 @@ qint64 PhysicalMemoryBytes()
 #endif
     // Unknown: assume a modest machine rather than none.
     return qint64(4) << 30;
+}
+
+// Asked once: every picture made asks, and the question is a system call.
+qint64 PhysicalMemoryBytes()
+{
+    static const qint64 nBytes = AskPhysicalMemoryBytes();
+    return nBytes;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "docview/TintoveraTemplateView.h"
 #include "model/TemplateModel.h"
 
+#include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
 #include <QApplication>
@@ -30,13 +31,16 @@ public:
 
 // A grid of cells, each a rectangle with an ellipse inside, rasterized into
 // the mask: the corner of a cell is one region, the ellipse's inside another.
-void BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns, int nRows)
+// Without ellipses, a grid of the same size with other outlines.
+void BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns, int nRows, bool bEllipses = true)
 {
     for (int j = 0; j < nRows; ++j) {
         for (int i = 0; i < nColumns; ++i) {
             auto pRect = std::make_unique<COutline>();
             pRect->GetPath().AddRectangle(QRectF(i * kCellWidth, j * kCellHeight, kCellWidth, kCellHeight));
             model.AppendOutline(std::move(pRect));
+            if (!bEllipses)
+                continue;
             auto pEllipse = std::make_unique<COutline>();
             pEllipse->GetPath().AddEllipse(QRectF(i * kCellWidth + 8, j * kCellHeight + 6, 24, 18));
             model.AppendOutline(std::move(pEllipse));
@@ -56,6 +60,37 @@ QPointF CellMiddle(int i, int j)
 {
     return QPointF(kMargin + i * kCellWidth + kCellWidth / 2.0, kMargin + j * kCellHeight + kCellHeight / 2.0);
 }
+
+// An 8 x 8 texture whose every pixel differs, and differs by seed.
+QImage Texture(int nSeed)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgb(x * 30 + nSeed * 7, y * 30, 90 + nSeed * 40));
+    return image;
+}
+
+// Regions over the first six cells of the top row, each reaching across its
+// cell's outlines, made one area with the texture.
+void AddTexturedArea(CTemplateModel& model, CScriptedPrompter& prompter, const QImage& texture)
+{
+    for (int i = 0; i < 6; ++i) {
+        CRgn rgn;
+        rgn.SetRegion(QRegion(kMargin + i * kCellWidth + 4, kMargin + 2, kCellWidth, kCellHeight + 8));
+        auto pRegion = std::make_unique<CRegion>();
+        pRegion->SetRegion(&rgn);
+        pRegion->SetSelected(true);
+        model.AppendRegion(std::move(pRegion));
+    }
+    prompter.m_areaNames = { QStringLiteral("fills") };
+    model.CreateAreaFromSelection();
+    model.DeselectAllRegions();
+    model.SetAreaImage(model.GetAreaCount() - 1, texture);
+}
+
+// What is done to a template between its first render and a fill change.
+enum Change { smoothLines, correctionMode, penStroke, otherTemplate };
 
 QImage FullRender(CTemplateModel& model)
 {
@@ -167,6 +202,8 @@ private Q_SLOTS:
     void deselectAll();
     void deleteSelectedFromCache();
     void backBufferEqualsFullRender();
+    void fillChangeAfterOutlineChanges_data();
+    void fillChangeAfterOutlineChanges();
     void windowShowsTheModelAfterScrolling_data();
     void windowShowsTheModelAfterScrolling();
     void areasPanelFollowsFocus();
@@ -889,6 +926,85 @@ void TestTemplateView::backBufferEqualsFullRender()
     click(CellCorner(2, 3));
     QVERIFY2(check(), "without smooth lines");
     QCOMPARE(nStep, 10);
+}
+
+void TestTemplateView::fillChangeAfterOutlineChanges_data()
+{
+    QTest::addColumn<QList<int>>("changes");
+    QTest::newRow("none") << QList<int> {};
+    QTest::newRow("smooth lines off") << QList<int> { smoothLines };
+    QTest::newRow("smooth lines off and on again") << QList<int> { smoothLines, smoothLines };
+    QTest::newRow("pen edits in correction mode, then smooth lines")
+        << QList<int> { correctionMode, penStroke, smoothLines };
+    QTest::newRow("another template of the same size") << QList<int> { otherTemplate };
+    QTest::newRow("smooth lines off, another template, on again")
+        << QList<int> { smoothLines, otherTemplate, smoothLines };
+}
+
+void TestTemplateView::fillChangeAfterOutlineChanges()
+{
+    QFETCH(QList<int>, changes);
+    CScriptedPrompter prompter;
+    // The other template: the same size and fills, rectangles only.
+    QByteArray other;
+    {
+        CTemplateModel otherModel;
+        BuildGrid(otherModel, prompter, 8, 6, false);
+        AddTexturedArea(otherModel, prompter, Texture(1));
+        other = StoreBytes(otherModel);
+    }
+    CTestDocument document;
+    CTemplateModel& model = document.m_model;
+    BuildGrid(model, prompter, 8, 6);
+    AddTexturedArea(model, prompter, Texture(1));
+    // Smaller than the template: part of each change is rendered out of view.
+    auto pView = ShowView(document, QSize(200, 150));
+    QVERIFY(pView);
+    pView->UpdateBackBuffer();
+    bool bOther = false;
+    for (const int nChange : changes) {
+        switch (nChange) {
+        case smoothLines:
+            QVERIFY(pView->OnCommand(Cmd::kSmoothLines));
+            break;
+        case correctionMode:
+            QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
+            break;
+        case penStroke:
+            QVERIFY(pView->OnCommand(Cmd::kPen));
+            for (const QPointF& point : { CellMiddle(0, 0), CellCorner(1, 0), CellMiddle(2, 1) })
+                Click(*pView, ToClient(*pView, point));
+            break;
+        case otherTemplate:
+            // As the document loads a file into its model.
+            QCOMPARE(LoadBytes(model, other), 0);
+            pView->RefreshAfterLoad();
+            bOther = true;
+            break;
+        }
+        QCoreApplication::processEvents();
+        pView->UpdateBackBuffer();
+    }
+    model.SetAreaImage(0, Texture(2));
+    pView->InvalidateAreaFill(0);
+    QCoreApplication::processEvents();
+    pView->UpdateBackBuffer();
+
+    // The same template made at once and rendered for the first time.
+    CTemplateModel fresh;
+    if (bOther) {
+        QCOMPARE(LoadBytes(fresh, other), 0);
+    } else {
+        BuildGrid(fresh, prompter, 8, 6);
+        AddTexturedArea(fresh, prompter, Texture(1));
+    }
+    fresh.GetMask() = model.GetMask();
+    fresh.SetSmoothLines(model.IsSmoothLines());
+    fresh.SetCorrectionMode(model.IsCorrectionMode());
+    fresh.SetAreaImage(0, Texture(2));
+    const QImage expected = FullRender(fresh);
+    QCOMPARE(pView->GetBackBuffer(), expected);
+    QCOMPARE(FullRender(model), expected);
 }
 
 void TestTemplateView::windowShowsTheModelAfterScrolling_data()

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void outlinesAndMask();
     void renderOfAPartTouchesOnlyThatPart_data();
     void renderOfAPartTouchesOnlyThatPart();
+    void strokesFollowTheOutlines_data();
+    void strokesFollowTheOutlines();
     void buildMaskFitsAndRasterizes_data();
     void buildMaskFitsAndRasterizes();
     void cancelledSizeResetsTheModel();
@@ -349,6 +351,109 @@ void TestRender::renderOfAPartTouchesOnlyThatPart()
     }
     // The changed fill was made for the regions away from the part too.
     QCOMPARE(RenderModel(model, bExport), expected);
+}
+
+namespace {
+
+// What changes the outlines of a rendered model.
+enum OutlineChange { appended, transformed, fitted, loaded, emptied };
+
+void ChangeOutlines(CTemplateModel& model, int nChange)
+{
+    switch (nChange) {
+    case appended: {
+        auto pOutline = std::make_unique<COutline>();
+        pOutline->GetPath().AddLine(QPointF(1, 19), QPointF(37, 1));
+        model.AppendOutline(std::move(pOutline));
+        break;
+    }
+    case transformed:
+        model.TransformOutlines(QTransform::fromTranslate(0, -9));
+        break;
+    case fitted:
+        model.FitOutlines(2, 3, 30, 4);
+        break;
+    case loaded: {
+        // The fixture of another file: its outline runs across the fills.
+        CTemplateModel other;
+        LoadFixture(other);
+        other.TransformOutlines(QTransform::fromTranslate(0, -10));
+        QCOMPARE(LoadBytes(model, StoreBytes(other)), 0);
+        break;
+    }
+    case emptied:
+        model.Reset();
+        break;
+    }
+}
+
+// The picture of the format, green where Render paints nothing.
+QImage RenderInto(CTemplateModel& model, QImage::Format format)
+{
+    QImage picture(kWidth, kHeight, format);
+    picture.fill(Qt::green);
+    QPainter painter(&picture);
+    model.Render(painter, false);
+    return picture;
+}
+
+} // namespace
+
+void TestRender::strokesFollowTheOutlines_data()
+{
+    QTest::addColumn<int>("nChange");
+    QTest::addColumn<int>("nFormat");
+    const std::pair<const char*, int> changes[] = {
+        { "appended", appended }, { "transformed", transformed }, { "fitted", fitted },
+        { "loaded", loaded },     { "emptied", emptied },
+    };
+    const std::pair<const char*, QImage::Format> formats[] = {
+        { "16-bit", QImage::Format_RGB16 },
+        { "32-bit", QImage::Format_RGB32 },
+        { "32-bit with alpha", QImage::Format_ARGB32 },
+    };
+    for (const auto& [pszChange, nChange] : changes)
+        for (const auto& [pszFormat, format] : formats)
+            QTest::addRow("%s, %s", pszChange, pszFormat) << nChange << static_cast<int>(format);
+}
+
+void TestRender::strokesFollowTheOutlines()
+{
+    QFETCH(int, nChange);
+    QFETCH(int, nFormat);
+    const auto format = static_cast<QImage::Format>(nFormat);
+    const auto prepare = [](CTemplateModel& model) {
+        LoadFixture(model);
+        model.SetSmoothLines(true);
+        model.SetAreaImage(0, Texture());
+    };
+    // Rendered before and after the change...
+    CTemplateModel model;
+    prepare(model);
+    const QImage before = RenderInto(model, format);
+    ChangeOutlines(model, nChange);
+    const QImage after = RenderInto(model, format);
+    // ...and made in its final state without a render before.
+    CTemplateModel fresh;
+    prepare(fresh);
+    ChangeOutlines(fresh, nChange);
+    QImage expected = RenderInto(fresh, format);
+    QVERIFY(expected != before);
+    QCOMPARE(after, expected);
+
+    // A fill change rendered in its part gives the whole render's pixels.
+    if (model.GetAreaCount() == 0)
+        return;
+    const QImage texture = Shaded(4, 4, 3);
+    model.SetAreaImage(0, texture);
+    fresh.SetAreaImage(0, texture);
+    QImage picture = after;
+    {
+        QPainter painter(&picture);
+        model.Render(painter, false, QRegion(2, 2, 16, 8));
+    }
+    expected = RenderInto(fresh, format);
+    QCOMPARE(picture, expected);
 }
 
 void TestRender::buildMaskFitsAndRasterizes_data()

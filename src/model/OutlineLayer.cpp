@@ -1,0 +1,196 @@
+#include "model/OutlineLayer.h"
+
+#include "model/Outline.h"
+#include "support/PictureMemory.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <algorithm>
+
+namespace {
+
+// x / 255 rounded to nearest, exact for every x up to 255 * 255.
+inline uint Div255(uint x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// The picture the painter draws into, when its pixels can be darkened in
+// place and give what the painter would draw there.
+QImage* DirectTarget(QPainter& painter)
+{
+    QPaintEngine* pEngine = painter.paintEngine();
+    QPaintDevice* pDevice = painter.device();
+    if (pEngine == nullptr || pEngine->type() != QPaintEngine::Raster || pDevice == nullptr
+        || pDevice->devType() != QInternal::Image)
+        return nullptr;
+    if (painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0 || !painter.deviceTransform().isIdentity())
+        return nullptr;
+    auto* pImage = static_cast<QImage*>(pDevice);
+    // A picture shared with a copy would be copied by bits(), away from the painter.
+    if (!pImage->isDetached() || pImage->devicePixelRatio() != 1.0)
+        return nullptr;
+    switch (pImage->format()) {
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return pImage;
+    default:
+        return nullptr;
+    }
+}
+
+// Black over the pixels at the coverage; a clear pixel keeps its value.
+void DarkenRgb16(quint16* pPixels, const uchar* pCover, int nCount)
+{
+    for (int i = 0; i < nCount; ++i) {
+        const uint nKeep = 255u - pCover[i];
+        const uint nPixel = pPixels[i];
+        const uint r = Div255((nPixel >> 11) * nKeep);
+        const uint g = Div255(((nPixel >> 5) & 0x3f) * nKeep);
+        const uint b = Div255((nPixel & 0x1f) * nKeep);
+        pPixels[i] = static_cast<quint16>((r << 11) | (g << 5) | b);
+    }
+}
+
+// Premultiplied (or opaque) 32-bit pixels.
+void DarkenRgb32(QRgb* pPixels, const uchar* pCover, int nCount)
+{
+    for (int i = 0; i < nCount; ++i) {
+        const uint nAlpha = pCover[i];
+        const uint nKeep = 255u - nAlpha;
+        const QRgb pixel = pPixels[i];
+        pPixels[i] = (Div255(qAlpha(pixel) * nKeep) + nAlpha) << 24 | Div255(qRed(pixel) * nKeep) << 16
+            | Div255(qGreen(pixel) * nKeep) << 8 | Div255(qBlue(pixel) * nKeep);
+    }
+}
+
+} // namespace
+
+void COutlineLayer::Invalidate()
+{
+    m_bReady = false;
+    m_rowStarts = {};
+    m_runs = {};
+    m_alpha = {};
+}
+
+bool COutlineLayer::Prepare(const std::vector<std::unique_ptr<COutline>>& outlines, const QSize& size,
+                            qint64 nHeldBytes)
+{
+    if (m_bReady && m_size == size)
+        return true;
+    Invalidate();
+    // The strokes are drawn into a whole picture once, and its covered runs kept.
+    const qint64 nBytes = PictureBytes(size.width(), size.height(), 8);
+    if (size.isEmpty() || nBytes < 0 || nHeldBytes < 0 || !CanAllocatePictureBytes(nHeldBytes + nBytes))
+        return false;
+    QImage coverage = CreatePicture(size.width(), size.height(), QImage::Format_Alpha8);
+    if (coverage.isNull())
+        return false;
+    coverage.fill(0);
+    {
+        // The pen the view's smooth lines have always had.
+        QPainter painter(&coverage);
+        painter.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (const auto& pOutline : outlines)
+            painter.drawPath(pOutline->GetPath().ToPainterPath());
+    }
+    m_rowStarts.reserve(static_cast<size_t>(size.height()) + 1);
+    for (int y = 0; y < size.height(); ++y) {
+        m_rowStarts.push_back(static_cast<qint64>(m_runs.size()));
+        const uchar* pRow = coverage.constScanLine(y);
+        int x = 0;
+        while (x < size.width()) {
+            if (pRow[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int nStart = x;
+            while (x < size.width() && pRow[x] != 0)
+                ++x;
+            m_runs.push_back({ nStart, x - nStart, static_cast<qint64>(m_alpha.size()) });
+            m_alpha.insert(m_alpha.end(), pRow + nStart, pRow + x);
+        }
+    }
+    m_rowStarts.push_back(static_cast<qint64>(m_runs.size()));
+    m_runs.shrink_to_fit();
+    m_alpha.shrink_to_fit();
+    m_size = size;
+    m_bReady = true;
+    return true;
+}
+
+qint64 COutlineLayer::GetBytes() const
+{
+    return static_cast<qint64>(m_rowStarts.capacity() * sizeof(qint64) + m_runs.capacity() * sizeof(Run)
+                               + m_alpha.capacity());
+}
+
+void COutlineLayer::Composite(QPainter& painter, const QRegion& area) const
+{
+    const QRegion part = area & QRect(QPoint(0, 0), m_size);
+    if (!m_bReady || part.isEmpty())
+        return;
+    QImage* pTarget = DirectTarget(painter);
+    if (pTarget == nullptr || !pTarget->rect().contains(part.boundingRect())) {
+        for (const QRect& rect : part)
+            painter.drawImage(rect.topLeft(), CoverageOf(rect));
+        return;
+    }
+    const bool b16 = pTarget->depth() == 16;
+    uchar* pBits = pTarget->bits();
+    const qsizetype nStride = pTarget->bytesPerLine();
+    // The rectangles of a region come in bands of equal rows, left to right:
+    // each row of a band walks its runs and the band's rectangles together.
+    const QRect* pRect = part.begin();
+    while (pRect != part.end()) {
+        const QRect* pBandEnd = pRect;
+        while (pBandEnd != part.end() && pBandEnd->top() == pRect->top())
+            ++pBandEnd;
+        for (int y = pRect->top(); y <= pRect->bottom(); ++y) {
+            auto it = m_runs.cbegin() + m_rowStarts[static_cast<size_t>(y)];
+            const auto last = m_runs.cbegin() + m_rowStarts[static_cast<size_t>(y) + 1];
+            uchar* pRow = pBits + y * nStride;
+            for (const QRect* pPart = pRect; pPart != pBandEnd && it != last; ++pPart) {
+                while (it != last && it->x + it->nLength <= pPart->left())
+                    ++it;
+                // A run may reach into the next rectangle: it is met again there.
+                for (auto run = it; run != last && run->x <= pPart->right(); ++run) {
+                    const int nFrom = std::max(run->x, pPart->left());
+                    const int nTo = std::min(run->x + run->nLength - 1, pPart->right());
+                    const uchar* pCover = m_alpha.data() + run->nAlpha + (nFrom - run->x);
+                    if (b16)
+                        DarkenRgb16(reinterpret_cast<quint16*>(pRow) + nFrom, pCover, nTo - nFrom + 1);
+                    else
+                        DarkenRgb32(reinterpret_cast<QRgb*>(pRow) + nFrom, pCover, nTo - nFrom + 1);
+                }
+            }
+        }
+        pRect = pBandEnd;
+    }
+}
+
+QImage COutlineLayer::CoverageOf(const QRect& rect) const
+{
+    QImage coverage(rect.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        uchar* pRow = coverage.scanLine(y - rect.top());
+        for (qint64 i = m_rowStarts[static_cast<size_t>(y)]; i < m_rowStarts[static_cast<size_t>(y) + 1]; ++i) {
+            const Run& run = m_runs[static_cast<size_t>(i)];
+            const int nFrom = std::max(run.x, rect.left());
+            const int nTo = std::min(run.x + run.nLength - 1, rect.right());
+            if (nFrom <= nTo)
+                std::copy_n(m_alpha.data() + run.nAlpha + (nFrom - run.x), nTo - nFrom + 1, pRow + nFrom - rect.left());
+        }
+    }
+    return coverage;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class COutline;
+class QPainter;
+class QRegion;
+
+// The smooth strokes of a model's outlines kept as coverage (8-bit alpha)
+// between renders: a render darkens what it painted by this coverage
+// instead of stroking the outlines again, so a render of a part costs the
+// same per pixel as a render of the whole and gives the same pixels. The
+// coverage is made again only after the outlines or the size change.
+// Strokes cover a small part of a picture: only the runs of covered pixels
+// of each row are kept, which a render of a part finds by position.
+class COutlineLayer {
+public:
+    // The outlines changed: the kept coverage no longer shows them.
+    void Invalidate();
+    // Makes the coverage if it is missing or of another size. False when its
+    // picture cannot be allocated beside the bytes other pictures hold.
+    bool Prepare(const std::vector<std::unique_ptr<COutline>>& outlines, const QSize& size, qint64 nHeldBytes);
+    bool IsReady() const { return m_bReady; }
+    // Darkens the area (model pixels) of what the painter painted by
+    // the coverage, as black strokes drawn over it would. Plain pictures of
+    // 16 or 32 bits under an untransformed painter are darkened in place;
+    // anything else gets the coverage drawn through the painter.
+    void Composite(QPainter& painter, const QRegion& area) const;
+    // The bytes the kept coverage holds.
+    qint64 GetBytes() const;
+
+private:
+    // Covered pixels x .. x + nLength - 1 of a row, their coverage at nAlpha in m_alpha.
+    struct Run {
+        int x;
+        int nLength;
+        qint64 nAlpha;
+    };
+
+    QImage CoverageOf(const QRect& rect) const;
+
+    QSize m_size;
+    bool m_bReady = false;
+    // The runs of row y are m_runs[m_rowStarts[y]] up to m_runs[m_rowStarts[y + 1]], left to right.
+    std::vector<qint64> m_rowStarts;
+    std::vector<Run> m_runs;
+    std::vector<uchar> m_alpha;
+};
