@@ -347,6 +347,8 @@ void CTemplateModel::SwapContent(CTemplateModel& other)
     std::swap(m_nHeight, other.m_nHeight);
     std::swap(m_mask, other.m_mask);
     std::swap(m_strName, other.m_strName);
+    m_outlineLayer.Invalidate();
+    other.m_outlineLayer.Invalidate();
     // Each kept shape goes on as the kind of the model that now holds it.
     SetDocumentKind(m_nDocumentKind);
     other.SetDocumentKind(other.m_nDocumentKind);

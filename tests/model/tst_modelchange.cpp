@@ -5,6 +5,7 @@
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +97,7 @@ private slots:
     void strokeOverALargeMaskCostsKilobytes();
     void pixelsOfAnotherMaskAreNoChange();
     void contentReplacementKeepsWhatItReplaced();
+    void undoneReplacementShowsItsOwnOutlines();
 };
 
 void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes_data()
@@ -250,6 +252,35 @@ void TestModelChange::contentReplacementKeepsWhatItReplaced()
     change.Redo(model);
     QCOMPARE(model.GetWidth(), 0);
     QCOMPARE(model.GetAreaCount(), 0);
+}
+
+// The view keeps the strokes of the outlines between renders: the content
+// swapped back by an undo must not show the strokes of what replaced it.
+void TestModelChange::undoneReplacementShowsItsOwnOutlines()
+{
+    const auto render = [](CTemplateModel& model) {
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QPainter painter(&picture);
+        model.Render(painter, false);
+        return picture;
+    };
+    CTemplateModel model;
+    model.SetDocumentKind(CTemplateModel::kindMosavelle);
+    BuildCellTemplate(model, QSize(200, 100), 2, 1);
+    const QImage before = render(model);
+    CModelChange change;
+    change.Begin(model);
+    change.KeepContent(model);
+    model.Clear();
+    BuildCellTemplate(model, QSize(200, 100), 3, 1);
+    change.End(model);
+    const QImage replaced = render(model);
+    QVERIFY(replaced != before);
+    change.Undo(model);
+    QCOMPARE(render(model), before);
+    change.Redo(model);
+    QCOMPARE(render(model), replaced);
 }
 
 QTEST_GUILESS_MAIN(TestModelChange)
