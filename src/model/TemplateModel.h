@@ -138,9 +138,10 @@ public:
     // cached fills of regions whose area image changed and clears the flags.
     void Render(QPainter& painter, bool bExport);
     // The same picture as Render, drawn only within the model pixels of
-    // rArea; nothing outside them is touched. Regions and outlines away from
-    // those pixels cost a box test each, and no clip is set but for the
-    // outlines that pass them.
+    // area; nothing outside them is touched. Regions away from those pixels
+    // cost a box test each. The view's outlines come from the kept stroke
+    // layer, which darkens just those pixels; an export strokes the outlines
+    // that pass them, each clipped to the part.
     void Render(QPainter& painter, bool bExport, const QRegion& area);
     void DrawOutlines(QPainter& painter, float fPenWidth, bool bAntiAlias) const;
     // The fill image of the first area with an image that lists the name;
