@@ -67,28 +67,6 @@ void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
     }
 }
 
-// Joins sorted spans that overlap or touch into maximal ones, in place.
-void JoinSpans(std::vector<Run>& spans)
-{
-    std::sort(spans.begin(), spans.end(), [](const Run& a, const Run& b) { return a.nFirstX < b.nFirstX; });
-    size_t nOut = 0;
-    for (const Run& span : spans) {
-        if (nOut > 0 && span.nFirstX <= spans[nOut - 1].nLastX + 1)
-            spans[nOut - 1].nLastX = std::max(spans[nOut - 1].nLastX, span.nLastX);
-        else
-            spans[nOut++] = span;
-    }
-    spans.resize(nOut);
-}
-
-bool Holds(const QList<Run>& runs, int x, int y)
-{
-    const auto it = std::lower_bound(runs.begin(), runs.end(), std::pair(y, x), [](const Run& run, const std::pair<int, int>& p) {
-        return run.nY < p.first || (run.nY == p.first && run.nLastX < p.second);
-    });
-    return it != runs.end() && it->nY == y && it->nFirstX <= x;
-}
-
 } // namespace
 
 QList<Run> CGapClosingFill::FillRows(const CMonoBitmap& mask, int x, int y, int nGap)
@@ -176,37 +154,39 @@ const CMonoBitmap& CGapClosingFill::Closed(const CMonoBitmap& mask, int nRadius)
 QList<Run> CGapClosingFill::ClosedCells(const CMonoBitmap& closed, const QList<QPoint>& starts, int nRadius)
 {
     const QImage& image = closed.GetImage();
-    QList<Run> cells;
-    bool bSorted = true;
-    for (const QPoint& start : starts) {
-        const int nTop = std::max(0, start.y() - nRadius);
-        const int nBottom = std::min(image.height() - 1, start.y() + nRadius);
-        const int nLeft = std::max(0, start.x() - nRadius);
-        const int nRight = std::min(image.width() - 1, start.x() + nRadius);
-        for (int y = nTop; y <= nBottom; ++y) {
-            for (int x = nLeft; x <= nRight; ++x) {
-                if (!IsWhitePixel(image, x, y))
-                    continue;
-                if (!bSorted) {
-                    std::sort(cells.begin(), cells.end(), [](const Run& a, const Run& b) {
-                        return a.nY < b.nY || (a.nY == b.nY && a.nFirstX < b.nFirstX);
-                    });
-                    bSorted = true;
-                }
-                if (Holds(cells, x, y))
-                    continue;
-                const QList<Run> cell = m_fill.FillRows(closed, x, y);
-                if (cell.isEmpty())
-                    continue;
-                bSorted = cells.isEmpty();
-                cells.append(cell);
-            }
-        }
-    }
-    if (!bSorted) {
-        std::sort(cells.begin(), cells.end(), [](const Run& a, const Run& b) {
-            return a.nY < b.nY || (a.nY == b.nY && a.nFirstX < b.nFirstX);
+    QRect window;
+    for (const QPoint& start : starts)
+        window |= QRect(start - QPoint(nRadius, nRadius), start + QPoint(nRadius, nRadius));
+    window &= image.rect();
+    const auto nearStart = [&starts, nRadius](int x, int y) {
+        return std::any_of(starts.begin(), starts.end(), [=](const QPoint& s) {
+            return std::abs(x - s.x()) <= nRadius && std::abs(y - s.y()) <= nRadius;
         });
+    };
+    const auto byRow = [](const Run& a, const Run& b) { return a.nY < b.nY || (a.nY == b.nY && a.nFirstX < b.nFirstX); };
+    QList<Run> cells;
+    for (int y = window.top(); y <= window.bottom(); ++y) {
+        const uchar* pRow = image.constScanLine(y);
+        for (int x = window.left(); x <= window.right(); ++x) {
+            if ((pRow[x >> 3] >> (7 - (x & 7)) & 1) == 0 || !nearStart(x, y))
+                continue;
+            // Past the cells' pixels of the row at once.
+            const auto it = std::lower_bound(cells.cbegin(), cells.cend(), Run { y, x, x }, [](const Run& run, const Run& p) {
+                return run.nY < p.nY || (run.nY == p.nY && run.nLastX < p.nFirstX);
+            });
+            if (it != cells.cend() && it->nY == y && it->nFirstX <= x) {
+                x = it->nLastX;
+                continue;
+            }
+            const QList<Run> cell = m_fill.FillRows(closed, x, y);
+            if (cell.isEmpty())
+                continue;
+            const bool bSorted = cells.isEmpty();
+            cells.append(cell);
+            if (!bSorted)
+                std::sort(cells.begin(), cells.end(), byRow);
+            --x; // the pixel again, now in a cell
+        }
     }
     return cells;
 }
@@ -215,36 +195,89 @@ QList<Run> CGapClosingFill::GrowBack(const QList<Run>& cells, int nRadius)
 {
     const int nFirstY = cells.constFirst().nY;
     const int nLastY = cells.constLast().nY;
-    // Each row of the cells, and bands of rows alike: the grown row is the
-    // same as the one before while the rows that enter and leave its window
-    // are like their neighbours inside it.
-    std::vector<qsizetype> rowStarts(static_cast<size_t>(nLastY - nFirstY + 2), cells.size());
-    for (qsizetype i = cells.size() - 1; i >= 0; --i)
-        rowStarts[static_cast<size_t>(cells.at(i).nY - nFirstY)] = i;
-    for (size_t nRow = rowStarts.size() - 1; nRow-- > 0;)
-        rowStarts[nRow] = std::min(rowStarts[nRow], rowStarts[nRow + 1]);
-    const auto rowBegin = [&](int y) { return cells.constData() + rowStarts[static_cast<size_t>(y - nFirstY)]; };
-    const auto rowEnd = [&](int y) { return cells.constData() + rowStarts[static_cast<size_t>(y - nFirstY + 1)]; };
-    std::vector<int> bands(static_cast<size_t>(nLastY - nFirstY + 1), 0);
-    for (int y = nFirstY + 1; y <= nLastY; ++y) {
-        const bool bLike = rowEnd(y) - rowBegin(y) == rowEnd(y - 1) - rowBegin(y - 1)
-            && std::equal(rowBegin(y), rowEnd(y), rowBegin(y - 1),
-                          [](const Run& a, const Run& b) { return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX; });
-        bands[static_cast<size_t>(y - nFirstY)] = bands[static_cast<size_t>(y - nFirstY - 1)] + (bLike ? 0 : 1);
+    // Bands of rows alike, each with its spans grown by nRadius to both
+    // sides. Level k holds for each band b the spans of bands b to
+    // b + 2^k - 1 joined, so any stretch of bands is the join of two entries
+    // of one level.
+    std::vector<int> rowBands(static_cast<size_t>(nLastY - nFirstY + 1));
+    std::vector<std::vector<Run>> levels(1);
+    std::vector<std::vector<qsizetype>> starts(1);
+    int nBands = 0;
+    const Run* pAbove = nullptr; // the runs of the row above
+    const Run* pAboveEnd = nullptr;
+    const Run* p = cells.constData();
+    const Run* pCellsEnd = p + cells.size();
+    for (int y = nFirstY; y <= nLastY; ++y) {
+        const Run* pRow = p;
+        while (p != pCellsEnd && p->nY == y)
+            ++p;
+        const bool bLike = nBands > 0 && p - pRow == pAboveEnd - pAbove
+            && std::equal(pRow, p, pAbove, [](const Run& a, const Run& b) { return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX; });
+        if (!bLike) {
+            std::vector<Run>& spans = levels[0];
+            const size_t nBandStart = spans.size();
+            starts[0].push_back(static_cast<qsizetype>(nBandStart));
+            for (const Run* pRun = pRow; pRun != p; ++pRun) {
+                if (spans.size() > nBandStart && pRun->nFirstX - nRadius <= spans.back().nLastX + 1)
+                    spans.back().nLastX = pRun->nLastX + nRadius;
+                else
+                    spans.push_back(Run { 0, pRun->nFirstX - nRadius, pRun->nLastX + nRadius });
+            }
+            ++nBands;
+        }
+        pAbove = pRow;
+        pAboveEnd = p;
+        rowBands[static_cast<size_t>(y - nFirstY)] = nBands - 1;
     }
-    // Rows off the cells' rows count as a band before the first and one after the last.
-    const auto bandOf = [&](int y) { return y < nFirstY ? -1 : y > nLastY ? bands.back() + 1 : bands[static_cast<size_t>(y - nFirstY)]; };
+    starts[0].push_back(static_cast<qsizetype>(levels[0].size()));
+    const auto spansOf = [&](size_t nLevel, int nBand) {
+        const std::vector<Run>& level = levels[nLevel];
+        const std::vector<qsizetype>& levelStarts = starts[nLevel];
+        return std::pair(level.data() + levelStarts[static_cast<size_t>(nBand)], level.data() + levelStarts[static_cast<size_t>(nBand) + 1]);
+    };
+    // Joins two lists of spans, each sorted and apart, into out.
+    const auto join = [](std::pair<const Run*, const Run*> a, std::pair<const Run*, const Run*> b, std::vector<Run>& out) {
+        while (a.first != a.second || b.first != b.second) {
+            const bool bFromA = b.first == b.second || (a.first != a.second && a.first->nFirstX <= b.first->nFirstX);
+            const Run& span = bFromA ? *a.first++ : *b.first++;
+            if (!out.empty() && span.nFirstX <= out.back().nLastX + 1)
+                out.back().nLastX = std::max(out.back().nLastX, span.nLastX);
+            else
+                out.push_back(span);
+        }
+    };
+    const int nWindow = 2 * nRadius + 1;
+    for (int nLength = 2; nLength <= std::min(nWindow, nBands); nLength *= 2) {
+        const size_t nBelow = levels.size() - 1;
+        std::vector<Run> level;
+        std::vector<qsizetype> levelStarts;
+        std::vector<Run> joined;
+        for (int b = 0; b + nLength <= nBands; ++b) {
+            levelStarts.push_back(static_cast<qsizetype>(level.size()));
+            joined.clear();
+            join(spansOf(nBelow, b), spansOf(nBelow, b + nLength / 2), joined);
+            level.insert(level.end(), joined.begin(), joined.end());
+        }
+        levelStarts.push_back(static_cast<qsizetype>(level.size()));
+        levels.push_back(std::move(level));
+        starts.push_back(std::move(levelStarts));
+    }
 
     QList<Run> grown;
     std::vector<Run> spans;
+    int nLowBand = -1;
+    int nHighBand = -1;
     for (int y = nFirstY - nRadius; y <= nLastY + nRadius; ++y) {
-        if (y == nFirstY - nRadius || bandOf(y - nRadius) != bandOf(y - 1 - nRadius) || bandOf(y + nRadius) != bandOf(y - 1 + nRadius)) {
+        const int nLow = rowBands[static_cast<size_t>(std::max(nFirstY, y - nRadius) - nFirstY)];
+        const int nHigh = rowBands[static_cast<size_t>(std::min(nLastY, y + nRadius) - nFirstY)];
+        if (nLow != nLowBand || nHigh != nHighBand) {
+            nLowBand = nLow;
+            nHighBand = nHigh;
+            size_t nLevel = 0;
+            while ((2 << nLevel) <= nHigh - nLow + 1)
+                ++nLevel;
             spans.clear();
-            for (int nY = std::max(nFirstY, y - nRadius); nY <= std::min(nLastY, y + nRadius); ++nY) {
-                for (const Run* p = rowBegin(nY); p != rowEnd(nY); ++p)
-                    spans.push_back(Run { 0, p->nFirstX - nRadius, p->nLastX + nRadius });
-            }
-            JoinSpans(spans);
+            join(spansOf(nLevel, nLow), spansOf(nLevel, nHigh - (1 << nLevel) + 1), spans);
         }
         for (const Run& span : spans)
             grown.append(Run { y, span.nFirstX, span.nLastX });
