@@ -38,4 +38,5 @@ inline constexpr int kTile = 57651;
 inline constexpr int kHelp = 32817;
 inline constexpr int kAbout = 57664;
 inline constexpr int kImportDrawing = 32850;
+inline constexpr int kCloseGaps = 32870;
 } // namespace Cmd
