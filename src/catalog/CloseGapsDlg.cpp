@@ -17,9 +17,8 @@ CCloseGapsDlg::CCloseGapsDlg(int nGap, QWidget* pParent)
     setWindowTitle(tr("Close gaps"));
     m_pGapSpin->setRange(0, CGapClosingFill::kMaxGap);
     m_pGapSpin->setValue(nGap);
-    m_pGapSpin->setSpecialValueText(tr("None"));
 
-    auto* pGroup = new QGroupBox(tr("A click on a cell fills it as if its lines had no gaps up to"), this);
+    auto* pGroup = new QGroupBox(tr("Fill a clicked cell as if its lines had no gaps as wide as"), this);
     auto* pGrid = new QGridLayout(pGroup);
     pGrid->addWidget(new QLabel(tr("Gap:"), pGroup), 0, 0);
     pGrid->addWidget(m_pGapSpin, 0, 1);
