@@ -3,6 +3,7 @@
 #include "cli/CliModelFile.h"
 #include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
+#include "model/GapClosingFill.h"
 #include "model/TemplateModel.h"
 #include "platform/JpegEncoder.h"
 
@@ -26,7 +27,7 @@ int ArgumentCount(const QString& strAction)
         { QStringLiteral("--select-area"), 1 },   { QStringLiteral("--new-area"), 1 },
         { QStringLiteral("--add-to-area"), 1 },   { QStringLiteral("--remove-from-areas"), 1 },
         { QStringLiteral("--delete-selected"), 0 }, { QStringLiteral("--fill"), 2 },
-        { QStringLiteral("--smooth"), 1 },
+        { QStringLiteral("--smooth"), 1 },        { QStringLiteral("--gap"), 1 },
     };
     return counts.value(strAction, -1);
 }
@@ -49,6 +50,9 @@ bool CheckSyntax(const Action& action, QString& strError)
                || action.strName == QLatin1String("--remove-from-areas") || action.strName == QLatin1String("--fill")) {
         if (!ToInt(action.values.at(0), n))
             strError = QStringLiteral("%1 takes an area number").arg(action.strName);
+    } else if (action.strName == QLatin1String("--gap")) {
+        if (!ToInt(action.values.at(0), n) || n < 0 || n > CGapClosingFill::kMaxGap)
+            strError = QStringLiteral("--gap takes a size from 0 to %1").arg(CGapClosingFill::kMaxGap);
     } else if (action.strName == QLatin1String("--smooth")) {
         if (action.values.at(0) != QLatin1String("on") && action.values.at(0) != QLatin1String("off"))
             strError = QStringLiteral("--smooth takes on or off");
@@ -57,7 +61,8 @@ bool CheckSyntax(const Action& action, QString& strError)
 }
 
 // Applies one action; false after telling the user why it cannot be done.
-bool Apply(const Action& action, CTemplateModel& model, CCliPrompter& prompter, const QString& strFile)
+// nGap is the gap size of the clicks, which --gap sets.
+bool Apply(const Action& action, CTemplateModel& model, CCliPrompter& prompter, const QString& strFile, int& nGap)
 {
     const auto areaIndex = [&](int& nArea) {
         nArea = action.values.at(0).toInt();
@@ -71,7 +76,9 @@ bool Apply(const Action& action, CTemplateModel& model, CCliPrompter& prompter, 
     int nArea = 0;
     const QString& strName = action.strName;
     if (strName == QLatin1String("--click")) {
-        model.ToggleRegionAt(action.values.at(0).toFloat(), action.values.at(1).toFloat());
+        model.ToggleRegionAt(action.values.at(0).toFloat(), action.values.at(1).toFloat(), nGap);
+    } else if (strName == QLatin1String("--gap")) {
+        nGap = action.values.at(0).toInt();
     } else if (strName == QLatin1String("--deselect")) {
         model.DeselectAllRegions();
     } else if (strName == QLatin1String("--select-area")) {
@@ -161,8 +168,9 @@ int RunEditCommand(const QStringList& args)
     CTemplateModel model;
     if (!LoadModelFile(strFile, model))
         return 1;
+    int nGap = 0;
     for (const Action& action : std::as_const(actions)) {
-        if (!Apply(action, model, prompter, strFile))
+        if (!Apply(action, model, prompter, strFile, nGap))
             return 1;
     }
     // A message while saving (a fill that could not be stored) means the file lacks something.

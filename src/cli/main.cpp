@@ -30,6 +30,9 @@ Commands:
                                 deselect the region there, or make a new
                                 selected region of the cell of the outline
                                 mask under the point
+        --gap N                 let the clicks after it close gaps in the
+                                mask's lines up to N pixels wide (0 to 16;
+                                0, the start, closes none)
         --deselect              deselect every region
         --select-area N         select the regions of area N (only those)
         --new-area NAME         make an area named NAME of the selected

@@ -40,4 +40,5 @@ inline constexpr int kAbout = 57664;
 inline constexpr int kImportDrawing = 32850;
 inline constexpr int kUndo = 57643;
 inline constexpr int kRedo = 57644;
+inline constexpr int kCloseGaps = 32870;
 } // namespace Cmd

@@ -1,5 +1,6 @@
 #include "docview/TintoveraTemplateView.h"
 
+#include "app/GapSetting.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"
@@ -113,7 +114,7 @@ void CTintoveraTemplateView::OnLButtonDown(const QPointF& point)
         return;
     }
     RecordEdit(tr("Region click"), true, [pModel, point](CModelChange&) {
-        pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()));
+        pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()), g_nGapSize);
     });
     GetDocument()->SetModifiedFlag();
     RequestCommandUpdate();

@@ -127,7 +127,49 @@ bool CMaskFloodFill::FillRegion(const CMonoBitmap& mask, int x, int y, CRgn& rgn
         nMaxRects += nRuns;
         bAboveHasRuns = nRuns > 0;
     }
+    return MakeBands(nFirstY, nLastY, nMaxRects, [this](int nY) { RowRuns(nY); }, rgn);
+}
 
+bool CMaskFloodFill::RegionFromRuns(const QList<Run>& runs, CRgn& rgn)
+{
+    if (runs.isEmpty())
+        return false;
+    const int nFirstY = runs.constFirst().nY;
+    const int nLastY = runs.constLast().nY;
+    // Where each row's runs start in the list; a row without runs starts where the next one does.
+    m_rowStarts.assign(static_cast<size_t>(nLastY - nFirstY + 2), runs.size());
+    for (qsizetype i = runs.size() - 1; i >= 0; --i)
+        m_rowStarts[static_cast<size_t>(runs.at(i).nY - nFirstY)] = i;
+    for (size_t nRow = m_rowStarts.size() - 1; nRow-- > 0;)
+        m_rowStarts[nRow] = std::min(m_rowStarts[nRow], m_rowStarts[nRow + 1]);
+    const auto rowOf = [&](int nY) {
+        const size_t nRow = static_cast<size_t>(nY - nFirstY);
+        return std::pair(runs.constData() + m_rowStarts[nRow], runs.constData() + m_rowStarts[nRow + 1]);
+    };
+    m_likeAbove.assign(static_cast<size_t>(nLastY - nFirstY + 1), false);
+    qsizetype nMaxRects = 0;
+    for (int nY = nFirstY; nY <= nLastY; ++nY) {
+        const auto [pRow, pEnd] = rowOf(nY);
+        if (nY > nFirstY) {
+            const auto [pAbove, pAboveEnd] = rowOf(nY - 1);
+            const bool bLike = pRow != pEnd && pEnd - pRow == pAboveEnd - pAbove
+                && std::equal(pRow, pEnd, pAbove, [](const Run& a, const Run& b) { return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX; });
+            if (bLike) {
+                m_likeAbove[static_cast<size_t>(nY - nFirstY)] = true;
+                continue;
+            }
+        }
+        nMaxRects += pEnd - pRow;
+    }
+    return MakeBands(nFirstY, nLastY, nMaxRects, [&](int nY) {
+        const auto [pRow, pEnd] = rowOf(nY);
+        m_rowRuns.assign(pRow, pEnd);
+    }, rgn);
+}
+
+template <typename TRowRuns>
+bool CMaskFloodFill::MakeBands(int nFirstY, int nLastY, qsizetype nMaxRects, TRowRuns rowRuns, CRgn& rgn)
+{
     // Bands as GDI keeps them: the rectangles of a row joined where they touch
     // or overlap, a row with the spans of the band above it joined to that
     // band. The open band's rectangles get their bottom when it closes.
@@ -145,7 +187,7 @@ bool CMaskFloodFill::FillRegion(const CMonoBitmap& mask, int x, int y, CRgn& rgn
             nBandBottom = nBottom;
             continue;
         }
-        RowRuns(nY);
+        rowRuns(nY);
         if (m_rowRuns.empty())
             continue;
         const int nTop = nY == nFirstY ? nY - 1 : nY;
@@ -175,6 +217,7 @@ bool CMaskFloodFill::FillRegion(const CMonoBitmap& mask, int x, int y, CRgn& rgn
     closeBand();
     return rgn.CreateFromBands(m_bands.data(), static_cast<qsizetype>(m_bands.size()));
 }
+
 
 quint8 CMaskFloodFill::NeighbourMask(int x, int y, const CMonoBitmap& plane)
 {
@@ -618,7 +661,14 @@ void CMaskFloodFill::RowRuns(int y)
     const quint64* pRow = ReachedRow(y);
     int nStart = -1; // first x of a run still open
     for (int nWord = span.nFirstWord; nWord <= span.nLastWord; ++nWord) {
-        const quint64 nBits = span.IsWhole(nWord) ? kAll : pRow[nWord];
+        // The whole stretch continues a run or starts one, and ends with a reached pixel.
+        if (span.IsWhole(nWord)) {
+            if (nStart < 0)
+                nStart = nWord * 64;
+            nWord = span.nLastWhole;
+            continue;
+        }
+        const quint64 nBits = pRow[nWord];
         int nBit = 0; // the next pixel of the word to look at
         while (nBit < 64) {
             if (nStart < 0) {

@@ -52,6 +52,10 @@ public:
     // one band without their rectangles ever being listed. False, leaving
     // rgn alone, when the fill reaches nothing.
     bool FillRegion(const CMonoBitmap& mask, int x, int y, CRgn& rgn);
+    // Sets rgn to the region RegionData gives for runs as FillRows gives
+    // them, built the same way as FillRegion builds it. False, leaving rgn
+    // alone, for no runs.
+    bool RegionFromRuns(const QList<Run>& runs, CRgn& rgn);
 
     enum NeighbourBit : quint8 { kLeft = 0x01, kUp = 0x02, kRight = 0x04, kDown = 0x08, kSelf = 0x10 };
     // 0 when (x, y) lies off the plane (negative coordinates included);
@@ -180,6 +184,11 @@ private:
     qsizetype RunCount(int y) const;
     // The runs of row y into m_rowRuns.
     void RowRuns(int y);
+    // Makes rgn of rows nFirstY to nLastY, whose runs rowRuns(y) puts into
+    // m_rowRuns, but for the rows m_likeAbove marks; at most nMaxRects
+    // rectangles before joining.
+    template <typename TRowRuns>
+    bool MakeBands(int nFirstY, int nLastY, qsizetype nMaxRects, TRowRuns rowRuns, CRgn& rgn);
 
     const uchar* m_pMaskBits = nullptr;
     qsizetype m_nMaskBytesPerRow = 0;
@@ -202,4 +211,5 @@ private:
     std::vector<CMaskFloodFill::Run> m_rowRuns;
     std::vector<bool> m_likeAbove;
     std::vector<QRect> m_bands;
+    std::vector<qsizetype> m_rowStarts; // per row, the first of its runs in a list of runs
 };

@@ -124,7 +124,7 @@ void CTemplateModel::InvalidateInView(const CRgn& rgn) const
     m_pView->InvalidateRegion(moved.GetRegion(), true);
 }
 
-void CTemplateModel::ToggleRegionAt(float x, float y)
+void CTemplateModel::ToggleRegionAt(float x, float y, int nGap)
 {
     const std::optional<QPoint> point = ViewToTemplate(x, y);
     if (!point)
@@ -140,9 +140,8 @@ void CTemplateModel::ToggleRegionAt(float x, float y)
     }
     if (m_mask.IsNull())
         return;
-    CMaskFloodFill fill;
     CRgn rgn;
-    if (!fill.FillRegion(m_mask, pt.x(), pt.y(), rgn))
+    if (nGap > 0 ? !m_gapFill.FillRegion(m_mask, pt.x(), pt.y(), nGap, rgn) : !CMaskFloodFill().FillRegion(m_mask, pt.x(), pt.y(), rgn))
         return;
     auto pRegion = std::make_unique<CRegion>();
     pRegion->SetRegion(&rgn);

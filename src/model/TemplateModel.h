@@ -2,6 +2,7 @@
 
 #include "model/Area.h"
 #include "model/Curve.h"
+#include "model/GapClosingFill.h"
 #include "model/Outline.h"
 #include "model/OutlineLayer.h"
 #include "model/PathList.h"
@@ -98,8 +99,9 @@ public:
     void GetSelectionRgn(CRgn& rgn) const;
     // A click at a point of the view's client area: toggles the selection of
     // the first region under it, or makes a new selected region of the mask
-    // cell there (nothing when no cell is there).
-    void ToggleRegionAt(float x, float y);
+    // cell there (nothing when no cell is there), with the gaps in the
+    // mask's lines up to nGap pixels wide closed (see CGapClosingFill).
+    void ToggleRegionAt(float x, float y, int nGap = 0);
 
     // Areas.
     void CreateAreaFromSelection();
@@ -234,6 +236,8 @@ private:
     int m_nHeight = 0;
     int m_nWidth = 0;
     CMonoBitmap m_mask;
+    // Keeps the closed masks of the gap sizes clicked with until the mask changes.
+    CGapClosingFill m_gapFill;
     IViewPort* m_pView = nullptr;
     QString m_strName;
     int m_nDocumentKind = kindNone;

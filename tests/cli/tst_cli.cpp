@@ -49,6 +49,17 @@ QByteArray TwoCellsBody()
                 Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
 }
 
+// The two cells with a gap of two pixels in the line between them.
+QByteArray LeakyCellsBody()
+{
+    QByteArray rows = QByteArray::fromHex("00000000");
+    for (int y = 1; y < 9; ++y)
+        rows += QByteArray::fromHex(y == 4 || y == 5 ? "7FFFE000" : "7FDFE000");
+    rows += QByteArray::fromHex("00000000");
+    return Body(Str("cells"), Dword(0), Dword(0), Dword(0), Dword(0),
+                Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
+}
+
 // A 4 x 4 red PNG to fill areas with.
 QString WriteRedImage(const QTemporaryDir& dir)
 {
@@ -81,6 +92,8 @@ private Q_SLOTS:
     void badFiles_data();
     void badFiles();
     void editColoursCells();
+    void editClosesGaps_data();
+    void editClosesGaps();
     void renderAndMask();
     void editErrors_data();
     void editErrors();
@@ -195,6 +208,28 @@ void TestCli::editColoursCells()
     QCOMPARE(Info(strFar).value("regions").toArray().size(), 0);
 }
 
+void TestCli::editClosesGaps_data()
+{
+    QTest::addColumn<QStringList>("before"); // the actions before the two clicks
+    QTest::addColumn<int>("regions");
+    QTest::newRow("no gap size: the first cell leaks, the second click deselects it") << QStringList() << 1;
+    QTest::newRow("gap size 2: two cells") << QStringList { "--gap", "2" } << 2;
+    QTest::newRow("gap size 2, then 0 again") << QStringList { "--gap", "2", "--gap", "0" } << 1;
+}
+
+// Clicks at both sides of the gap.
+void TestCli::editClosesGaps()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, regions);
+    QTemporaryDir dir;
+    const QString strIn = WriteFile(dir, QStringLiteral("leaky.ctp"), Packed(LeakyCellsBody()));
+    const QString strOut = dir.filePath(QStringLiteral("leaky.clr"));
+    const CliResult result = RunCli(QStringList { "edit", strIn } + before + QStringList { "--click", "5", "5", "--click", "15", "5", "-o", strOut });
+    QCOMPARE(result.nExitCode, 0);
+    QCOMPARE(Info(strOut).value("regions").toArray().size(), regions);
+}
+
 void TestCli::renderAndMask()
 {
     QTemporaryDir dir;
@@ -252,6 +287,8 @@ void TestCli::editErrors_data()
     QTest::newRow("missing argument") << QStringList { "--click", "5" } << true << 2 << QByteArray("--click takes two");
     QTest::newRow("not a number") << QStringList { "--click", "5", "x" } << true << 2 << QByteArray("whole numbers");
     QTest::newRow("smooth what") << QStringList { "--smooth", "yes" } << true << 2 << QByteArray("on or off");
+    QTest::newRow("gap too wide") << QStringList { "--gap", "17" } << true << 2 << QByteArray("--gap takes a size from 0 to 16");
+    QTest::newRow("gap below 0") << QStringList { "--gap", "-1" } << true << 2 << QByteArray("--gap takes a size");
     QTest::newRow("no output") << QStringList { "--deselect" } << false << 2 << QByteArray("-o OUT");
 }
 

@@ -1,3 +1,4 @@
+#include "app/GapSetting.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/Document.h"
@@ -192,6 +193,8 @@ private Q_SLOTS:
     void toolCommandRules();
     void correctionModeAndSmoothLines();
     void clicksToggleAndCreateRegions();
+    void clicksCloseGaps_data();
+    void clicksCloseGaps();
     void doubleClicks();
     void pen_data();
     void pen();
@@ -558,6 +561,42 @@ void TestTemplateView::clicksToggleAndCreateRegions()
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
     Click(*pView, ToClient(*pView, CellMiddle(2, 1)));
     QCOMPARE(model.GetRegionCount(), 2);
+}
+
+void TestTemplateView::clicksCloseGaps_data()
+{
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("leaks");
+    QTest::newRow("no gap size") << 0 << true;
+    QTest::newRow("gap size 2") << 2 << false;
+}
+
+// The gap size of the settings applies to the view's clicks.
+void TestTemplateView::clicksCloseGaps()
+{
+    QFETCH(int, gap);
+    QFETCH(bool, leaks);
+    CScriptedPrompter prompter;
+    CTestDocument document;
+    BuildGrid(document.m_model, prompter, 3, 2);
+    // A gap of two pixels in the line between cells (1, 0) and (2, 0), at the
+    // height of their ellipses' middles.
+    CMonoBitmap& mask = document.m_model.GetMask();
+    const int nWall = kMargin + 2 * kCellWidth;
+    for (int y = kMargin + kCellHeight / 2; y < kMargin + kCellHeight / 2 + 2; ++y) {
+        for (int x = nWall - 4; x <= nWall + 4; ++x)
+            mask.SetWhite(x, y, true);
+    }
+    auto pView = ShowView(document, QSize(400, 300));
+    QVERIFY(pView);
+    g_nGapSize = gap;
+    Click(*pView, ToClient(*pView, CellCorner(1, 0)));
+    g_nGapSize = 0;
+    const CTemplateModel& model = document.m_model;
+    QCOMPARE(model.GetRegionCount(), 1);
+    const CRgn& rgn = model.GetRegion(0)->GetRegion();
+    QVERIFY(rgn.PtInRegion(static_cast<int>(CellCorner(1, 0).x()), static_cast<int>(CellCorner(1, 0).y())));
+    QCOMPARE(rgn.PtInRegion(static_cast<int>(CellCorner(2, 0).x()), static_cast<int>(CellCorner(2, 0).y())), leaks);
 }
 
 void TestTemplateView::doubleClicks()

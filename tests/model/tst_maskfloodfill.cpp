@@ -275,6 +275,8 @@ private Q_SLOTS:
     void neighbourMask();
     void regionData_data();
     void regionData();
+    void regionFromRuns_data();
+    void regionFromRuns();
     void regionCoversTheCell_data();
     void regionCoversTheCell();
     void regionStraightFromTheFill_data();
@@ -454,6 +456,28 @@ void TestMaskFloodFill::regionData()
     for (const QList<int>& run : std::as_const(runs))
         input.append(CMaskFloodFill::Run { run.at(0), run.at(1), run.at(2) });
     QCOMPARE(CMaskFloodFill::RegionData(input), RegionBytes(rects, box));
+}
+
+void TestMaskFloodFill::regionFromRuns_data()
+{
+    regionData_data();
+}
+
+// The region made from a list of runs is the one their RGNDATA gives.
+void TestMaskFloodFill::regionFromRuns()
+{
+    QFETCH(QList<QList<int>>, runs);
+    QList<CMaskFloodFill::Run> input;
+    for (const QList<int>& run : std::as_const(runs))
+        input.append(CMaskFloodFill::Run { run.at(0), run.at(1), run.at(2) });
+    CMaskFloodFill fill;
+    CRgn rgn;
+    QCOMPARE(fill.RegionFromRuns(input, rgn), !input.isEmpty());
+    if (input.isEmpty())
+        return;
+    CRgn fromData;
+    QVERIFY(fromData.CreateFromData(CMaskFloodFill::RegionData(input)));
+    QCOMPARE(rgn.GetRegionData(), fromData.GetRegionData());
 }
 
 void TestMaskFloodFill::regionCoversTheCell_data()

@@ -3,10 +3,12 @@
 #include "app/AppIdentity.h"
 #include "app/ConnectionSettings.h"
 #include "app/FolderSettings.h"
+#include "app/GapSetting.h"
 #include "app/RecentFileList.h"
 #include "app/widgets/BannerBar.h"
 #include "app/widgets/LockKeyIndicators.h"
 #include "catalog/AreasPanel.h"
+#include "catalog/CloseGapsDlg.h"
 #include "catalog/TextureGroupsDlg.h"
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -179,6 +182,8 @@ void CMainFrame::CreateActions()
              tr("Delete selected from cache"), tr("Delete selected from cache"));
     Describe(AddAction(Cmd::kSmoothLines, tr("Smooth lines")), tr("Smooth"), tr("Smooth"));
     Describe(AddAction(Cmd::kCorrectionMode, tr("Correction mode")), tr("Correction mode"), tr("Correction mode"));
+    Describe(AddAction(Cmd::kCloseGaps, tr("Close &gaps...")), tr("Keep region clicks from leaking through small gaps in the lines"),
+             tr("Close gaps"));
     Describe(AddAction(Cmd::kZoomIn, tr("Zoom in")), tr("Zoom in"), tr("Zoom in"));
     AddAction(Cmd::kZoomOut, tr("Zoom out"));
     Describe(AddAction(Cmd::kZoomOneToOne, tr("1:1")), tr("Zoom 1:1"), tr("1:1"));
@@ -203,6 +208,14 @@ void CMainFrame::RegisterCommands()
     AddCommand(Cmd::kDownload, [this] { OnDownload(); });
     AddCommand(Cmd::kSendToServer, [this] { OnSendToServer(); });
     AddCommand(Cmd::kAbout, [this] { emit AboutRequested(); });
+    AddCommand(Cmd::kCloseGaps, [this] {
+        CCloseGapsDlg dialog(g_nGapSize, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        g_nGapSize = dialog.GetGapSize();
+        QSettings settings(RegistryRoot(), ApplicationTitle());
+        WriteGapSize(settings, g_nGapSize);
+    });
     AddCommand(Cmd::kHelp, [this] { OnHelpFile(); });
     AddCommand(Cmd::kTexturesGroups, [this] { OnTexturesGroups(); });
     AddCommand(Cmd::kAreas, [this] { OnAreas(); },
@@ -285,7 +298,7 @@ void CMainFrame::CreateMenus()
           menu(tr("Template"),
                { Cmd::kDeselectAllRegions, 0, Cmd::kCreateAreaFromSelection, Cmd::kAddSelectionToArea,
                  Cmd::kRemoveSelectionFromAreas, Cmd::kDeleteSelectedFromCache, 0, Cmd::kSmoothLines,
-                 Cmd::kCorrectionMode, 0, Cmd::kZoomIn, Cmd::kZoomOut, Cmd::kZoomOneToOne, Cmd::kPen }),
+                 Cmd::kCorrectionMode, Cmd::kCloseGaps, 0, Cmd::kZoomIn, Cmd::kZoomOut, Cmd::kZoomOneToOne, Cmd::kPen }),
           menu(tr("&Window"), { Cmd::kNewWindow, Cmd::kCascade, Cmd::kTile, Cmd::kArrangeIcons }),
           menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
 }

@@ -3,6 +3,7 @@
 #include "app/AppIdentity.h"
 #include "app/ConnectionSettings.h"
 #include "app/FolderSettings.h"
+#include "app/GapSetting.h"
 #include "app/SettingsStore.h"
 #include "app/widgets/AboutDialog.h"
 #include "app/widgets/ChildFrame.h"
@@ -47,6 +48,7 @@ void CTintoveraApp::CreateFrameAndTypes()
         QSettings settings(RegistryRoot(), ApplicationTitle());
         m_recentFiles.ReadList(settings);
         CSettingsStore(settings, CSettingsStore::KeyFileFor(settings)).Read(g_connection, g_folders);
+        g_nGapSize = ReadGapSize(settings);
     }
     PrepareWorkingFolders(g_folders);
 

@@ -127,7 +127,7 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     QCOMPARE(MenuTexts(Menu(fixture.frame, "Template")),
              (QStringList { "Deselect all regions", "-", "Create area from selected", "Add selected to existing group",
                             "Delete selected from existing area", "Delete selected from cache", "-", "Smooth lines",
-                            "Correction mode", "-", "Zoom in", "Zoom out", "1:1", "Pen" }));
+                            "Correction mode", "Close &gaps...", "-", "Zoom in", "Zoom out", "1:1", "Pen" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Window")),
              (QStringList { "&New Window", "&Cascade", "&Tile", "&Arrange Icons" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Help")), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));

@@ -1,9 +1,11 @@
 #include "app/AppIdentity.h"
 #include "app/ConnectionSettings.h"
 #include "app/FolderSettings.h"
+#include "app/GapSetting.h"
 #include "app/widgets/MainFrame.h"
 #include "app/widgets/InstanceChannel.h"
 #include "app/widgets/TintoveraApp.h"
+#include "catalog/CloseGapsDlg.h"
 #include "catalog/TemplatePicker.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
@@ -22,7 +24,9 @@
 #include <QLocalSocket>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +74,7 @@ private slots:
     void commandLinePathOpensTheDocument();
     void secondStartHandsThePathOver();
     void importedDrawingBecomesAnUntitledTemplate();
+    void gapSizeFromTheTemplateMenuSurvivesARestart();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pDir;
@@ -97,6 +102,7 @@ void TestTintoveraApp::init()
 
     g_connection = ConnectionSettings();
     g_folders = FolderSettings();
+    g_nGapSize = 0;
     m_pPrompter = std::make_unique<CScriptedPrompter>();
 }
 
@@ -265,6 +271,70 @@ void TestTintoveraApp::secondStartHandsThePathOver()
     QVERIFY(m_pPrompter->m_messages.isEmpty());
     app.ExitInstance();
     QVERIFY(!CInstanceChannel::SendPath(strChannel, strPath));
+}
+
+void TestTintoveraApp::gapSizeFromTheTemplateMenuSurvivesARestart()
+{
+    // Sets the gap size in the dialog the menu item opens, or cancels it;
+    // nShown is the size the dialog opened with.
+    const auto setGap = [](CTintoveraApp& app, int nGap, bool bAccept, int& nShown) {
+        CModalAnswerer answers;
+        nShown = -1;
+        answers.Add([&](QWidget* pModal) {
+            auto* pDialog = qobject_cast<CCloseGapsDlg*>(pModal);
+            QVERIFY(pDialog != nullptr);
+            nShown = pDialog->GapSpin()->value();
+            QCOMPARE(pDialog->GapSpin()->maximum(), 16);
+            pDialog->GapSpin()->setValue(nGap);
+            if (bAccept)
+                pDialog->accept();
+            else
+                pDialog->reject();
+        });
+        QAction* pCloseGaps = app.GetMainFrame()->GetAction(Cmd::kCloseGaps);
+        QVERIFY(pCloseGaps->isEnabled());
+        pCloseGaps->trigger();
+        QCOMPARE(answers.Pending(), 0);
+    };
+    int nShown = -1;
+    {
+        CTintoveraApp app;
+        QVERIFY(app.InitInstance({}));
+        // The item is in the template documents' Template menu.
+        QAction* pCloseGaps = app.GetMainFrame()->GetAction(Cmd::kCloseGaps);
+        QVERIFY(pCloseGaps != nullptr);
+        bool bInTemplateMenu = false;
+        for (QObject* pObject : pCloseGaps->associatedObjects()) {
+            const auto* pMenu = qobject_cast<QMenu*>(pObject);
+            bInTemplateMenu = bInTemplateMenu || (pMenu != nullptr && pMenu->title() == QStringLiteral("Template"));
+        }
+        QVERIFY(bInTemplateMenu);
+        setGap(app, 6, false, nShown);
+        QCOMPARE(nShown, 0);
+        QCOMPARE(g_nGapSize, 0);
+        setGap(app, 4, true, nShown);
+        QCOMPARE(nShown, 0);
+        QCOMPARE(g_nGapSize, 4);
+        QCOMPARE(QSettings(RegistryRoot(), ApplicationTitle()).value("GapSize").toInt(), 4);
+        app.ExitInstance();
+    }
+    g_nGapSize = 0;
+    {
+        CTintoveraApp app;
+        QVERIFY(app.InitInstance({}));
+        QCOMPARE(g_nGapSize, 4);
+        // Back to none: the value goes from the settings, as before it was ever set.
+        setGap(app, 0, true, nShown);
+        QCOMPARE(nShown, 4);
+        QCOMPARE(g_nGapSize, 0);
+        app.ExitInstance();
+    }
+    QVERIFY(!QSettings(RegistryRoot(), ApplicationTitle()).contains("GapSize"));
+    // A stored value that is no gap size reads as none.
+    QSettings(RegistryRoot(), ApplicationTitle()).setValue("GapSize", 40);
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    QCOMPARE(g_nGapSize, 0);
 }
 
 void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
