@@ -21,8 +21,9 @@ int RunImportCommand(const QStringList& args)
         return UsageError(QStringLiteral("import needs --size WIDTHxHEIGHT"));
     const QString& strDrawing = files.at(0);
     const QString strExt = GetPathExt(strDrawing).toLower();
-    if (strExt != QLatin1String(".wmf") && strExt != QLatin1String(".emf") && strExt != QLatin1String(".dxf"))
-        return UsageError(QStringLiteral("DRAWING must be a .wmf, .emf or .dxf file"));
+    if (strExt != QLatin1String(".wmf") && strExt != QLatin1String(".emf") && strExt != QLatin1String(".dxf")
+        && strExt != QLatin1String(".svg"))
+        return UsageError(QStringLiteral("DRAWING must be a .wmf, .emf, .dxf or .svg file"));
 
     const QFileInfo info(strDrawing);
     if (!info.exists())
@@ -42,6 +43,8 @@ int RunImportCommand(const QStringList& args)
     case CTemplateModel::LoadResult::cannotOpen:
         return Fail(strDrawing, QStringLiteral("Cannot be opened for reading"));
     case CTemplateModel::LoadResult::notDrawing:
+        if (!model.GetLoadError().isEmpty())
+            return Fail(strDrawing, QStringLiteral("Cannot be read as a drawing: %1").arg(model.GetLoadError()));
         return Fail(strDrawing, QStringLiteral("Cannot be read as a drawing"));
     default:
         // The model has told the user already (on standard error).

@@ -71,9 +71,11 @@ Commands:
 
   import DRAWING OUT.ctp --size WxH
       Build a template from DRAWING, a Windows metafile (.wmf, placeable), an
-      enhanced metafile (.emf) or a DXF drawing (.dxf): its lines become the
-      outlines, fitted into W x H pixels with a 10-pixel margin around them,
-      and the outline mask is drawn from them. Writes the template to OUT.ctp.
+      enhanced metafile (.emf), a DXF drawing (.dxf) or an SVG drawing (.svg):
+      its lines become the outlines, fitted into W x H pixels with a 10-pixel
+      margin around them, and the outline mask is drawn from them. Of an SVG,
+      every shape drawn with a stroke or a fill counts; text and pictures are
+      left out. Writes the template to OUT.ctp.
 
   download [--catalogue templates|textures|mosavelles]
       Fetch every file below each catalogue's server folder into its local

@@ -80,11 +80,14 @@ public:
     // Reset, and the regions, the mask and the size go too: nothing is left.
     void Clear();
     // Reads a template or mosavelle file (packed or plain), or imports a
-    // drawing by its extension (".wmf", ".emf", ".dxf", in any letter case).
-    // False when the file cannot be opened or read as what its name says.
-    // Archive errors propagate as exceptions.
+    // drawing by its extension (".wmf", ".emf", ".dxf", ".svg", in any letter
+    // case). False when the file cannot be opened or read as what its name
+    // says. Archive errors propagate as exceptions.
     bool LoadFile(const QString& strPath);
     LoadResult GetLoadResult() const { return m_loadResult; }
+    // Why the latest load found no drawing, where the reader can say more
+    // than the load result (an SVG's XML error and its line); else empty.
+    QString GetLoadError() const { return m_strLoadError; }
     // The preview stored near the start of a model file; null when the file
     // cannot be read, is no model file or has no decodable preview.
     static QImage LoadFileThumbnail(const QString& strPath);
@@ -168,6 +171,14 @@ public:
     // the asked size cannot be allocated; true otherwise, also when the size
     // question is cancelled.
     bool ImportMetafile(const QString& strPath);
+    // The same for an SVG drawing: every shape it paints, with a pen or a
+    // brush, gives its figures as curves in the drawing's user units.
+    bool ImportSvg(const QString& strPath);
+    // Appends one figure of a drawing's path as a curve, flattened to lines
+    // closer than fFlatness to its Béziers; a closed figure becomes a closed
+    // polygon, which chaining leaves alone. Figures of fewer than two points
+    // are dropped.
+    void AppendFigure(CGraphicsPath figure, bool bClosed, float fFlatness);
     void ChainCurves();
     void ConvertShapesToOutlines();
     void DeleteCurves();
@@ -211,6 +222,9 @@ public:
 private:
     // Tells the user when an import found no shape at all.
     bool HasShapesToImport();
+    // The end of the metafile and SVG imports, once the curves are read:
+    // chaining, conversion and the mask.
+    bool ImportCurves();
     bool IsValidArea(int nArea) const { return nArea >= 0 && nArea < GetAreaCount(); }
     // Offset that moves template coordinates into the view's client area.
     QPoint TemplateToViewOffset() const;
@@ -242,4 +256,5 @@ private:
     QString m_strName;
     int m_nDocumentKind = kindNone;
     LoadResult m_loadResult = LoadResult::loaded;
+    QString m_strLoadError;
 };

@@ -1,4 +1,4 @@
-// Metafile import, and the chaining and conversion that both drawing imports share.
+// Metafile import, and the figures, chaining and conversion that the drawing imports share.
 #include "model/TemplateModel.h"
 
 #include "model/EndPointChains.h"
@@ -33,8 +33,8 @@ CurvePoint ToCurvePoint(const QPointF& pt)
 // outside paths, arcs, text, the 16-bit poly-polyline) are left out.
 class CMetafileCurves {
 public:
-    explicit CMetafileCurves(std::vector<std::unique_ptr<CCurve>>& curves)
-        : m_curves(curves)
+    explicit CMetafileCurves(CTemplateModel& model)
+        : m_model(model)
     {
     }
 
@@ -47,7 +47,7 @@ private:
     void FinishFigure(bool bClosed);
     QList<QPointF> FromCurrent(const QList<QPoint>& points) const;
 
-    std::vector<std::unique_ptr<CCurve>>& m_curves;
+    CTemplateModel& m_model;
     bool m_bInPath = false;
     CGraphicsPath m_figure;
     QPointF m_ptCurrent;
@@ -60,7 +60,7 @@ void CMetafileCurves::AddCurve(int nKind, const QList<QPoint>& points, qsizetype
     pCurve->SetClosed(bClosed);
     for (qsizetype i = nFirst; i < nFirst + nCount; ++i)
         pCurve->AddPoint(ToCurvePoint(points[i]));
-    m_curves.push_back(std::move(pCurve));
+    m_model.AppendCurve(std::move(pCurve));
 }
 
 QList<QPointF> CMetafileCurves::FromCurrent(const QList<QPoint>& points) const
@@ -73,15 +73,7 @@ QList<QPointF> CMetafileCurves::FromCurrent(const QList<QPoint>& points) const
 
 void CMetafileCurves::FinishFigure(bool bClosed)
 {
-    if (m_figure.GetPointCount() >= 2) {
-        m_figure.Flatten(nullptr, kFlatness);
-        auto pCurve = std::make_unique<CCurve>();
-        pCurve->SetKind(bClosed ? CurveKindPolygon : CurveKindPolyline);
-        pCurve->SetClosed(bClosed);
-        for (const QPointF& pt : m_figure.GetPathPoints())
-            pCurve->AddPoint(ToCurvePoint(pt));
-        m_curves.push_back(std::move(pCurve));
-    }
+    m_model.AppendFigure(m_figure, bClosed, kFlatness);
     m_figure.Reset();
 }
 
@@ -217,14 +209,32 @@ bool CTemplateModel::ImportMetafile(const QString& strPath)
         m_loadResult = LoadResult::notDrawing;
         return false;
     }
-    CMetafileCurves curves(m_curves);
+    CMetafileCurves curves(*this);
     for (const Record& record : reader.GetRecords())
         curves.Read(record);
+    return ImportCurves();
+}
+
+bool CTemplateModel::ImportCurves()
+{
     ChainCurves();
     if (!HasShapesToImport())
         return false;
     ConvertShapesToOutlines();
     return BuildMask() || m_loadResult == LoadResult::cancelled;
+}
+
+void CTemplateModel::AppendFigure(CGraphicsPath figure, bool bClosed, float fFlatness)
+{
+    if (figure.GetPointCount() < 2)
+        return;
+    figure.Flatten(nullptr, fFlatness);
+    auto pCurve = std::make_unique<CCurve>();
+    pCurve->SetKind(bClosed ? CurveKindPolygon : CurveKindPolyline);
+    pCurve->SetClosed(bClosed);
+    for (const QPointF& pt : figure.GetPathPoints())
+        pCurve->AddPoint(ToCurvePoint(pt));
+    m_curves.push_back(std::move(pCurve));
 }
 
 bool CTemplateModel::HasShapesToImport()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -463,6 +464,9 @@ void TestCli::importDrawing_data()
     QTest::newRow("LibreOffice EMF") << QStringLiteral("drawings/shapes-libreoffice.emf") << 55 << 260;
     QTest::newRow("LibreOffice WMF") << QStringLiteral("drawings/shapes-libreoffice.wmf") << 55 << 260;
     QTest::newRow("ezdxf DXF") << QStringLiteral("drawings/shapes-ezdxf.dxf") << 5 << 260;
+    QTest::newRow("SVG by hand") << QStringLiteral("drawings/cells-by-hand.svg") << 8 << 260;
+    QTest::newRow("Inkscape SVG") << QStringLiteral("drawings/flower-inkscape.svg") << 11 << 260;
+    QTest::newRow("Inkscape EMF") << QStringLiteral("drawings/flower-inkscape.emf") << 11 << 260;
 }
 
 void TestCli::importDrawing()
@@ -498,7 +502,7 @@ void TestCli::importDrawing()
 void TestCli::importErrors_data()
 {
     QTest::addColumn<QStringList>("args"); // "@" is the temporary folder
-    QTest::addColumn<QByteArray>("drawing"); // written to @/d.emf
+    QTest::addColumn<QByteArray>("drawing"); // written to the file the second argument names
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("no size") << QStringList { "import", "@/d.emf", "@/o.ctp" } << QByteArray() << 2 << QByteArray("--size");
@@ -507,7 +511,7 @@ void TestCli::importErrors_data()
     QTest::newRow("no output") << QStringList { "import", "@/d.emf", "--size", "40x40" } << QByteArray() << 2
                                << QByteArray("DRAWING and OUT.ctp");
     QTest::newRow("not a drawing") << QStringList { "import", "@/d.ctp", "@/o.ctp", "--size", "40x40" } << QByteArray()
-                                   << 2 << QByteArray(".wmf, .emf or .dxf");
+                                   << 2 << QByteArray(".wmf, .emf, .dxf or .svg");
     QTest::newRow("missing drawing") << QStringList { "import", "@/none.emf", "@/o.ctp", "--size", "40x40" } << QByteArray()
                                      << 1 << QByteArray("No such file");
     QTest::newRow("not a metafile") << QStringList { "import", "@/d.emf", "@/o.ctp", "--size", "40x40" }
@@ -517,6 +521,20 @@ void TestCli::importErrors_data()
                               << 1 << QByteArray("Is a folder");
     QTest::newRow("no lines") << QStringList { "import", "@/empty.dxf", "@/o.ctp", "--size", "40x40" } << QByteArray()
                               << 1 << QByteArray("The drawing holds no lines to import.");
+    QTest::newRow("SVG not well-formed")
+        << QStringList { "import", "@/d.svg", "@/o.ctp", "--size", "40x40" }
+        << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"></svg>)") << 1
+        << QByteArray("Cannot be read as a drawing: Not well-formed XML");
+    QTest::newRow("SVG of another root") << QStringList { "import", "@/d.svg", "@/o.ctp", "--size", "40x40" }
+                                         << QByteArray("<html><body/></html>") << 1 << QByteArray("root element is <html>");
+    QTest::newRow("SVG beyond Qt SVG")
+        << QStringList { "import", "@/d.svg", "@/o.ctp", "--size", "40x40" }
+        << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e12" height="1e12"><rect width="5" height="5"/></svg>)")
+        << 1 << QByteArray("Qt SVG cannot render");
+    QTest::newRow("SVG without lines")
+        << QStringList { "import", "@/d.svg", "@/o.ctp", "--size", "40x40" }
+        << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg"><text x="5" y="5">Hello</text></svg>)") << 1
+        << QByteArray("The drawing holds no lines to import.");
     QTest::newRow("size too large to allocate")
         << QStringList { "import", "@/square.dxf", "@/o.ctp", "--size", "99999x99999" } << QByteArray() << 1
         << QByteArray("too large");
@@ -530,7 +548,7 @@ void TestCli::importErrors()
     QFETCH(QByteArray, message);
     QTemporaryDir dir;
     if (!drawing.isEmpty())
-        WriteFile(dir, QStringLiteral("d.emf"), drawing);
+        WriteFile(dir, QFileInfo(args.at(1)).fileName(), drawing);
     QDir(dir.path()).mkdir(QStringLiteral("folder.dxf"));
     WriteFile(dir, QStringLiteral("empty.dxf"), QByteArray());
     WriteFile(dir, QStringLiteral("square.dxf"),

@@ -138,7 +138,7 @@ void CMainFrame::CreateActions()
     Describe(pOpen, tr("Open an existing mosavelle"), tr("Open"));
     pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Describe(AddAction(Cmd::kImportDrawing, tr("&Import drawing...")),
-             tr("Make a new template from a DXF, WMF or EMF drawing"), tr("Import drawing"));
+             tr("Make a new template from a DXF, WMF, EMF or SVG drawing"), tr("Import drawing"));
     Describe(AddAction(Cmd::kClose, tr("&Close")), tr("Close the active document"), tr("Close"));
     QAction* pSave = AddAction(Cmd::kSave, tr("&Save\tCtrl+S"), "save");
     Describe(pSave, tr("Save the active document"), tr("Save"));

@@ -184,11 +184,13 @@ CDocument* CTintoveraApp::ImportDrawing(const QString& strPath)
         case CTemplateModel::LoadResult::loaded:
             break;
         case CTemplateModel::LoadResult::cannotOpen:
-        case CTemplateModel::LoadResult::notDrawing:
-            AppPrompter().ShowMessage(QObject::tr("The drawing \"%1\" cannot be read.")
-                                          .arg(QDir::toNativeSeparators(strPath)),
-                                      QString(), MessageButtons::Ok);
+        case CTemplateModel::LoadResult::notDrawing: {
+            QString strText = QObject::tr("The drawing \"%1\" cannot be read.").arg(QDir::toNativeSeparators(strPath));
+            if (!model.GetLoadError().isEmpty())
+                strText += QLatin1Char('\n') + model.GetLoadError();
+            AppPrompter().ShowMessage(strText, QString(), MessageButtons::Ok);
             return false;
+        }
         default:
             // Cancelled, or the model has told the user why not.
             return false;
@@ -204,8 +206,8 @@ void CTintoveraApp::OnImportDrawing()
 {
     const QString strPath = QFileDialog::getOpenFileName(
         m_pMainFrame.get(), QObject::tr("Import drawing"), QString(),
-        QObject::tr("Drawings (*.dxf *.wmf *.emf);;DXF drawings (*.dxf);;Windows metafiles (*.wmf);;"
-                    "Enhanced metafiles (*.emf)"),
+        QObject::tr("Drawings (*.dxf *.wmf *.emf *.svg);;DXF drawings (*.dxf);;Windows metafiles (*.wmf);;"
+                    "Enhanced metafiles (*.emf);;SVG drawings (*.svg)"),
         nullptr, QFileDialog::DontUseNativeDialog);
     if (!strPath.isEmpty())
         ImportDrawing(strPath);

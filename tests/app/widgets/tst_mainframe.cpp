@@ -102,7 +102,7 @@ void TestMainFrame::commandStates_data()
     QTest::newRow("status bar") << "&Status Bar" << true << true << "Show or hide the status bar";
     QTest::newRow("areas") << "Areas" << true << true << "View groups";
     QTest::newRow("import drawing") << "&Import drawing..." << false << false
-                                    << "Make a new template from a DXF, WMF or EMF drawing";
+                                    << "Make a new template from a DXF, WMF, EMF or SVG drawing";
     QTest::newRow("help") << "&Help..." << true << false << "";
     QTest::newRow("about") << "&Brevanto Mosavelle..." << true << false << "Show the program's name and version";
 }

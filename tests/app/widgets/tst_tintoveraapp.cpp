@@ -357,6 +357,14 @@ void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
     m_pPrompter->m_sizes = { QSize(200, 100) };
     QVERIFY(app.ImportDrawing(strBroken) == nullptr);
     QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+    // A broken SVG says why in the one message.
+    const QString strBrokenSvg = WriteFile(m_pDir->filePath("broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"><g>");
+    m_pPrompter->m_messages.clear();
+    QVERIFY(app.ImportDrawing(strBrokenSvg) == nullptr);
+    QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
+    QCOMPARE(m_pPrompter->m_messages.size(), 1);
+    QVERIFY2(m_pPrompter->m_messages.first().strText.contains("cannot be read.\nNot well-formed XML"),
+        qPrintable(m_pPrompter->m_messages.first().strText));
 
     // Through the File menu: the file dialog, then the size.
     m_pPrompter->m_sizes = { QSize(200, 100) };
@@ -373,7 +381,7 @@ void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
     QVERIFY(pImport->isEnabled());
     pImport->trigger();
     QCOMPARE(answers.Pending(), 0);
-    QVERIFY(filters.first().contains("*.dxf *.wmf *.emf"));
+    QVERIFY(filters.first().contains("*.dxf *.wmf *.emf *.svg"));
     QCOMPARE(app.GetDocManager()->GetDocuments().size(), 1);
     CDocument* pDocument = app.GetDocManager()->GetActiveDocument();
     QVERIFY(pDocument != nullptr);
@@ -402,6 +410,13 @@ void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
     CDocument* pSecond = app.ImportDrawing(strDrawing);
     QVERIFY(pSecond != nullptr);
     QCOMPARE(pSecond->GetTitle(), QStringLiteral("Template%1").arg(nFirst + 1));
+
+    // An SVG drawing comes in the same way.
+    m_pPrompter->m_sizes = { QSize(200, 100) };
+    CDocument* pSvg = app.ImportDrawing(QString::fromLocal8Bit(qgetenv("TINTOVERA_FIXTURES")) + "/drawings/cells-by-hand.svg");
+    QVERIFY(pSvg != nullptr);
+    QCOMPARE(pSvg->GetTitle(), QStringLiteral("Template%1").arg(nFirst + 2));
+    QCOMPARE(pSvg->GetModel()->GetOutlineCount(), 8);
     app.ExitInstance();
 }
 

@@ -1,0 +1,96 @@
+// SVG import: the shapes Qt SVG paints become curves for the shared chaining.
+#include "model/TemplateModel.h"
+
+#include "platform/SvgReader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Béziers are flattened to a fraction of the drawing's longer side: a
+// quarter pixel when the drawing fills a template 8000 pixels across,
+// whatever its user units.
+constexpr double kFlatnessPerSide = 1.0 / 32000;
+// Coordinates stay far inside what float sums can hold while the outlines
+// are measured and fitted; a shape beyond them is left out.
+constexpr double kMaxCoordinate = 1e15;
+
+bool IsWithinReach(const QRectF& bounds)
+{
+    return std::abs(bounds.left()) <= kMaxCoordinate && std::abs(bounds.right()) <= kMaxCoordinate
+        && std::abs(bounds.top()) <= kMaxCoordinate && std::abs(bounds.bottom()) <= kMaxCoordinate;
+}
+
+// Hands every figure of the path to the model. A figure that ends where it
+// began is closed.
+void AppendFigures(CTemplateModel& model, const QPainterPath& path, float fFlatness)
+{
+    QList<QPointF> points;
+    QList<quint8> types;
+    const auto finish = [&] {
+        const bool bClosed = points.size() > 2 && points.first() == points.last();
+        model.AppendFigure(CGraphicsPath(points, types), bClosed, fFlatness);
+        points.clear();
+        types.clear();
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        switch (element.type) {
+        case QPainterPath::MoveToElement:
+            if (!points.isEmpty())
+                finish();
+            points.append(element);
+            types.append(CGraphicsPath::PathPointTypeStart);
+            break;
+        case QPainterPath::LineToElement:
+            points.append(element);
+            types.append(CGraphicsPath::PathPointTypeLine);
+            break;
+        case QPainterPath::CurveToElement:
+        case QPainterPath::CurveToDataElement:
+            points.append(element);
+            types.append(CGraphicsPath::PathPointTypeBezier);
+            break;
+        }
+    }
+    if (!points.isEmpty())
+        finish();
+}
+
+} // namespace
+
+bool CTemplateModel::ImportSvg(const QString& strPath)
+{
+    Reset();
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadResult = LoadResult::cannotOpen;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    DeleteCurves();
+    CSvgReader reader;
+    if (!reader.Read(bytes)) {
+        m_loadResult = LoadResult::notDrawing;
+        m_strLoadError = reader.GetError();
+        return false;
+    }
+    QList<QPainterPath> paths;
+    QRectF bounds;
+    for (const QPainterPath& path : reader.GetPaths()) {
+        const QRectF pathBounds = path.controlPointRect();
+        if (!IsWithinReach(pathBounds))
+            continue;
+        bounds |= pathBounds;
+        paths.append(path);
+    }
+    const double dFlatness = std::max(bounds.width(), bounds.height()) * kFlatnessPerSide;
+    const float fFlatness = dFlatness > 0 ? static_cast<float>(dFlatness) : CGraphicsPath::kDefaultFlatness;
+    for (const QPainterPath& path : paths)
+        AppendFigures(*this, path, fFlatness);
+    return ImportCurves();
+}
