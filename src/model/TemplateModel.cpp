@@ -5,6 +5,8 @@
 #include "platform/Rgn.h"
 #include "support/Prompter.h"
 
+#include <QFile>
+
 #include <cmath>
 #include <limits>
 
@@ -306,6 +308,17 @@ bool CTemplateModel::RestoreAreaImage(int nArea, const QImage& image)
     else
         m_areas[nArea].SetFillImage(image);
     return true;
+}
+
+std::optional<QByteArray> CTemplateModel::ResetAndReadDrawing(const QString& strPath)
+{
+    Reset();
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadResult = LoadResult::cannotOpen;
+        return std::nullopt;
+    }
+    return file.readAll();
 }
 
 std::unique_ptr<CTemplateModel> CTemplateModel::CloneContent() const

@@ -220,6 +220,11 @@ public:
     }
 
 private:
+    // Empties the model for an import and reads the whole drawing file (read,
+    // not mapped: a mapped file that shrinks or whose share goes away while
+    // it is read would end the program). None, with the load result set,
+    // when the file cannot be opened.
+    std::optional<QByteArray> ResetAndReadDrawing(const QString& strPath);
     // Tells the user when an import found no shape at all.
     bool HasShapesToImport();
     // The end of the metafile and SVG imports, once the curves are read:

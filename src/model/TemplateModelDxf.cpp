@@ -7,7 +7,6 @@
 #include "model/EndPointChains.h"
 #include "support/Prompter.h"
 
-#include <QFile>
 #include <QHashFunctions>
 #include <QTransform>
 
@@ -51,17 +50,8 @@ CGraphicsPath CTemplateModel::GetImportPath(int nIndex) const
 
 bool CTemplateModel::ImportDxf(const QString& strPath)
 {
-    Reset();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadResult = LoadResult::cannotOpen;
-        return false;
-    }
-    // Read, not mapped: a mapped file that shrinks or whose share goes away
-    // while it is read would end the program.
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (!ImportDxfOutlines(bytes))
+    const std::optional<QByteArray> bytes = ResetAndReadDrawing(strPath);
+    if (!bytes || !ImportDxfOutlines(*bytes))
         return false;
     return BuildMask() || m_loadResult == LoadResult::cancelled;
 }

@@ -6,7 +6,6 @@
 #include "model/StepPump.h"
 #include "support/Prompter.h"
 
-#include <QFile>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -195,17 +194,12 @@ const CShape* CTemplateModel::GetShape(int nIndex) const
 
 bool CTemplateModel::ImportMetafile(const QString& strPath)
 {
-    Reset();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadResult = LoadResult::cannotOpen;
+    const std::optional<QByteArray> bytes = ResetAndReadDrawing(strPath);
+    if (!bytes)
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
     CMetafileReader reader;
     DeleteCurves();
-    if (!reader.Read(bytes)) {
+    if (!reader.Read(*bytes)) {
         m_loadResult = LoadResult::notDrawing;
         return false;
     }

@@ -3,7 +3,6 @@
 
 #include "platform/SvgReader.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -64,17 +63,12 @@ void AppendFigures(CTemplateModel& model, const QPainterPath& path, float fFlatn
 
 bool CTemplateModel::ImportSvg(const QString& strPath)
 {
-    Reset();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadResult = LoadResult::cannotOpen;
+    const std::optional<QByteArray> bytes = ResetAndReadDrawing(strPath);
+    if (!bytes)
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
     DeleteCurves();
     CSvgReader reader;
-    if (!reader.Read(bytes)) {
+    if (!reader.Read(*bytes)) {
         m_loadResult = LoadResult::notDrawing;
         m_strLoadError = reader.GetError();
         return false;
