@@ -73,6 +73,20 @@ QByteArray StoreBytes(T& object)
     return bytes;
 }
 
+// What a model's file holds, and after it what it does not: the selection
+// and the display flags.
+template <typename Model>
+QByteArray ModelState(Model& model)
+{
+    QByteArray state = StoreBytes(model);
+    state += '|';
+    for (int i = 0; i < model.GetRegionCount(); ++i)
+        state += model.GetRegion(i)->IsSelected() ? '1' : '0';
+    state += model.IsSmoothLines() ? 'S' : 's';
+    state += model.IsCorrectionMode() ? 'C' : 'c';
+    return state;
+}
+
 template <typename T>
 qint64 LoadBytes(T& object, const QByteArray& bytes)
 {

@@ -75,6 +75,17 @@ struct UndoFixture {
             model.SetAreaImage(i, SolidTexture(colours.at(i)));
         return WriteModelFile(model, Path(strRelative)) ? Path(strRelative) : QString();
     }
+    // The cells template open in correction mode, the pen in hand.
+    CTintoveraTemplateView* OpenCellsWithPen()
+    {
+        CModelDocument* pDocument = Open(WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+        if (pDocument == nullptr)
+            return nullptr;
+        auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
+        pView->OnCommand(Cmd::kCorrectionMode);
+        pView->OnCommand(Cmd::kPen);
+        return pView;
+    }
     CModelDocument* Open(const QString& strPath)
     {
         return qobject_cast<CModelDocument*>(manager.OpenDocumentFile(strPath));
@@ -85,18 +96,6 @@ struct UndoFixture {
     CRecentFileList recent { 16 };
     CDocManager manager;
 };
-
-// The file's bytes, then the selection and the display flags, which the file does not hold.
-QByteArray State(CTemplateModel& model)
-{
-    QByteArray state = StoreBytes(model);
-    state += '|';
-    for (int i = 0; i < model.GetRegionCount(); ++i)
-        state += model.GetRegion(i)->IsSelected() ? '1' : '0';
-    state += model.IsSmoothLines() ? 'S' : 's';
-    state += model.IsCorrectionMode() ? 'C' : 'c';
-    return state;
-}
 
 QImage FullRender(CTemplateModel& model)
 {
@@ -194,12 +193,12 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
         { "smooth lines", [&] { pView->OnCommand(Cmd::kSmoothLines); } },
         { "smooth lines off", [&] { pView->OnCommand(Cmd::kSmoothLines); } },
     };
-    QList<QByteArray> states { State(model) };
+    QList<QByteArray> states { ModelState(model) };
     for (const auto& [strName, action] : actions) {
         const int nBefore = history.GetCount();
         action();
         QVERIFY2(history.GetCount() == nBefore + 1, qPrintable(strName));
-        const QByteArray state = State(model);
+        const QByteArray state = ModelState(model);
         QVERIFY2(state != states.last(), qPrintable(strName));
         states.append(state);
     }
@@ -208,7 +207,7 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
 
     for (int i = int(actions.size()) - 1; i >= 0; --i) {
         pDocument->OnCommand(Cmd::kUndo);
-        QVERIFY2(State(model) == states.at(i), qPrintable(QStringLiteral("undo of ") + actions.at(i).first));
+        QVERIFY2(ModelState(model) == states.at(i), qPrintable(QStringLiteral("undo of ") + actions.at(i).first));
         // The view shows the model as it now is.
         pView->UpdateBackBuffer();
         QVERIFY2(pView->GetBackBuffer() == FullRender(model), qPrintable(actions.at(i).first));
@@ -218,7 +217,7 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
     QCOMPARE(panel.m_nAreas, 6);
     for (int i = 0; i < int(actions.size()); ++i) {
         pDocument->OnCommand(Cmd::kRedo);
-        QVERIFY2(State(model) == states.at(i + 1), qPrintable(QStringLiteral("redo of ") + actions.at(i).first));
+        QVERIFY2(ModelState(model) == states.at(i + 1), qPrintable(QStringLiteral("redo of ") + actions.at(i).first));
         pView->UpdateBackBuffer();
         QVERIFY2(pView->GetBackBuffer() == FullRender(model), qPrintable(actions.at(i).first));
     }
@@ -269,12 +268,9 @@ void TestUndoDoc::strokeIsOneStepFromPressToLastRelease()
 {
     CScriptedPrompter prompter;
     UndoFixture fixture;
-    CModelDocument* pDocument =
-        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
-    QVERIFY(pDocument != nullptr);
-    auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
-    pView->OnCommand(Cmd::kCorrectionMode);
-    pView->OnCommand(Cmd::kPen);
+    CTintoveraTemplateView* pView = fixture.OpenCellsWithPen();
+    QVERIFY(pView != nullptr);
+    auto* pDocument = dynamic_cast<CModelDocument*>(pView->GetDocument());
     CTemplateModel& model = *pDocument->GetModel();
     const QImage maskBefore = model.GetMask().GetImage().copy();
     const int nSteps = pDocument->GetHistory().GetCount();
@@ -310,12 +306,9 @@ void TestUndoDoc::strokeAfterADoubleClickIsOneStep()
 {
     CScriptedPrompter prompter;
     UndoFixture fixture;
-    CModelDocument* pDocument =
-        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
-    QVERIFY(pDocument != nullptr);
-    auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
-    pView->OnCommand(Cmd::kCorrectionMode);
-    pView->OnCommand(Cmd::kPen);
+    CTintoveraTemplateView* pView = fixture.OpenCellsWithPen();
+    QVERIFY(pView != nullptr);
+    auto* pDocument = dynamic_cast<CModelDocument*>(pView->GetDocument());
     const int nSteps = pDocument->GetHistory().GetCount();
     // What the window system reports: press, release, double click, release;
     // here the double click's press goes on as a drag.
@@ -344,7 +337,7 @@ void TestUndoDoc::selectTemplateIsUndone()
     QVERIFY(pDocument != nullptr);
     CTemplateModel& model = *pDocument->GetModel();
     auto* pView = dynamic_cast<CTintoveraView*>(pDocument->GetFirstView());
-    const QByteArray before = State(model);
+    const QByteArray before = ModelState(model);
     const QRgb blue = model.GetArea(1)->GetFillImage()->pixel(0, 0);
 
     CModalAnswerer answers;
@@ -352,11 +345,11 @@ void TestUndoDoc::selectTemplateIsUndone()
     pDocument->OnCommand(Cmd::kSelectTemplate);
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(model.GetWidth(), 320);
-    const QByteArray after = State(model);
+    const QByteArray after = ModelState(model);
     QVERIFY(after != before);
 
     pDocument->OnCommand(Cmd::kUndo);
-    QCOMPARE(State(model), before);
+    QCOMPARE(ModelState(model), before);
     QVERIFY(!pDocument->IsModified());
     QCOMPARE(model.GetArea(1)->GetFillImage()->pixel(0, 0), blue);
     pView->UpdateBackBuffer();
@@ -365,7 +358,7 @@ void TestUndoDoc::selectTemplateIsUndone()
     QCOMPARE(panel.m_pDocument, pDocument);
 
     pDocument->OnCommand(Cmd::kRedo);
-    QCOMPARE(State(model), after);
+    QCOMPARE(ModelState(model), after);
     QVERIFY(pDocument->IsModified());
     pView->UpdateBackBuffer();
     QCOMPARE(pView->GetBackBuffer().size(), QSize(320, 240));

@@ -15,18 +15,6 @@
 
 namespace {
 
-// What the file holds, and after it what it does not: the selection and the display flags.
-QByteArray State(CTemplateModel& model)
-{
-    QByteArray state = StoreBytes(model);
-    state += '|';
-    for (int i = 0; i < model.GetRegionCount(); ++i)
-        state += model.GetRegion(i)->IsSelected() ? '1' : '0';
-    state += model.IsSmoothLines() ? 'S' : 's';
-    state += model.IsCorrectionMode() ? 'C' : 'c';
-    return state;
-}
-
 // Paints the mask along the line from (x0, y0) to (x1, y1), one pixel a
 // step, as the pen does while the mouse moves.
 void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to, bool bWhite)
@@ -140,13 +128,13 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()
     BuildCellTemplate(model, QSize(300, 200), 3, 2);
 
     std::vector<std::unique_ptr<CModelChange>> changes;
-    QList<QByteArray> states { State(model) };
+    QList<QByteArray> states { ModelState(model) };
     for (const QString& strAction : std::as_const(actions)) {
         auto pChange = std::make_unique<CModelChange>();
         pChange->Begin(model);
         Apply(model, *pChange, prompter, strAction, strOther);
         pChange->End(model);
-        const QByteArray state = State(model);
+        const QByteArray state = ModelState(model);
         // Every action here changes something, and the change knows it.
         QVERIFY2(state != states.last(), qPrintable(strAction));
         QVERIFY2(!pChange->IsEmpty(), qPrintable(strAction));
@@ -157,11 +145,11 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()
     for (int nRound = 0; nRound < 2; ++nRound) {
         for (int i = int(changes.size()) - 1; i >= 0; --i) {
             changes[std::size_t(i)]->Undo(model);
-            QVERIFY2(State(model) == states.at(i), qPrintable(QStringLiteral("undo of ") + actions.at(i)));
+            QVERIFY2(ModelState(model) == states.at(i), qPrintable(QStringLiteral("undo of ") + actions.at(i)));
         }
         for (int i = 0; i < int(changes.size()); ++i) {
             changes[std::size_t(i)]->Redo(model);
-            QVERIFY2(State(model) == states.at(i + 1), qPrintable(QStringLiteral("redo of ") + actions.at(i)));
+            QVERIFY2(ModelState(model) == states.at(i + 1), qPrintable(QStringLiteral("redo of ") + actions.at(i)));
         }
     }
 }
@@ -236,7 +224,7 @@ void TestModelChange::contentReplacementKeepsWhatItReplaced()
     model.SetDocumentKind(CTemplateModel::kindMosavelle);
     BuildCellTemplate(model, QSize(200, 100), 2, 1);
     model.SetAreaImage(0, SolidTexture(qRgb(255, 0, 0)));
-    const QByteArray before = State(model);
+    const QByteArray before = ModelState(model);
     CModelChange change;
     change.Begin(model);
     change.KeepContent(model);
@@ -247,7 +235,7 @@ void TestModelChange::contentReplacementKeepsWhatItReplaced()
     // The mask and the fill it keeps are what it costs.
     QVERIFY(change.GetSize() >= 200 * 100 / 8 + 16 * 16 * 4);
     change.Undo(model);
-    QCOMPARE(State(model), before);
+    QCOMPARE(ModelState(model), before);
     QCOMPARE(model.GetDocumentKind(), int(CTemplateModel::kindMosavelle));
     change.Redo(model);
     QCOMPARE(model.GetWidth(), 0);
