@@ -135,8 +135,10 @@ void CTintoveraTemplateView::BeginStroke(Qt::MouseButton button)
 {
     // A pen stroke is one step from its first press to the release of its last button.
     auto* pDocument = dynamic_cast<CModelDocument*>(GetDocument());
-    if (pDocument != nullptr && ActiveTool() == &m_penTool && (button == Qt::LeftButton || button == Qt::RightButton))
+    if (pDocument != nullptr && ActiveTool() == &m_penTool && (button == Qt::LeftButton || button == Qt::RightButton)) {
         pDocument->BeginEdit(tr("Pen stroke"), true);
+        m_bStrokeOpen = true;
+    }
 }
 
 void CTintoveraTemplateView::mousePressEvent(QMouseEvent* pEvent)
@@ -170,7 +172,11 @@ void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
         else if (pEvent->button() == Qt::RightButton)
             pTool->OnRButtonUp(pEvent->position());
     }
-    if ((pEvent->buttons() & (Qt::LeftButton | Qt::RightButton)) == 0) {
+    // Only a stroke ends here: the release of a quick click can arrive while
+    // its press still fills the region (the fill delivers waiting events),
+    // and must not end that click's step before the region is there.
+    if (m_bStrokeOpen && (pEvent->buttons() & (Qt::LeftButton | Qt::RightButton)) == 0) {
+        m_bStrokeOpen = false;
         if (auto* pDocument = dynamic_cast<CModelDocument*>(GetDocument()))
             pDocument->EndEdit();
     }

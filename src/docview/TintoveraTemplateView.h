@@ -62,4 +62,6 @@ private:
     CPenTool m_penTool;
     CZoomTool m_zoomTool;
     CViewTool* m_pCurrentTool = nullptr;
+    // A pen stroke began in this view and is one step until its last button is up.
+    bool m_bStrokeOpen = false;
 };

@@ -142,6 +142,7 @@ private slots:
     void modifiedFlagReturnsWithTheSavedState();
     void strokeIsOneStepFromPressToLastRelease();
     void strokeAfterADoubleClickIsOneStep();
+    void clickReleasedDuringItsFillIsOneStep();
     void selectTemplateIsUndone();
 };
 
@@ -324,6 +325,35 @@ void TestUndoDoc::strokeAfterADoubleClickIsOneStep()
     pDocument->OnCommand(Cmd::kUndo);
     QVERIFY(pDocument->GetModel()->GetMask().IsWhite(49, 40));
     QVERIFY(!pDocument->GetModel()->GetMask().IsWhite(30, 40));
+}
+
+// A quick click's release waits behind its press; the fill delivers waiting
+// events, so the release comes while the press still makes the region.
+void TestUndoDoc::clickReleasedDuringItsFillIsOneStep()
+{
+    CScriptedPrompter prompter;
+    UndoFixture fixture;
+    CModelDocument* pDocument =
+        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+    QVERIFY(pDocument != nullptr);
+    auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
+    CTemplateModel& model = *pDocument->GetModel();
+    // The cell under the click is taken out of the cache, so the click makes it again.
+    const QPoint point = ToClient(*pView, { 30, 40 });
+    QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, point);
+    pView->OnCommand(Cmd::kDeleteSelectedFromCache);
+    const QByteArray before = ModelState(model);
+    const int nRegions = model.GetRegionCount();
+    QCoreApplication::postEvent(pView->viewport(), new QMouseEvent(QEvent::MouseButtonRelease, point,
+                                                                   pView->viewport()->mapToGlobal(point),
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(model.GetRegionCount(), nRegions + 1);
+    pDocument->OnCommand(Cmd::kUndo);
+    QCOMPARE(model.GetRegionCount(), nRegions);
+    QCOMPARE(ModelState(model), before);
+    pView->UpdateBackBuffer();
+    QVERIFY(pView->GetBackBuffer() == FullRender(model));
 }
 
 void TestUndoDoc::selectTemplateIsUndone()
