@@ -118,6 +118,16 @@ int CountFiles(const QString& strRoot)
     return nCount;
 }
 
+// Means over the iterations of ours and ftplib, their ratio and our peak.
+void ReportCounters(benchmark::State& state, double dOurs, double dReference, qint64 nPeakBytes)
+{
+    const auto nIterations = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = dOurs * 1000 / nIterations;
+    state.counters["ftplib_ms"] = dReference * 1000 / nIterations;
+    state.counters["speedup"] = dReference / dOurs;
+    state.counters["peak_extra_MiB"] = static_cast<double>(nPeakBytes) / (1024 * 1024);
+}
+
 void BM_Download(benchmark::State& state)
 {
     const QString strServerFolder = QStringLiteral("/down");
@@ -156,11 +166,7 @@ void BM_Download(benchmark::State& state)
         dReference += dRef;
         state.SetIterationTime(dSeconds);
     }
-    const auto nIterations = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = dOurs * 1000 / nIterations;
-    state.counters["ftplib_ms"] = dReference * 1000 / nIterations;
-    state.counters["speedup"] = dReference / dOurs;
-    state.counters["peak_extra_MiB"] = static_cast<double>(nPeakBytes) / (1024 * 1024);
+    ReportCounters(state, dOurs, dReference, nPeakBytes);
 }
 
 void BM_Send(benchmark::State& state)
@@ -209,11 +215,7 @@ void BM_Send(benchmark::State& state)
         dReference += dRef;
         state.SetIterationTime(dSeconds);
     }
-    const auto nIterations = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = dOurs * 1000 / nIterations;
-    state.counters["ftplib_ms"] = dReference * 1000 / nIterations;
-    state.counters["speedup"] = dReference / dOurs;
-    state.counters["peak_extra_MiB"] = static_cast<double>(nPeakBytes) / (1024 * 1024);
+    ReportCounters(state, dOurs, dReference, nPeakBytes);
 }
 
 } // namespace

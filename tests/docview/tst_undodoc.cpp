@@ -75,10 +75,12 @@ struct UndoFixture {
             model.SetAreaImage(i, SolidTexture(colours.at(i)));
         return WriteModelFile(model, Path(strRelative)) ? Path(strRelative) : QString();
     }
+    // A cells template of 300 x 200, open in a window.
+    CModelDocument* OpenCells() { return Open(WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200))); }
     // The cells template open in correction mode, the pen in hand.
     CTintoveraTemplateView* OpenCellsWithPen()
     {
-        CModelDocument* pDocument = Open(WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+        CModelDocument* pDocument = OpenCells();
         if (pDocument == nullptr)
             return nullptr;
         auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
@@ -152,7 +154,7 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
     CRecordingPanel panel;
     UndoFixture fixture;
     auto* pDocument = qobject_cast<CTintoveraTemplateDoc*>(
-        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200))));
+        fixture.OpenCells());
     QVERIFY(pDocument != nullptr);
     auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
     QVERIFY(pView != nullptr);
@@ -231,8 +233,7 @@ void TestUndoDoc::modifiedFlagReturnsWithTheSavedState()
 {
     CScriptedPrompter prompter;
     UndoFixture fixture;
-    CModelDocument* pDocument =
-        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+    CModelDocument* pDocument = fixture.OpenCells();
     QVERIFY(pDocument != nullptr);
     auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
     const auto click = [pView](int x, int y) {
@@ -333,8 +334,7 @@ void TestUndoDoc::clickReleasedDuringItsFillIsOneStep()
 {
     CScriptedPrompter prompter;
     UndoFixture fixture;
-    CModelDocument* pDocument =
-        fixture.Open(fixture.WriteCells(QStringLiteral("templates/Cells.ctp"), QSize(300, 200)));
+    CModelDocument* pDocument = fixture.OpenCells();
     QVERIFY(pDocument != nullptr);
     auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
     CTemplateModel& model = *pDocument->GetModel();
