@@ -87,6 +87,26 @@ void BuildMosavelle(CTemplateModel& model)
         model.SetAreaImage(a, Texture(a));
 }
 
+// The reference: each region's fill bitmap made with the texture brush and
+// drawn into the picture, nothing else.
+void DrawFillsAlone(QImage& picture, CTemplateModel& model, const std::vector<int>& members, const QBrush& brush)
+{
+    QPainter painter(&picture);
+    for (const int i : members) {
+        const QRegion& region = model.GetRegion(i)->GetRegion().GetRegion();
+        const QRect box = region.boundingRect();
+        QImage bitmap(box.size(), QImage::Format_RGB16);
+        {
+            QPainter fill(&bitmap);
+            fill.setBrushOrigin(0, 0);
+            for (const QRect& rect : region.translated(-box.topLeft()))
+                fill.fillRect(rect, brush);
+        }
+        for (const QRect& rect : region)
+            painter.drawImage(rect.topLeft(), bitmap, rect.translated(-box.topLeft()));
+    }
+}
+
 void BM_ColourArea(benchmark::State& state)
 {
     CBenchDocument document;
@@ -107,6 +127,7 @@ void BM_ColourArea(benchmark::State& state)
 
     double dOurs = 0;
     double dReference = 0;
+    double dSameFormat = 0;
     double dInvalidateSum = 0;
     double dPaintSum = 0;
     double dRestSum = 0;
@@ -124,28 +145,16 @@ void BM_ColourArea(benchmark::State& state)
         dPaintSum += dPaint;
         dRestSum += dRest;
         dOurs += dInvalidate + dPaint + dRest;
-        dReference += Seconds([&] {
-            QPainter painter(&picture);
-            const QBrush brush(texture);
-            for (const int i : members) {
-                const QRegion& region = model.GetRegion(i)->GetRegion().GetRegion();
-                const QRect box = region.boundingRect();
-                QImage bitmap(box.size(), QImage::Format_RGB16);
-                {
-                    QPainter fill(&bitmap);
-                    fill.setBrushOrigin(0, 0);
-                    for (const QRect& rect : region.translated(-box.topLeft()))
-                        fill.fillRect(rect, brush);
-                }
-                for (const QRect& rect : region)
-                    painter.drawImage(rect.topLeft(), bitmap, rect.translated(-box.topLeft()));
-            }
-        });
+        dReference += Seconds([&] { DrawFillsAlone(picture, model, members, QBrush(texture)); });
+        dSameFormat += Seconds(
+            [&] { DrawFillsAlone(picture, model, members, QBrush(texture.convertToFormat(QImage::Format_RGB16))); });
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = dOurs / n * 1000;
     state.counters["reference_ms"] = dReference / n * 1000;
     state.counters["ratio"] = dOurs / dReference;
+    state.counters["same_format_ms"] = dSameFormat / n * 1000;
+    state.counters["ratio_same_format"] = dOurs / dSameFormat;
     state.counters["invalidate_ms"] = dInvalidateSum / n * 1000;
     state.counters["window_paint_ms"] = dPaintSum / n * 1000;
     state.counters["rest_render_ms"] = dRestSum / n * 1000;
@@ -153,6 +162,6 @@ void BM_ColourArea(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ColourArea)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ColourArea)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 #include "BenchWidgetsMain.h"

@@ -168,6 +168,15 @@ void CTintoveraViewBase::MarkDirty(const QRegion& modelRegion)
     if (region.isEmpty())
         return;
     m_dirty += region;
+    // At zoom 1 with whole-pixel offsets the window shows the model's pixels
+    // moved by whole pixels: the window repaints just the region, however
+    // many rectangles it has.
+    const QPoint scroll = GetScrollPosition();
+    const QPointF shift(m_fOffsetX - static_cast<float>(scroll.x()), m_fOffsetY - static_cast<float>(scroll.y()));
+    if (m_fZoomX == 1.0f && m_fZoomY == 1.0f && shift == QPointF(shift.toPoint())) {
+        viewport()->update(region.translated(shift.toPoint()));
+        return;
+    }
     if (region.rectCount() > kMaxUpdateRects) {
         viewport()->update(ModelToClientRect(region.boundingRect()));
         return;

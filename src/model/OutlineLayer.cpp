@@ -19,32 +19,6 @@ inline uint Div255(uint x)
     return (x + (x >> 8)) >> 8;
 }
 
-// The picture the painter draws into, when its pixels can be darkened in
-// place and give what the painter would draw there.
-QImage* DirectTarget(QPainter& painter)
-{
-    QPaintEngine* pEngine = painter.paintEngine();
-    QPaintDevice* pDevice = painter.device();
-    if (pEngine == nullptr || pEngine->type() != QPaintEngine::Raster || pDevice == nullptr
-        || pDevice->devType() != QInternal::Image)
-        return nullptr;
-    if (painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() != 1.0 || !painter.deviceTransform().isIdentity())
-        return nullptr;
-    auto* pImage = static_cast<QImage*>(pDevice);
-    // A picture shared with a copy would be copied by bits(), away from the painter.
-    if (!pImage->isDetached() || pImage->devicePixelRatio() != 1.0)
-        return nullptr;
-    switch (pImage->format()) {
-    case QImage::Format_RGB16:
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return pImage;
-    default:
-        return nullptr;
-    }
-}
-
 // Black over the pixels at the coverage; a clear pixel keeps its value.
 void DarkenRgb16(quint16* pPixels, const uchar* pCover, int nCount)
 {
@@ -72,10 +46,39 @@ void DarkenRgb32(QRgb* pPixels, const uchar* pCover, int nCount)
 
 } // namespace
 
+QImage* COutlineLayer::DirectTarget(QPainter& painter)
+{
+    QPaintEngine* pEngine = painter.paintEngine();
+    QPaintDevice* pDevice = painter.device();
+    if (pEngine == nullptr || pEngine->type() != QPaintEngine::Raster || pDevice == nullptr
+        || pDevice->devType() != QInternal::Image)
+        return nullptr;
+    if (painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0 || !painter.deviceTransform().isIdentity())
+        return nullptr;
+    auto* pImage = static_cast<QImage*>(pDevice);
+    // A picture shared with a copy would be copied by bits(), away from the painter.
+    if (!pImage->isDetached() || pImage->devicePixelRatio() != 1.0)
+        return nullptr;
+    switch (pImage->format()) {
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return pImage;
+    default:
+        return nullptr;
+    }
+}
+
+const qint64* COutlineLayer::StripStarts(int nStrip) const
+{
+    return m_starts.data() + static_cast<size_t>(nStrip) * (static_cast<size_t>(m_size.height()) + 1);
+}
+
 void COutlineLayer::Invalidate()
 {
     m_bReady = false;
-    m_rowStarts = {};
+    m_starts = {};
     m_runs = {};
     m_alpha = {};
 }
@@ -103,24 +106,31 @@ bool COutlineLayer::Prepare(const std::vector<std::unique_ptr<COutline>>& outlin
         for (const auto& pOutline : outlines)
             painter.drawPath(pOutline->GetPath().ToPainterPath());
     }
-    m_rowStarts.reserve(static_cast<size_t>(size.height()) + 1);
-    for (int y = 0; y < size.height(); ++y) {
-        m_rowStarts.push_back(static_cast<qint64>(m_runs.size()));
-        const uchar* pRow = coverage.constScanLine(y);
-        int x = 0;
-        while (x < size.width()) {
-            if (pRow[x] == 0) {
-                ++x;
-                continue;
+    // Strip by strip, and in a strip row by row: a rectangle's rows within
+    // a strip find their runs and coverage one after another in memory.
+    const int nStrips = (size.width() + kStripWidth - 1) / kStripWidth;
+    m_starts.reserve(static_cast<size_t>(nStrips) * (static_cast<size_t>(size.height()) + 1));
+    for (int nStrip = 0; nStrip < nStrips; ++nStrip) {
+        const int nLeft = nStrip * kStripWidth;
+        const int nRight = std::min(nLeft + kStripWidth, size.width());
+        for (int y = 0; y < size.height(); ++y) {
+            m_starts.push_back(static_cast<qint64>(m_runs.size()));
+            const uchar* pRow = coverage.constScanLine(y);
+            int x = nLeft;
+            while (x < nRight) {
+                if (pRow[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                const int nStart = x;
+                while (x < nRight && pRow[x] != 0)
+                    ++x;
+                m_runs.push_back({ nStart, x - nStart, static_cast<qint64>(m_alpha.size()) });
+                m_alpha.insert(m_alpha.end(), pRow + nStart, pRow + x);
             }
-            const int nStart = x;
-            while (x < size.width() && pRow[x] != 0)
-                ++x;
-            m_runs.push_back({ nStart, x - nStart, static_cast<qint64>(m_alpha.size()) });
-            m_alpha.insert(m_alpha.end(), pRow + nStart, pRow + x);
         }
+        m_starts.push_back(static_cast<qint64>(m_runs.size()));
     }
-    m_rowStarts.push_back(static_cast<qint64>(m_runs.size()));
     m_runs.shrink_to_fit();
     m_alpha.shrink_to_fit();
     m_size = size;
@@ -130,7 +140,7 @@ bool COutlineLayer::Prepare(const std::vector<std::unique_ptr<COutline>>& outlin
 
 qint64 COutlineLayer::GetBytes() const
 {
-    return static_cast<qint64>(m_rowStarts.capacity() * sizeof(qint64) + m_runs.capacity() * sizeof(Run)
+    return static_cast<qint64>(m_starts.capacity() * sizeof(qint64) + m_runs.capacity() * sizeof(Run)
                                + m_alpha.capacity());
 }
 
@@ -145,51 +155,58 @@ void COutlineLayer::Composite(QPainter& painter, const QRegion& area) const
             painter.drawImage(rect.topLeft(), CoverageOf(rect));
         return;
     }
-    const bool b16 = pTarget->depth() == 16;
-    uchar* pBits = pTarget->bits();
-    const qsizetype nStride = pTarget->bytesPerLine();
-    // The rectangles of a region come in bands of equal rows, left to right:
-    // each row of a band walks its runs and the band's rectangles together.
-    const QRect* pRect = part.begin();
-    while (pRect != part.end()) {
-        const QRect* pBandEnd = pRect;
-        while (pBandEnd != part.end() && pBandEnd->top() == pRect->top())
-            ++pBandEnd;
-        for (int y = pRect->top(); y <= pRect->bottom(); ++y) {
-            auto it = m_runs.cbegin() + m_rowStarts[static_cast<size_t>(y)];
-            const auto last = m_runs.cbegin() + m_rowStarts[static_cast<size_t>(y) + 1];
+    for (const QRect& rect : part)
+        Darken(*pTarget, rect);
+}
+
+void COutlineLayer::Darken(QImage& target, const QRect& rect) const
+{
+    const QRect inside = rect & QRect(QPoint(0, 0), m_size) & target.rect();
+    if (!m_bReady || inside.isEmpty())
+        return;
+    const bool b16 = target.depth() == 16;
+    uchar* pBits = target.bits();
+    const qsizetype nStride = target.bytesPerLine();
+    for (int nStrip = inside.left() / kStripWidth; nStrip <= inside.right() / kStripWidth; ++nStrip) {
+        const qint64* pStarts = StripStarts(nStrip);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
             uchar* pRow = pBits + y * nStride;
-            for (const QRect* pPart = pRect; pPart != pBandEnd && it != last; ++pPart) {
-                while (it != last && it->x + it->nLength <= pPart->left())
-                    ++it;
-                // A run may reach into the next rectangle: it is met again there.
-                for (auto run = it; run != last && run->x <= pPart->right(); ++run) {
-                    const int nFrom = std::max(run->x, pPart->left());
-                    const int nTo = std::min(run->x + run->nLength - 1, pPart->right());
-                    const uchar* pCover = m_alpha.data() + run->nAlpha + (nFrom - run->x);
-                    if (b16)
-                        DarkenRgb16(reinterpret_cast<quint16*>(pRow) + nFrom, pCover, nTo - nFrom + 1);
-                    else
-                        DarkenRgb32(reinterpret_cast<QRgb*>(pRow) + nFrom, pCover, nTo - nFrom + 1);
-                }
+            const auto last = m_runs.cbegin() + pStarts[y + 1];
+            for (auto it = m_runs.cbegin() + pStarts[y]; it != last && it->x <= inside.right(); ++it) {
+                if (it->x + it->nLength > inside.left())
+                    DarkenRunPart(pRow, b16, *it, inside.left(), inside.right());
             }
         }
-        pRect = pBandEnd;
     }
+}
+
+void COutlineLayer::DarkenRunPart(uchar* pRow, bool b16, const Run& run, int nLeft, int nRight) const
+{
+    const int nFrom = std::max(run.x, nLeft);
+    const int nTo = std::min(run.x + run.nLength - 1, nRight);
+    const uchar* pCover = m_alpha.data() + run.nAlpha + (nFrom - run.x);
+    if (b16)
+        DarkenRgb16(reinterpret_cast<quint16*>(pRow) + nFrom, pCover, nTo - nFrom + 1);
+    else
+        DarkenRgb32(reinterpret_cast<QRgb*>(pRow) + nFrom, pCover, nTo - nFrom + 1);
 }
 
 QImage COutlineLayer::CoverageOf(const QRect& rect) const
 {
     QImage coverage(rect.size(), QImage::Format_Alpha8);
     coverage.fill(0);
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        uchar* pRow = coverage.scanLine(y - rect.top());
-        for (qint64 i = m_rowStarts[static_cast<size_t>(y)]; i < m_rowStarts[static_cast<size_t>(y) + 1]; ++i) {
-            const Run& run = m_runs[static_cast<size_t>(i)];
-            const int nFrom = std::max(run.x, rect.left());
-            const int nTo = std::min(run.x + run.nLength - 1, rect.right());
-            if (nFrom <= nTo)
-                std::copy_n(m_alpha.data() + run.nAlpha + (nFrom - run.x), nTo - nFrom + 1, pRow + nFrom - rect.left());
+    for (int nStrip = rect.left() / kStripWidth; nStrip <= rect.right() / kStripWidth; ++nStrip) {
+        const qint64* pStarts = StripStarts(nStrip);
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            uchar* pRow = coverage.scanLine(y - rect.top());
+            for (qint64 i = pStarts[y]; i < pStarts[y + 1]; ++i) {
+                const Run& run = m_runs[static_cast<size_t>(i)];
+                const int nFrom = std::max(run.x, rect.left());
+                const int nTo = std::min(run.x + run.nLength - 1, rect.right());
+                if (nFrom <= nTo)
+                    std::copy_n(m_alpha.data() + run.nAlpha + (nFrom - run.x), nTo - nFrom + 1,
+                                pRow + nFrom - rect.left());
+            }
         }
     }
     return coverage;

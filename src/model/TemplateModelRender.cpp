@@ -151,6 +151,18 @@ qint64 FillPictureBytes(const std::vector<CArea>& areas, const std::vector<std::
     return nBytes;
 }
 
+// The brush of a fill image for fill pictures of the given format. An
+// opaque texture in the pictures' own format is tiled by copying its rows,
+// several times faster than converting every pixel painted, and converting
+// first gives the same pixels. A texture with transparency is blended over
+// the white of the picture as it is.
+QBrush TextureBrush(const QImage& fill, QImage::Format format)
+{
+    if (fill.hasAlphaChannel() || fill.format() == format)
+        return QBrush(fill);
+    return QBrush(fill.convertToFormat(format));
+}
+
 // How far beyond its control points a path's stroke of width 1 may reach:
 // half the pen, and the miter of a sharp corner (Qt limits it to twice the
 // pen width), and a pixel of anti-aliasing.
@@ -269,25 +281,45 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
     // The mask covers the picture, white where it is not black.
     const bool bMaskCovers =
         !bExport && !m_mask.IsNull() && m_mask.GetWidth() >= m_nWidth && m_mask.GetHeight() >= m_nHeight;
+    // Fill pictures cover only what can be seen of a region, and together
+    // with the fill images no more than the machine can hold.
+    qint64 nFillBytes = FillPictureBytes(m_areas, m_regions);
+    // The view darkens what it painted by the kept strokes; exports, whose
+    // painter may scale, and a model whose strokes cannot be kept stroke
+    // the outlines.
+    const bool bOutlines = (m_bSmoothLines || bExport) && !m_outlines.empty();
+    const bool bKeptStrokes = bOutlines && !bExport && m_outlineLayer.Prepare(m_outlines, visible.size(), nFillBytes);
+    // A piece rendered into a plain picture is darkened a rectangle at a
+    // time, right after each is painted. Every paint below is opaque, so a
+    // pixel painted again is darkened again after its last paint, once.
+    QImage* pDarkenNow = bKeptStrokes && !bWhole ? COutlineLayer::DirectTarget(painter) : nullptr;
+    const auto darken = [this, pDarkenNow](const QRect& rect) {
+        if (pDarkenNow != nullptr)
+            m_outlineLayer.Darken(*pDarkenNow, rect);
+    };
     if (!bMaskCovers) {
-        for (const QRect& rect : area)
+        for (const QRect& rect : area) {
             painter.fillRect(rect, Qt::white);
+            darken(rect);
+        }
     }
     const bool bDrawMask = !bExport && !m_mask.IsNull();
     if (bDrawMask && bWhole)
         painter.drawImage(0, 0, m_mask.GetColourImage());
     // In a part, the mask goes only where no region paints over it, after them.
     std::vector<QRegion> painted;
-    // Fill pictures cover only what can be seen of a region, and together
-    // with the fill images no more than the machine can hold.
-    qint64 nFillBytes = FillPictureBytes(m_areas, m_regions);
     const QHash<QString, RegionFill> fills = RegionFills(m_areas);
+    // Each changed fill image's brush, made once.
+    QHash<const QImage*, QBrush> textures;
     for (const auto& pRegion : m_regions) {
         const auto [pFill, bChanged] = fills.value(pRegion->GetName());
         const QRegion& region = pRegion->GetRegion().GetRegion();
         const QRect box = region.boundingRect();
         if (pRegion->IsSelected() && !bExport && !m_bCorrectionMode && pFill == nullptr) {
-            bands.ForEachPart(region, box, [&painter](const QRect& part) { painter.fillRect(part, kSelectionRed); });
+            bands.ForEachPart(region, box, [&](const QRect& part) {
+                painter.fillRect(part, kSelectionRed);
+                darken(part);
+            });
             if (!bWhole && box.intersects(area.boundingRect()))
                 painted.push_back(region);
             continue;
@@ -308,9 +340,11 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
                 const QPoint origin = pRegion->GetFillBitmapOrigin();
                 QPainter fillPainter(pBitmap);
                 fillPainter.setBrushOrigin(pRegion->GetRegion().GetRgnBox().topLeft() - origin);
-                const QBrush texture(*pFill);
+                auto texture = textures.constFind(pFill);
+                if (texture == textures.cend())
+                    texture = textures.insert(pFill, TextureBrush(*pFill, pBitmap->format()));
                 for (const QRect& rect : region.translated(-origin))
-                    fillPainter.fillRect(rect, texture);
+                    fillPainter.fillRect(rect, *texture);
             }
         }
         // A region whose area had its flag cleared before it joined has no fill yet.
@@ -322,8 +356,10 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
         const QRect covered(origin, pBitmap->size());
         bands.ForEachPart(region, box & covered, [&](const QRect& rect) {
             const QRect part = rect & covered;
-            if (!part.isEmpty())
-                painter.drawImage(part.topLeft(), *pBitmap, part.translated(-origin));
+            if (part.isEmpty())
+                return;
+            painter.drawImage(part.topLeft(), *pBitmap, part.translated(-origin));
+            darken(part);
         });
         // The fill picture covers all of the region that can be seen.
         if (!bWhole && box.intersects(area.boundingRect()))
@@ -331,15 +367,14 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
     }
     if (bDrawMask && !bWhole) {
         const QImage& maskImage = m_mask.GetColourImage();
-        for (const QRect& rect : area - UniteRegions(std::move(painted)))
+        for (const QRect& rect : area - UniteRegions(std::move(painted))) {
             painter.drawImage(rect.topLeft(), maskImage, rect);
+            darken(rect);
+        }
     }
-    // The view darkens what it painted by the kept strokes; exports, whose
-    // painter may scale, and a model whose strokes cannot be kept stroke
-    // the outlines.
-    const bool bOutlines = (m_bSmoothLines || bExport) && !m_outlines.empty();
-    if (bOutlines && !bExport && m_outlineLayer.Prepare(m_outlines, visible.size(), nFillBytes)) {
-        m_outlineLayer.Composite(painter, area);
+    if (bKeptStrokes) {
+        if (pDarkenNow == nullptr)
+            m_outlineLayer.Composite(painter, area);
     } else if (bOutlines) {
         if (bWhole) {
             DrawOutlines(painter, 1.0f, m_bSmoothLines);

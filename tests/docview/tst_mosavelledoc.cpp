@@ -18,11 +18,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -143,6 +145,8 @@ private slots:
     void viewCentresOrScrolls_data();
     void viewCentresOrScrolls();
     void colouringRendersOnlyTheArea();
+    void colouringReachesTheWindow_data();
+    void colouringReachesTheWindow();
     void exportWritesThePicture_data();
     void exportWritesThePicture();
     void printingFillsOnePage_data();
@@ -365,6 +369,72 @@ void TestMosavelleDoc::colouringRendersOnlyTheArea()
     QImage texel(1, 1, QImage::Format_RGB16);
     texel.fill(QColor(texture.pixel(2, 1)));
     QCOMPARE(pView->GetBackBuffer().pixel(box.topLeft() + QPoint(2, 1)), texel.pixel(0, 0));
+}
+
+void TestMosavelleDoc::colouringReachesTheWindow_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("scroll");
+    QTest::newRow("centred on whole pixels") << QSize(400, 300) << QSize(600, 400) << QPoint();
+    QTest::newRow("centred on half pixels") << QSize(400, 300) << QSize(601, 401) << QPoint();
+    QTest::newRow("scrolled") << QSize(900, 700) << QSize(400, 300) << QPoint(200, 190);
+}
+
+void TestMosavelleDoc::colouringReachesTheWindow()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, window);
+    QFETCH(QPoint, scroll);
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    fixture.area.resize(1200, 1000);
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
+        QStringLiteral("Tiles.clr"), picture, 4, 3, QList<QRgb>(12, qRgb(255, 0, 0)))));
+    QVERIFY(pDocument != nullptr);
+    CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
+    QMdiSubWindow* pFrame = fixture.area.subWindowList().constFirst();
+    pFrame->resize(pFrame->size() - pView->viewport()->size() + window);
+    QTRY_COMPARE(pView->viewport()->size(), window);
+    pView->horizontalScrollBar()->setValue(scroll.x());
+    pView->verticalScrollBar()->setValue(scroll.y());
+    QCoreApplication::processEvents();
+    QCOMPARE(pView->GetScrollPosition(), scroll);
+
+    QImage texture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texture.setPixel(x, y, qRgb(x * 30, y * 30, 90));
+    pDocument->GetModel()->SetAreaImage(5, texture);
+    pView->InvalidateAreaFill(5);
+    QCoreApplication::processEvents();
+
+    // What the window holds after it repainted what changed, not a fresh paint.
+    const QPoint corner = pView->viewport()->mapTo(pView->window(), QPoint(0, 0));
+    const QImage shown = pView->screen()
+                             ->grabWindow(pView->window()->winId(), corner.x(), corner.y(), window.width(),
+                                          window.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), window);
+    // The textured region lies well inside the window.
+    const QRect box = pDocument->GetModel()->GetRegion(5)->GetRegion().GetRgnBox();
+    const QRect seen = box
+        & QRect(pView->ClientToModel(QPointF(0, 0)).toPoint(),
+                pView->ClientToModel(QPointF(window.width(), window.height())).toPoint());
+    QVERIFY(seen.width() > 50 && seen.height() > 50);
+    // A fresh paint of the whole window shows the same.
+    const QImage fresh = pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int nWrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            nWrong += shown.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+    QCOMPARE(nWrong, 0);
+    QImage texel(1, 1, QImage::Format_RGB16);
+    texel.fill(QColor(texture.pixel(2, 1)));
+    const QPointF texelCentre = pView->ModelToClient(QPointF(box.topLeft()) + QPointF(2.5, 1.5));
+    QCOMPARE(fresh.pixel(static_cast<int>(std::floor(texelCentre.x())), static_cast<int>(std::floor(texelCentre.y()))),
+             texel.pixel(0, 0));
 }
 
 void TestMosavelleDoc::exportWritesThePicture_data()

@@ -43,9 +43,9 @@ QImage Texture()
     return image;
 }
 
-QImage RenderModel(CTemplateModel& model, bool bExport)
+QImage RenderModel(CTemplateModel& model, bool bExport, QImage::Format format = QImage::Format_RGB32)
 {
-    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    QImage picture(kWidth, kHeight, format);
     picture.fill(Qt::green); // anything Render does not paint shows up
     QPainter painter(&picture);
     model.Render(painter, bExport);
@@ -122,6 +122,8 @@ private Q_SLOTS:
     void regionsWithoutFill_data();
     void regionsWithoutFill();
     void fillsTileFromEachRegionsCorner();
+    void opaqueTexturesFillAsTheirBrushes_data();
+    void opaqueTexturesFillAsTheirBrushes();
     void transparentTexturesLieOnWhite();
     void fillPicturesCoverWhatCanBeSeen();
     void cachedFillsFollowTheFlag();
@@ -181,6 +183,42 @@ void TestRender::fillsTileFromEachRegionsCorner()
     QVERIFY(!model.GetArea(0)->IsFillChanged());
     QCOMPARE(model.GetRegion(0)->GetFillBitmap()->size(), QSize(8, 8));
     QCOMPARE(model.GetRegion(0)->GetFillBitmap()->format(), QImage::Format_RGB16);
+}
+
+void TestRender::opaqueTexturesFillAsTheirBrushes_data()
+{
+    QTest::addColumn<QImage>("texture");
+    const QImage shaded = Shaded(13, 7, 1);
+    QTest::newRow("32-bit") << shaded;
+    QTest::newRow("24-bit") << shaded.convertToFormat(QImage::Format_RGB888);
+    QTest::newRow("indexed") << shaded.convertToFormat(QImage::Format_Indexed8);
+    QTest::newRow("16-bit") << shaded.convertToFormat(QImage::Format_RGB16);
+}
+
+void TestRender::opaqueTexturesFillAsTheirBrushes()
+{
+    QFETCH(QImage, texture);
+    // Whatever way the fill pictures are made, each holds the pixels that
+    // the texture's own brush paints into a 16-bit picture.
+    CTemplateModel model;
+    LoadFixture(model);
+    model.SetAreaImage(0, texture);
+    RenderModel(model, false, QImage::Format_RGB16);
+    for (const int nRegion : { 0, 1 }) {
+        CRegion* pRegion = model.GetRegion(nRegion);
+        const QImage* pBitmap = pRegion->GetFillBitmap();
+        QVERIFY(pBitmap != nullptr);
+        const QPoint origin = pRegion->GetFillBitmapOrigin();
+        QImage expected(pBitmap->size(), QImage::Format_RGB16);
+        expected.fill(Qt::green);
+        {
+            QPainter painter(&expected);
+            painter.setBrushOrigin(pRegion->GetRegion().GetRgnBox().topLeft() - origin);
+            for (const QRect& rect : pRegion->GetRegion().GetRegion().translated(-origin))
+                painter.fillRect(rect, QBrush(texture));
+        }
+        QCOMPARE(*pBitmap, expected);
+    }
 }
 
 void TestRender::transparentTexturesLieOnWhite()
@@ -307,19 +345,27 @@ void TestRender::renderOfAPartTouchesOnlyThatPart_data()
 {
     QTest::addColumn<QRegion>("area");
     QTest::addColumn<bool>("bExport");
-    QTest::newRow("corner of a fill") << QRegion(6, 6, 7, 3) << false;
-    QTest::newRow("across the smooth lines") << (QRegion(0, 12, 9, 8) + QRegion(14, 0, 5, 20)) << false;
-    QTest::newRow("regions of two kinds") << (QRegion(2, 2, 8, 8) + QRegion(22, 2, 8, 8)) << false;
-    QTest::newRow("away from every fill") << QRegion(31, 0, 9, 20) << false;
-    QTest::newRow("beyond the picture") << QRegion(30, 10, 50, 50) << false;
-    QTest::newRow("export, across the lines") << QRegion(3, 3, 30, 15) << true;
-    QTest::newRow("nothing") << QRegion() << false;
+    QTest::addColumn<QImage::Format>("format");
+    const QImage::Format rgb32 = QImage::Format_RGB32;
+    const QImage::Format rgb16 = QImage::Format_RGB16;
+    QTest::newRow("corner of a fill") << QRegion(6, 6, 7, 3) << false << rgb32;
+    QTest::newRow("across the smooth lines") << (QRegion(0, 12, 9, 8) + QRegion(14, 0, 5, 20)) << false << rgb32;
+    QTest::newRow("regions of two kinds") << (QRegion(2, 2, 8, 8) + QRegion(22, 2, 8, 8)) << false << rgb32;
+    QTest::newRow("away from every fill") << QRegion(31, 0, 9, 20) << false << rgb32;
+    QTest::newRow("beyond the picture") << QRegion(30, 10, 50, 50) << false << rgb32;
+    QTest::newRow("export, across the lines") << QRegion(3, 3, 30, 15) << true << rgb32;
+    QTest::newRow("nothing") << QRegion() << false << rgb32;
+    // The view's back buffer is 16-bit.
+    QTest::newRow("16-bit, across the smooth lines")
+        << (QRegion(0, 12, 9, 8) + QRegion(14, 0, 5, 20)) << false << rgb16;
+    QTest::newRow("16-bit, regions of two kinds") << (QRegion(2, 2, 8, 8) + QRegion(22, 2, 8, 8)) << false << rgb16;
 }
 
 void TestRender::renderOfAPartTouchesOnlyThatPart()
 {
     QFETCH(QRegion, area);
     QFETCH(bool, bExport);
+    QFETCH(QImage::Format, format);
     // The fixture with a fill, a selected region, and a slanted outline whose
     // smooth edges cross the parts.
     const auto prepare = [](CTemplateModel& model) {
@@ -333,11 +379,11 @@ void TestRender::renderOfAPartTouchesOnlyThatPart()
     };
     CTemplateModel whole;
     prepare(whole);
-    const QImage expected = RenderModel(whole, bExport);
+    const QImage expected = RenderModel(whole, bExport, format);
 
     CTemplateModel model;
     prepare(model);
-    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    QImage picture(kWidth, kHeight, format);
     picture.fill(Qt::green);
     {
         QPainter painter(&picture);
@@ -345,12 +391,12 @@ void TestRender::renderOfAPartTouchesOnlyThatPart()
     }
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const QRgb wanted = area.contains(QPoint(x, y)) ? expected.pixel(x, y) : qRgb(0, 255, 0);
+            const QRgb wanted = area.contains(QPoint(x, y)) ? expected.pixel(x, y) : QColor(Qt::green).rgb();
             QVERIFY2(picture.pixel(x, y) == wanted, qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
         }
     }
     // The changed fill was made for the regions away from the part too.
-    QCOMPARE(RenderModel(model, bExport), expected);
+    QCOMPARE(RenderModel(model, bExport, format), expected);
 }
 
 namespace {
