@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -44,14 +45,37 @@ void WriteCatalogue(const QString& strRoot)
     }
 }
 
-// The test server of the FTP tests, for the whole run.
+// The folder the servers serve, for the whole run.
+const QString& ServerRoot()
+{
+    static const QTemporaryDir root;
+    static const QString strPath = root.path();
+    return strPath;
+}
+
+// A loopback address of its own for each transfer. Every data connection
+// that the server closes first waits out TIME_WAIT for a minute on the
+// server's address, and the server's next passive port is searched among
+// those: the thousands left by one transfer would slow down the transfers
+// after it on the same address, whoever makes them.
+QString FreshLoopbackAddress()
+{
+    static const int nBase = QRandomGenerator::global()->bounded(16, 240);
+    static int nUsed = 0;
+    ++nUsed;
+    return QStringLiteral("127.%1.%2.%3").arg(nBase).arg(nUsed / 250).arg(nUsed % 250 + 1);
+}
+
+// The test server of the FTP tests, serving the root on a fresh address for
+// one transfer.
 class CBenchServer {
 public:
     CBenchServer()
+        : m_strAddress(FreshLoopbackAddress())
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(TV_SYSTEM_PYTHON),
-                        { QStringLiteral(TV_FTP_TEST_SERVER), m_root.path(), kUser });
+                        { QStringLiteral(TV_FTP_TEST_SERVER), ServerRoot(), kUser, m_strAddress });
         m_process.waitForStarted();
         m_process.write(kPassword.toUtf8() + '\n');
         const QDeadlineTimer deadline(30000);
@@ -65,28 +89,48 @@ public:
         if (!m_process.waitForFinished(10000))
             m_process.kill();
     }
+    CBenchServer(const CBenchServer&) = delete;
+    CBenchServer& operator=(const CBenchServer&) = delete;
+    const QString& Address() const { return m_strAddress; }
     int Port() const { return m_nPort; }
-    QString Root() const { return m_root.path(); }
+    // The processor time the server has taken so far, all its threads.
+    double CpuSeconds() const
+    {
+        qint64 nNanoseconds = 0;
+        const QString strTasks = QStringLiteral("/proc/%1/task").arg(m_process.processId());
+        for (const QString& strTask : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(strTasks + QLatin1Char('/') + strTask + QStringLiteral("/schedstat"));
+            if (stat.open(QIODevice::ReadOnly))
+                nNanoseconds += stat.readAll().split(' ').value(0).toLongLong();
+        }
+        return static_cast<double>(nNanoseconds) / 1e9;
+    }
 
 private:
-    QTemporaryDir m_root;
+    QString m_strAddress;
     QProcess m_process;
     int m_nPort = 0;
 };
 
-CBenchServer& Server()
+// Runs the transfer against a server of its own, adding its time to a sum
+// and the server's processor time to another.
+template <typename Transfer>
+void Timed(double& dSeconds, double& dServerSeconds, Transfer transfer)
 {
-    static CBenchServer server;
-    return server;
+    const CBenchServer server;
+    const double dServerStart = server.CpuSeconds();
+    dSeconds += transfer(server);
+    dServerSeconds += server.CpuSeconds() - dServerStart;
 }
 
-double RunReference(const QString& strMode, const QString& strLocal, const QString& strServerFolder)
+double RunReference(const CBenchServer& server, const QString& strMode, const QString& strLocal,
+                    const QString& strServerFolder)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(TV_SYSTEM_PYTHON),
-                  { QStringLiteral(TV_FTPLIB_REFERENCE), strMode, QString::number(Server().Port()), kUser, strLocal,
-                    strServerFolder });
+                  { QStringLiteral(TV_FTPLIB_REFERENCE), strMode, server.Address(), QString::number(server.Port()),
+                    kUser, strLocal, strServerFolder });
     process.waitForStarted();
     process.write(kPassword.toUtf8() + '\n');
     process.closeWriteChannel();
@@ -128,33 +172,48 @@ void ReportCounters(benchmark::State& state, double dOurs, double dReference, qi
     state.counters["peak_extra_MiB"] = static_cast<double>(nPeakBytes) / (1024 * 1024);
 }
 
+// The server's processor time per iteration while serving us and ftplib.
+void ReportServerCpu(benchmark::State& state, double dOurs, double dReference)
+{
+    const auto nIterations = static_cast<double>(state.iterations());
+    state.counters["server_cpu_ours_ms"] = dOurs * 1000 / nIterations;
+    state.counters["server_cpu_ftplib_ms"] = dReference * 1000 / nIterations;
+}
+
 void BM_Download(benchmark::State& state)
 {
     const QString strServerFolder = QStringLiteral("/down");
-    WriteCatalogue(Server().Root() + strServerFolder);
+    WriteCatalogue(ServerRoot() + strServerFolder);
     double dOurs = 0;
     double dReference = 0;
+    double dServerOurs = 0;
+    double dServerReference = 0;
     qint64 nPeakBytes = 0;
     int nRound = 0;
     for (auto _ : state) {
         QTemporaryDir local;
-        DownloadJob job;
-        job.strAddress = QStringLiteral("127.0.0.1");
-        job.nPort = Server().Port();
-        job.strLogin = kUser;
-        job.strPassword = kPassword;
-        job.strServerFolder = strServerFolder;
-        job.strLocalFolder = local.filePath(QStringLiteral("ours")) + QLatin1Char('/');
-        CFtpSession session;
         DownloadOutcome outcome;
         double dSeconds = 0;
-        double dRef = 0;
         InTurn(++nRound, [&] {
-            const PeakMeter meter;
-            dSeconds = Seconds([&] { outcome = DownloadCatalogue(job, session, DownloadReport()); });
-            nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+            Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
+                DownloadJob job;
+                job.strAddress = server.Address();
+                job.nPort = server.Port();
+                job.strLogin = kUser;
+                job.strPassword = kPassword;
+                job.strServerFolder = strServerFolder;
+                job.strLocalFolder = local.filePath(QStringLiteral("ours")) + QLatin1Char('/');
+                CFtpSession session;
+                const PeakMeter meter;
+                const double dTook = Seconds([&] { outcome = DownloadCatalogue(job, session, DownloadReport()); });
+                nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+                return dTook;
+            });
         }, [&] {
-            dRef = RunReference(QStringLiteral("download"), local.filePath(QStringLiteral("ref")), strServerFolder);
+            Timed(dReference, dServerReference, [&](const CBenchServer& server) {
+                return RunReference(server, QStringLiteral("download"), local.filePath(QStringLiteral("ref")),
+                                    strServerFolder);
+            });
         });
         if (outcome.result != DownloadResult::finished || outcome.nSkipped != 0
             || CountFiles(local.filePath(QStringLiteral("ours"))) != kFolders * kFilesPerFolder
@@ -163,10 +222,10 @@ void BM_Download(benchmark::State& state)
             return;
         }
         dOurs += dSeconds;
-        dReference += dRef;
         state.SetIterationTime(dSeconds);
     }
     ReportCounters(state, dOurs, dReference, nPeakBytes);
+    ReportServerCpu(state, dServerOurs, dServerReference);
 }
 
 void BM_Send(benchmark::State& state)
@@ -174,48 +233,58 @@ void BM_Send(benchmark::State& state)
     QTemporaryDir local;
     const QString strCatalogue = local.filePath(QStringLiteral("catalogue"));
     WriteCatalogue(strCatalogue);
-    SendJob job;
-    job.strAddress = QStringLiteral("127.0.0.1");
-    job.nPort = Server().Port();
-    job.strLogin = kUser;
-    job.strPassword = kPassword;
-    job.strLocalFolder = strCatalogue + QLatin1Char('/');
+    std::vector<SendFile> files;
     QDirIterator it(strCatalogue, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString strFile = it.next();
-        job.files.push_back(SendFile { strFile, ShownPathBelow(strFile, job.strLocalFolder) });
+        files.push_back(SendFile { strFile, ShownPathBelow(strFile, strCatalogue + QLatin1Char('/')) });
     }
-    std::sort(job.files.begin(), job.files.end(),
+    std::sort(files.begin(), files.end(),
               [](const SendFile& a, const SendFile& b) { return a.strLocalPath < b.strLocalPath; });
     double dOurs = 0;
     double dReference = 0;
+    double dServerOurs = 0;
+    double dServerReference = 0;
     qint64 nPeakBytes = 0;
     int nRound = 0;
     for (auto _ : state) {
         ++nRound;
-        job.strServerFolder = QStringLiteral("/up%1").arg(nRound);
-        CFtpSession session;
+        const QString strOurFolder = QStringLiteral("/up%1").arg(nRound);
+        const QString strReferenceFolder = QStringLiteral("/ref%1").arg(nRound);
         SendOutcome outcome;
         double dSeconds = 0;
-        double dRef = 0;
         InTurn(nRound, [&] {
-            const PeakMeter meter;
-            dSeconds = Seconds([&] { outcome = SendCatalogue(job, session, SendReport()); });
-            nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+            Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
+                SendJob job;
+                job.strAddress = server.Address();
+                job.nPort = server.Port();
+                job.strLogin = kUser;
+                job.strPassword = kPassword;
+                job.strLocalFolder = strCatalogue + QLatin1Char('/');
+                job.strServerFolder = strOurFolder;
+                job.files = files;
+                CFtpSession session;
+                const PeakMeter meter;
+                const double dTook = Seconds([&] { outcome = SendCatalogue(job, session, SendReport()); });
+                nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+                return dTook;
+            });
         }, [&] {
-            dRef = RunReference(QStringLiteral("send"), strCatalogue, QStringLiteral("/ref%1").arg(nRound));
+            Timed(dReference, dServerReference, [&](const CBenchServer& server) {
+                return RunReference(server, QStringLiteral("send"), strCatalogue, strReferenceFolder);
+            });
         });
         if (outcome.result != SendResult::finished
-            || CountFiles(Server().Root() + job.strServerFolder) != kFolders * kFilesPerFolder
-            || CountFiles(Server().Root() + QStringLiteral("/ref%1").arg(nRound)) != kFolders * kFilesPerFolder) {
+            || CountFiles(ServerRoot() + strOurFolder) != kFolders * kFilesPerFolder
+            || CountFiles(ServerRoot() + strReferenceFolder) != kFolders * kFilesPerFolder) {
             state.SkipWithError("a send is incomplete");
             return;
         }
         dOurs += dSeconds;
-        dReference += dRef;
         state.SetIterationTime(dSeconds);
     }
     ReportCounters(state, dOurs, dReference, nPeakBytes);
+    ReportServerCpu(state, dServerOurs, dServerReference);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 """The yardstick of bench_ftp: a plain loop of Python's ftplib over one
 connection doing the same work as the program.
 
-Usage: ftplib_reference.py download|send PORT USER LOCAL SERVERFOLDER
+Usage: ftplib_reference.py download|send ADDRESS PORT USER LOCAL SERVERFOLDER
 The password is read from standard input. Prints the seconds the work took,
 connection and login included, interpreter start not.
 """
@@ -39,11 +39,11 @@ def send(ftp, local, folder):
 
 
 def main():
-    mode, port, user, local, folder = sys.argv[1:6]
+    mode, address, port, user, local, folder = sys.argv[1:7]
     password = sys.stdin.readline().rstrip("\n")
     start = time.perf_counter()
     ftp = ftplib.FTP()
-    ftp.connect("127.0.0.1", int(port))
+    ftp.connect(address, int(port))
     ftp.login(user, password)
     if mode == "download":
         download(ftp, folder, local)

@@ -3,10 +3,13 @@
 #include "app/ConnectionSettings.h"
 #include "app/FolderSettings.h"
 #include "platform/Exceptions.h"
+#include "server/FetchedFile.h"
 #include "support/FolderChain.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -107,6 +110,14 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
         outcome.strError = e.GetErrorMessage();
         return outcome;
     }
+    // The file fetched last goes in place while the server prepares the
+    // next one; one that cannot be written counts as skipped.
+    std::unique_ptr<CFetchedFile> pPending;
+    const auto commitPending = [&pPending, &outcome] {
+        if (pPending && !pPending->Commit())
+            ++outcome.nSkipped;
+        pPending.reset();
+    };
     try {
         Report(report.status, QStringLiteral("Receiving the list..."));
         session.SetCurrentFolder(job.strServerFolder);
@@ -137,14 +148,19 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
                 }
                 // A read-only local file is the user's decision to keep it.
                 if (!local.exists() || local.isWritable()) {
+                    auto pFetched = std::make_unique<CFetchedFile>(mapped.strLocalPath);
                     try {
-                        session.Get(mapped.strServerPath, mapped.strLocalPath);
+                        session.Fetch(mapped.strServerPath, *pFetched, commitPending);
                         bFetched = true;
                     } catch (const CInternetException&) {
                         // One file that cannot be fetched does not stop the others.
                         if (session.IsCancelled())
                             break;
                     }
+                    // When the session did not wait for the server.
+                    commitPending();
+                    if (bFetched)
+                        pPending = std::move(pFetched);
                 }
             }
             if (!bFetched)
@@ -155,6 +171,7 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
         outcome.result = DownloadResult::failed;
         outcome.strError = e.GetErrorMessage();
     }
+    commitPending();
     session.Close();
     if (session.IsCancelled())
         outcome.result = DownloadResult::cancelled;

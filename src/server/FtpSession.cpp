@@ -2,13 +2,11 @@
 
 #include "app/ConnectionSettings.h"
 #include "platform/Exceptions.h"
+#include "server/FetchedFile.h"
 #include "support/StringSplit.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QUrl>
 
@@ -18,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -56,34 +53,16 @@ size_t AppendToBuffer(char* pData, size_t nSize, size_t nCount, void* pBuffer)
     return nSize * nCount;
 }
 
-size_t WriteToFile(char* pData, size_t nSize, size_t nCount, void* pFile)
+size_t WriteToFetched(char* pData, size_t nSize, size_t nCount, void* pFetched)
 {
-    const qint64 nWritten = static_cast<QFile*>(pFile)->write(pData, static_cast<qint64>(nSize * nCount));
-    return nWritten < 0 ? 0 : static_cast<size_t>(nWritten);
+    const auto nBytes = static_cast<qint64>(nSize * nCount);
+    return static_cast<CFetchedFile*>(pFetched)->Write(pData, nBytes) ? nSize * nCount : 0;
 }
 
 size_t ReadFromFile(char* pData, size_t nSize, size_t nCount, void* pFile)
 {
     const qint64 nRead = static_cast<QFile*>(pFile)->read(pData, static_cast<qint64>(nSize * nCount));
     return nRead < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(nRead);
-}
-
-// Creates a hidden file of a fresh name beside the target. A named file
-// rather than QTemporaryFile's unnamed one: giving that a name costs one more
-// system call per downloaded file.
-bool OpenFreshFile(QFile& file, const QFileInfo& target)
-{
-    constexpr int kAttempts = 16;
-    const QString strPrefix = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
-    for (int i = 0; i < kAttempts; ++i) {
-        file.setFileName(strPrefix + QString::number(QRandomGenerator::global()->generate(), 36));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
-        // Another file of that name: try the next; any other failure is final.
-        if (!file.exists())
-            return false;
-    }
-    return false;
 }
 
 // The open sockets are tracked so that a cancelled session can cut them.
@@ -195,13 +174,14 @@ void CFtpSession::PrepareRequest(const QByteArray& url)
     curl_easy_setopt(m_pEasy, CURLOPT_HTTPPROXYTUNNEL, 1L);
 }
 
-int CFtpSession::Perform()
+int CFtpSession::Perform(const std::function<void()>& whileWaiting)
 {
     if (m_bCancel)
         return CURLE_ABORTED_BY_CALLBACK;
     curl_multi_add_handle(m_pMulti, m_pEasy);
     CURLcode result = CURLE_OK;
     int nIdleWait = 0;
+    bool bWorkToDo = static_cast<bool>(whileWaiting);
     QDeadlineTimer cancelGrace(QDeadlineTimer::Forever);
     for (;;) {
         int nRunning = 0;
@@ -219,6 +199,12 @@ int CFtpSession::Perform()
         }
         if (bDone)
             break;
+        // libcurl has sent what it can and waits for the server.
+        if (bWorkToDo) {
+            bWorkToDo = false;
+            whileWaiting();
+            continue;
+        }
         // A cancel is left to the progress callback: an aborted transfer
         // drops its connection at once, whereas a handle taken out in the
         // middle of an upload would wait for the server's final reply. In
@@ -379,29 +365,33 @@ std::vector<FtpEntry> CFtpSession::ListCurrentFolder()
 
 void CFtpSession::Get(const QString& strServerPath, const QString& strLocalPath)
 {
-    // A temporary file beside the target, renamed over it once complete. No
-    // fsync: it would cost more than the transfer of a small file, and the
-    // rename alone already keeps the old file whenever the fetch fails.
-    const QFileInfo target(strLocalPath);
-    QFile file;
-    if (!OpenFreshFile(file, target))
-        throw CInternetException(CURLE_WRITE_ERROR,
-                                 QStringLiteral("Can't write %1: %2").arg(strLocalPath, file.errorString()));
-    auto removeTemporary = qScopeGuard([&file] { file.remove(); });
+    CFetchedFile fetched(strLocalPath);
+    Fetch(strServerPath, fetched, {});
+    if (!fetched.Commit())
+        throw CInternetException(CURLE_WRITE_ERROR, QStringLiteral("Can't write %1: %2")
+                                                        .arg(strLocalPath, fetched.ErrorString()));
+}
+
+void CFtpSession::Fetch(const QString& strServerPath, CFetchedFile& fetched, const std::function<void()>& whileWaiting)
+{
     PrepareRequest(UrlFor(strServerPath, false));
-    curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &WriteToFetched);
+    curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, &fetched);
     // Saves the SIZE round trip per file; the end of the data connection
     // together with the server's 226 tells that the file is complete.
     curl_easy_setopt(m_pEasy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-    const int nCode = Perform();
+    // The temporary is made while the server prepares the transfer too.
+    const int nCode = Perform([&] {
+        if (whileWaiting)
+            whileWaiting();
+        fetched.Open();
+    });
+    // A temporary that cannot be made is why the data could not be written.
+    if ((nCode == CURLE_OK || nCode == CURLE_WRITE_ERROR) && !fetched.Open())
+        throw CInternetException(CURLE_WRITE_ERROR, QStringLiteral("Can't write %1: %2")
+                                                        .arg(fetched.Target(), fetched.ErrorString()));
     if (nCode != CURLE_OK)
         Throw(nCode, QStringLiteral("Can't fetch %1").arg(strServerPath));
-    if (!file.flush() || ::rename(QFile::encodeName(file.fileName()).constData(),
-                                  QFile::encodeName(target.absoluteFilePath()).constData())
-            != 0)
-        throw CInternetException(CURLE_WRITE_ERROR, QStringLiteral("Can't write %1").arg(strLocalPath));
-    removeTemporary.dismiss();
 }
 
 void CFtpSession::Put(const QString& strLocalPath, const QString& strServerPath)

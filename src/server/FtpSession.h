@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+class CFetchedFile;
 struct ServerAccount;
 using CURL = void;
 using CURLM = void;
@@ -54,6 +56,11 @@ public:
     // any failure the temporary file is removed and an old local file is left
     // as it was.
     void Get(const QString& strServerPath, const QString& strLocalPath);
+    // Streams the server file into the fetched file, which the caller
+    // commits. Work that needs not hold up the transfer, as putting the
+    // file fetched before in place, goes in whileWaiting: it runs once,
+    // while the server works on the transfer's first command.
+    void Fetch(const QString& strServerPath, CFetchedFile& fetched, const std::function<void()>& whileWaiting);
     // Streams the local file to the server path.
     void Put(const QString& strLocalPath, const QString& strServerPath);
     // Single commands; false when the server refuses (the reason is in LastReply()).
@@ -72,7 +79,7 @@ public:
 private:
     QByteArray UrlFor(const QString& strServerPath, bool bFolder) const;
     void PrepareRequest(const QByteArray& url);
-    int Perform();
+    int Perform(const std::function<void()>& whileWaiting = {});
     bool WaitsOnSocket() const;
     [[noreturn]] void Throw(int nCode, const QString& strWhat) const;
     bool RunCommand(const QByteArray& command);

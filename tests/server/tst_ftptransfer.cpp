@@ -119,6 +119,7 @@ void TestFtpTransfer::download_data()
     QTest::addColumn<QString>("serverFolder");
     QTest::addColumn<FileMap>("localBefore");
     QTest::addColumn<FileMap>("localAfter");
+    QTest::addColumn<int>("nSkipped");
 
     const FileMap nested { { "templates/b.ctp", "top" },
                            { "templates/stone/a1.ctp", "stone one" },
@@ -127,17 +128,26 @@ void TestFtpTransfer::download_data()
     const FileMap nestedLocal { { "b.ctp", "top" },
                                 { "stone/a1.ctp", "stone one" },
                                 { "stone/grey/deep.ctp", AllBytes(70000) } };
-    QTest::newRow("nested folders") << nested << "/templates" << FileMap() << nestedLocal;
-    QTest::newRow("server folder ending with /") << nested << "/templates/" << FileMap() << nestedLocal;
+    QTest::newRow("nested folders") << nested << "/templates" << FileMap() << nestedLocal << 0;
+    QTest::newRow("server folder ending with /") << nested << "/templates/" << FileMap() << nestedLocal << 0;
     QTest::newRow("empty server folder, empty subfolder not made")
-        << FileMap { { "textures/keep.txt", "x" } } << "/textures/empty" << FileMap() << FileMap();
+        << FileMap { { "textures/keep.txt", "x" } } << "/textures/empty" << FileMap() << FileMap() << 0;
     QTest::newRow("local file replaced, others kept")
         << FileMap { { "templates/a.ctp", "server copy" } } << "/templates"
         << FileMap { { "a.ctp", "old local copy that is longer" }, { "mine.ctp", "mine" } }
-        << FileMap { { "a.ctp", "server copy" }, { "mine.ctp", "mine" } };
+        << FileMap { { "a.ctp", "server copy" }, { "mine.ctp", "mine" } } << 0;
     QTest::newRow("names with blanks, # and %")
         << FileMap { { "templates/my stone/50% #1.ctp", "odd" } } << "/templates" << FileMap()
-        << FileMap { { "my stone/50% #1.ctp", "odd" } };
+        << FileMap { { "my stone/50% #1.ctp", "odd" } } << 0;
+    // The file fetched cannot take the place of a folder: it is skipped, no
+    // temporary is left behind, and the files after it arrive.
+    QTest::newRow("a local folder where a file goes")
+        << FileMap { { "templates/a.ctp", "one" }, { "templates/b.ctp", "two" }, { "templates/c.ctp", "three" } }
+        << "/templates" << FileMap { { "b.ctp/keep.txt", "x" } }
+        << FileMap { { "a.ctp", "one" }, { "b.ctp/keep.txt", "x" }, { "c.ctp", "three" } } << 1;
+    QTest::newRow("a local folder where the last file goes")
+        << FileMap { { "templates/a.ctp", "one" }, { "templates/b.ctp", "two" } } << "/templates"
+        << FileMap { { "b.ctp/keep.txt", "x" } } << FileMap { { "a.ctp", "one" }, { "b.ctp/keep.txt", "x" } } << 1;
 }
 
 void TestFtpTransfer::download()
@@ -146,6 +156,7 @@ void TestFtpTransfer::download()
     QFETCH(QString, serverFolder);
     QFETCH(FileMap, localBefore);
     QFETCH(FileMap, localAfter);
+    QFETCH(int, nSkipped);
     WriteFiles(m_pServerRoot->path(), server);
     QDir(m_pServerRoot->path()).mkpath(QStringLiteral("textures/empty/deeper"));
     const QString strLocal = m_pLocal->path() + QStringLiteral("/cat/");
@@ -162,7 +173,7 @@ void TestFtpTransfer::download()
     const DownloadOutcome outcome = DownloadCatalogue(Job(serverFolder, strLocal), session, report);
 
     QCOMPARE(outcome.result, DownloadResult::finished);
-    QCOMPARE(outcome.nSkipped, 0);
+    QCOMPARE(outcome.nSkipped, nSkipped);
     QCOMPARE(ReadTree(strLocal), localAfter);
     const int nFetched = static_cast<int>(server.size()) - static_cast<int>(std::count_if(
                              server.keyBegin(), server.keyEnd(), [&serverFolder](const QString& str) {
