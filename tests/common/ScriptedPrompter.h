@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // A prompter for tests: records every message and answers from a script
 // (Ok, or the first button, once the script is used up).
 class CScriptedPrompter : public IPrompter {
@@ -24,6 +26,8 @@ public:
     MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override
     {
         m_messages.append({ strText, strCaption, buttons });
+        if (m_onMessage)
+            m_onMessage();
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
         return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes
@@ -75,6 +79,8 @@ public:
     }
 
     QList<Message> m_messages;
+    // Called while each message is shown, to see what else shows then.
+    std::function<void()> m_onMessage;
     QList<MessageAnswer> m_answers;
     QStringList m_progressTexts;
     int m_nProgressSteps = 0;

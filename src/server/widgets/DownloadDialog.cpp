@@ -85,6 +85,10 @@ void CDownloadDialog::OnWorkerEnded()
     if (m_bCancelled)
         return;
     const DownloadOutcome& outcome = m_pWorker->Outcome();
+    // The message takes the place of the progress box, which would otherwise
+    // stay above it: a frameless box is kept on top of its siblings.
+    if (outcome.result == DownloadResult::noConnection || outcome.result == DownloadResult::failed)
+        hide();
     if (outcome.result == DownloadResult::noConnection)
         AppPrompter().ShowMessage(tr("Can't establish connection!"), QString(), MessageButtons::Ok);
     else if (outcome.result == DownloadResult::failed)

@@ -78,10 +78,14 @@ void TestDownloadDialog::unreachableServerIsReported()
     CScriptedPrompter prompter;
     CDownloadDialog dialog({ Job(ClosedPort(), "/t", "templates"), Job(m_pServer->Port(), "/x", "textures") });
     QSignalSpy finished(&dialog, &CDownloadDialog::Finished);
+    // The message takes the progress box's place rather than lying under it.
+    bool bShownWithMessage = true;
+    prompter.m_onMessage = [&] { bShownWithMessage = dialog.isVisible(); };
     dialog.show();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QCOMPARE(prompter.m_messages.size(), 1);
     QCOMPARE(prompter.m_messages.first().strText, QStringLiteral("Can't establish connection!"));
+    QVERIFY(!bShownWithMessage);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(Files(m_pLocal->path()), QStringList());
 }
