@@ -112,6 +112,18 @@ private:
     int m_nPort = 0;
 };
 
+// A job of the given kind for the server's account.
+template <typename Job>
+Job JobFor(const CBenchServer& server)
+{
+    Job job;
+    job.strAddress = server.Address();
+    job.nPort = server.Port();
+    job.strLogin = kUser;
+    job.strPassword = kPassword;
+    return job;
+}
+
 // Runs the transfer against a server of its own, adding its time to a sum
 // and the server's processor time to another.
 template <typename Transfer>
@@ -196,11 +208,7 @@ void BM_Download(benchmark::State& state)
         double dSeconds = 0;
         InTurn(++nRound, [&] {
             Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
-                DownloadJob job;
-                job.strAddress = server.Address();
-                job.nPort = server.Port();
-                job.strLogin = kUser;
-                job.strPassword = kPassword;
+                auto job = JobFor<DownloadJob>(server);
                 job.strServerFolder = strServerFolder;
                 job.strLocalFolder = local.filePath(QStringLiteral("ours")) + QLatin1Char('/');
                 CFtpSession session;
@@ -255,11 +263,7 @@ void BM_Send(benchmark::State& state)
         double dSeconds = 0;
         InTurn(nRound, [&] {
             Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
-                SendJob job;
-                job.strAddress = server.Address();
-                job.nPort = server.Port();
-                job.strLogin = kUser;
-                job.strPassword = kPassword;
+                auto job = JobFor<SendJob>(server);
                 job.strLocalFolder = strCatalogue + QLatin1Char('/');
                 job.strServerFolder = strOurFolder;
                 job.files = files;

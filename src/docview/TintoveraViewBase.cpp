@@ -18,6 +18,8 @@ namespace {
 
 // Above this many rectangles a region is repainted by its bounding box.
 constexpr int kMaxUpdateRects = 64;
+// What a copy of one more rectangle into the window costs, in pixels copied.
+constexpr qint64 kPixelsPerUpdateRect = 1024;
 // While scrolling, this part of the window beyond what comes into view is rendered ahead.
 constexpr int kRenderAheadParts = 8;
 
@@ -162,19 +164,31 @@ QRect CTintoveraViewBase::ModelToClientRect(const QRect& modelRect) const
                        ModelToClient(QPointF(modelRect.right() + 1, modelRect.bottom() + 1)));
 }
 
+bool CTintoveraViewBase::ShowsWholePixels(QPoint& shift) const
+{
+    const QPoint scroll = GetScrollPosition();
+    const QPointF exact(m_fOffsetX - static_cast<float>(scroll.x()), m_fOffsetY - static_cast<float>(scroll.y()));
+    shift = exact.toPoint();
+    return m_fZoomX == 1.0f && m_fZoomY == 1.0f && exact == QPointF(shift);
+}
+
 void CTintoveraViewBase::MarkDirty(const QRegion& modelRegion)
 {
     const QRegion region = modelRegion & ModelBounds();
     if (region.isEmpty())
         return;
     m_dirty += region;
-    // At zoom 1 with whole-pixel offsets the window shows the model's pixels
-    // moved by whole pixels: the window repaints just the region, however
-    // many rectangles it has.
-    const QPoint scroll = GetScrollPosition();
-    const QPointF shift(m_fOffsetX - static_cast<float>(scroll.x()), m_fOffsetY - static_cast<float>(scroll.y()));
-    if (m_fZoomX == 1.0f && m_fZoomY == 1.0f && shift == QPointF(shift.toPoint())) {
-        viewport()->update(region.translated(shift.toPoint()));
+    // Where the window shows whole pixels it repaints just the region when
+    // that leaves out enough of its box to pay for a copy per rectangle.
+    QPoint shift;
+    if (ShowsWholePixels(shift)) {
+        const QRect box = region.boundingRect();
+        qint64 nArea = 0;
+        for (const QRect& rect : region)
+            nArea += static_cast<qint64>(rect.width()) * rect.height();
+        const qint64 nLeftOut = static_cast<qint64>(box.width()) * box.height() - nArea;
+        viewport()->update(nLeftOut > kPixelsPerUpdateRect * region.rectCount() ? region.translated(shift)
+                                                                                  : QRegion(box.translated(shift)));
         return;
     }
     if (region.rectCount() > kMaxUpdateRects) {
@@ -316,8 +330,13 @@ void CTintoveraViewBase::paintEvent(QPaintEvent* pEvent)
     // Only what the window shows is brought up to date now; the rest stays
     // marked until it is scrolled into view.
     QRegion seen;
-    for (const QRect& rect : exposed)
-        seen += ClientToModelRect(rect);
+    QPoint shift;
+    if (ShowsWholePixels(shift)) {
+        seen = exposed.translated(-shift) & ModelBounds();
+    } else {
+        for (const QRect& rect : exposed)
+            seen += ClientToModelRect(rect);
+    }
     if (!(m_dirty & seen).isEmpty() && !m_scrollDirection.isNull()) {
         // Every render strokes each outline however little of it is asked
         // for, a few milliseconds on large templates: while scrolling, an

@@ -79,6 +79,9 @@ private:
     QRect ModelBounds() const { return QRect(0, 0, m_nBackBufferWidth, m_nBackBufferHeight); }
     // Model pixels seen through the client rectangle.
     QRect ClientToModelRect(const QRect& clientRect) const;
+    // True at zoom 1 with whole-pixel offsets, where the window shows each
+    // model pixel at its position moved by the shift.
+    bool ShowsWholePixels(QPoint& shift) const;
     void MarkDirty(const QRegion& modelRegion);
     void RenderDirty(const QRegion& area);
 

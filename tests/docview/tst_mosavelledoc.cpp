@@ -401,11 +401,21 @@ void TestMosavelleDoc::colouringReachesTheWindow()
     QCoreApplication::processEvents();
     QCOMPARE(pView->GetScrollPosition(), scroll);
 
+    // Area 5 gets the diagonal cell 0 too: most of the box of the two is
+    // left out, and the window repaints just the two cells where it shows
+    // whole pixels.
+    CTemplateModel& model = *pDocument->GetModel();
+    model.DeselectAllRegions();
+    model.GetRegion(0)->SetSelected(true);
+    QVERIFY(model.AddSelectionToArea(5));
+    model.DeselectAllRegions();
+    pView->UpdateBackBuffer();
+    QCoreApplication::processEvents();
     QImage texture(8, 8, QImage::Format_RGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             texture.setPixel(x, y, qRgb(x * 30, y * 30, 90));
-    pDocument->GetModel()->SetAreaImage(5, texture);
+    model.SetAreaImage(5, texture);
     pView->InvalidateAreaFill(5);
     QCoreApplication::processEvents();
 
