@@ -98,6 +98,16 @@ struct MosavelleFixture {
     CDocTemplate* pMosavelles = nullptr;
 };
 
+// An 8 x 8 texture whose pixels all differ.
+QImage ShadedTexture()
+{
+    QImage texture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texture.setPixel(x, y, qRgb(x * 30, y * 30, 90));
+    return texture;
+}
+
 // The colour of the model pixel as the view shows it on the screen.
 QRgb Shown(CTintoveraView* pView, const QPoint& modelPixel)
 {
@@ -348,10 +358,7 @@ void TestMosavelleDoc::colouringRendersOnlyTheArea()
     pOther->UpdateBackBuffer();
 
     CTemplateModel& model = *pDocument->GetModel();
-    QImage texture(8, 8, QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            texture.setPixel(x, y, qRgb(x * 30, y * 30, 90));
+    const QImage texture = ShadedTexture();
     model.SetAreaImage(5, texture);
     pView->InvalidateAreaFill(5);
     for (CTintoveraView* pShown : { pView, pOther }) {
@@ -411,10 +418,7 @@ void TestMosavelleDoc::colouringReachesTheWindow()
     model.DeselectAllRegions();
     pView->UpdateBackBuffer();
     QCoreApplication::processEvents();
-    QImage texture(8, 8, QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            texture.setPixel(x, y, qRgb(x * 30, y * 30, 90));
+    const QImage texture = ShadedTexture();
     model.SetAreaImage(5, texture);
     pView->InvalidateAreaFill(5);
     QCoreApplication::processEvents();
