@@ -1,7 +1,7 @@
 // Download and send of a catalogue of 1,000 files of 10 KB in 10 folders over
 // FTP on loopback (pyftpdlib), against a plain loop of Python's ftplib over
 // one connection doing the same, in the same run. Wall-clock times (the
-// server's work is part of both); the ratio is ftplib's time over ours.
+// server's work counts in both); the ratio is ftplib's time over ours.
 // Also reports the peak resident memory the transfer adds.
 #include "server/SendCatalogue.h"
 

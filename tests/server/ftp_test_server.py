@@ -1,4 +1,4 @@
-"""An FTP server for the tests: pyftpdlib on 127.0.0.1 on a free port.
+"""An FTP server for the tests: pyftpdlib on a loopback address on a free port.
 
 Usage: ftp_test_server.py ROOT USER [ADDRESS]
 ADDRESS, 127.0.0.1 unless given, must be a loopback address.
