@@ -1,6 +1,7 @@
 #include "app/PackedArchive.h"
 
 #include "ModelTestSupport.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,6 @@ CliResult RunCli(const QStringList& args)
     process.start(QStringLiteral(TINTOVERA_CLI), args);
     process.waitForFinished(60000);
     return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& strName, const QByteArray& bytes)
-{
-    const QString strPath = dir.filePath(strName);
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(strPath));
-    file.write(bytes);
-    return strPath;
 }
 
 // Two cells, x 1..9 and x 11..18 of rows 1..8, in a 20 x 10 mask.

@@ -2,6 +2,7 @@
 #include "model/TemplateModel.h"
 
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -72,16 +73,6 @@ QByteArray Drawing(const QStringList& entities, const QStringList& blocks = {}, 
     return Pairs(QStringList { "0 SECTION", "2 TABLES", "0 TABLE", "2 LAYER" } + layers
         + QStringList { "0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS" } + blocks
         + QStringList { "0 ENDSEC", "0 SECTION", "2 ENTITIES" } + entities + QStringList { "0 ENDSEC", "0 EOF" });
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& strName, const QByteArray& bytes)
-{
-    const QString strPath = dir.filePath(strName);
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(strPath));
-    file.write(bytes);
-    return strPath;
 }
 
 QRectF ImportPathBounds(const CTemplateModel& model)
@@ -181,11 +172,6 @@ QStringList ReferenceChainPaths(std::vector<CGraphicsPath> paths)
             shapes.append(DescribePath(shape.GetPath()));
     }
     return shapes;
-}
-
-QString Fixture(const QString& strName)
-{
-    return QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(strName);
 }
 
 // A mid-size drawing of every entity kind, in shuffled order: a 12 x 12 grid

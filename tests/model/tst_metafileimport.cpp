@@ -1,9 +1,9 @@
 #include "model/TemplateModel.h"
+#include "support/MessagePump.h"
 
 #include "MetafileBytes.h"
 #include "ScriptedPrompter.h"
-
-#include "support/MessagePump.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -43,21 +43,6 @@ QStringList DescribeShapes(const CTemplateModel& model)
     for (int i = 0; i < model.GetShapeCount(); ++i)
         shapes.append(DescribePath(model.GetShape(i)->GetPath()));
     return shapes;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& strName, const QByteArray& bytes)
-{
-    const QString strPath = dir.filePath(strName);
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(strPath));
-    file.write(bytes);
-    return strPath;
-}
-
-QString Fixture(const QString& strName)
-{
-    return QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(strName);
 }
 
 int NameNumber(const QString& strName)

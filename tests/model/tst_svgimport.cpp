@@ -1,6 +1,7 @@
 #include "model/TemplateModel.h"
 
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,21 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Fixture(const QString& strName)
-{
-    return QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(strName);
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& strName, const QByteArray& bytes)
-{
-    const QString strPath = dir.filePath(strName);
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(strPath));
-    file.write(bytes);
-    return strPath;
-}
 
 QByteArray Svg(const QByteArray& body, const QByteArray& viewBox = "0 0 200 100")
 {

@@ -15,6 +15,7 @@
 #include "ModalAnswerer.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
+#include "TemplateDocType.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,10 +46,7 @@ struct HostFixture {
             QDir(dir.path()).mkdir(QString::fromLatin1(pszName));
         g_folders.templatesFolder = dir.path() + QStringLiteral("/templates/");
         g_folders.texturesFolder = dir.path() + QStringLiteral("/textures/");
-        manager.AddDocTemplate(std::make_unique<CDocTemplate>(
-            QStringLiteral(".ctp"), CMainFrame::kMenuTemplate, [] { return new CTintoveraTemplateDoc; },
-            [] { return new CTemplateFrame; },
-            [](CDocument* pDocument) { return new CTintoveraTemplateView(pDocument); }));
+        AddTemplateDocType(manager);
         frame.SetDocManager(&manager);
         frame.resize(1000, 700);
         frame.show();

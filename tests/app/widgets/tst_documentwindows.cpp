@@ -16,6 +16,7 @@
 #include "ModalAnswerer.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
+#include "TemplateDocType.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -54,11 +55,7 @@ struct WindowFixture {
     {
         QDir(dir.path()).mkdir(QStringLiteral("templates"));
         g_folders.templatesFolder = dir.path() + QStringLiteral("/templates/");
-        if (!viewFactory)
-            viewFactory = [](CDocument* pDocument) { return new CTintoveraTemplateView(pDocument); };
-        manager.AddDocTemplate(std::make_unique<CDocTemplate>(
-            QStringLiteral(".ctp"), CMainFrame::kMenuTemplate, [] { return new CTintoveraTemplateDoc; },
-            [] { return new CTemplateFrame; }, viewFactory));
+        AddTemplateDocType(manager, std::move(viewFactory));
         frame.SetDocManager(&manager);
         frame.resize(1000, 700);
         frame.show();

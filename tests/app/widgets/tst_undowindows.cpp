@@ -11,6 +11,7 @@
 #include "CellTemplate.h"
 #include "FrameTestSupport.h"
 #include "ScriptedPrompter.h"
+#include "TemplateDocType.h"
 
 #include <QAction>
 #include <QMenu>
@@ -26,10 +27,7 @@ struct UndoWindowFixture {
     {
         QDir(dir.path()).mkdir(QStringLiteral("templates"));
         g_folders.templatesFolder = dir.path() + QStringLiteral("/templates/");
-        manager.AddDocTemplate(std::make_unique<CDocTemplate>(
-            QStringLiteral(".ctp"), CMainFrame::kMenuTemplate, [] { return new CTintoveraTemplateDoc; },
-            [] { return new CTemplateFrame; },
-            [](CDocument* pDocument) { return new CTintoveraTemplateView(pDocument); }));
+        AddTemplateDocType(manager);
         frame.SetDocManager(&manager);
         frame.resize(1000, 700);
         frame.show();
