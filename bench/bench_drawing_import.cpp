@@ -25,7 +25,7 @@
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "model/DxfReader.h"
 #include "model/TemplateModel.h"
 #include "platform/MetafileReader.h"

@@ -10,7 +10,7 @@
 //   zlib uncompress plus compress of its content;
 // - the container alone on the content image of each document, against zlib
 //   compress and uncompress of the same bytes.
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/JpegEncoder.h"
 #include "support/Prompter.h"

@@ -3,7 +3,7 @@
 // same kind of file, in the same run (CPU time of the process). Also reports
 // each operation's peak extra resident memory next to the allowance content
 // + its compressed size + 1 MiB.
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 
 #include "BenchMemory.h"
 #include "BenchZlib.h"

@@ -4,7 +4,7 @@
 function(tv_add_qt_test source)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     get_filename_component(name ${source} NAME_WE)
-    # Named after its folder below tests/, so tests/app/widgets/tst_x.cpp is app_widgets_tst_x.
+    # Named after its folder below tests/, so tests/export/widgets/tst_x.cpp is export_widgets_tst_x.
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" prefix ${folder})
     set(target ${prefix}_${name})

@@ -1,6 +1,6 @@
 #include "catalog/CatalogDialog.h"
 
-#include "app/AppIdentity.h"
+#include "support/AppIdentity.h"
 #include "catalog/DialogUnits.h"
 #include "catalog/FileDragData.h"
 #include "catalog/FolderTree.h"

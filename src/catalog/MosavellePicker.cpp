@@ -1,6 +1,6 @@
 #include "catalog/MosavellePicker.h"
 
-#include "app/FolderSettings.h"
+#include "settings/FolderSettings.h"
 
 #include <QPushButton>
 

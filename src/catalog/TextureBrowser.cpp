@@ -1,6 +1,6 @@
 #include "catalog/TextureBrowser.h"
 
-#include "app/FolderSettings.h"
+#include "settings/FolderSettings.h"
 #include "model/TemplateModel.h"
 
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "catalog/TextureGroupsDlg.h"
 
-#include "app/FolderSettings.h"
+#include "settings/FolderSettings.h"
 #include "catalog/DialogUnits.h"
 #include "catalog/TextureBrowser.h"
 

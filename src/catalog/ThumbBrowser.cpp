@@ -1,6 +1,6 @@
 #include "catalog/ThumbBrowser.h"
 
-#include "app/AppIdentity.h"
+#include "support/AppIdentity.h"
 #include "catalog/FileDragData.h"
 #include "catalog/ThumbnailLoader.h"
 #include "support/FolderWalk.h"

@@ -1,6 +1,6 @@
 #include "cli/CliModelFile.h"
 
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "cli/CliPrompter.h"
 #include "model/TemplateModel.h"
 #include "platform/Exceptions.h"

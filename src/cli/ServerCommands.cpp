@@ -1,9 +1,9 @@
 #include "cli/ServerCommands.h"
 
-#include "app/AppIdentity.h"
-#include "app/ConnectionSettings.h"
-#include "app/FolderSettings.h"
-#include "app/SettingsStore.h"
+#include "support/AppIdentity.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/FolderSettings.h"
+#include "settings/SettingsStore.h"
 #include "cli/CliUsage.h"
 #include "server/SendCatalogue.h"
 

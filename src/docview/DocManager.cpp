@@ -1,6 +1,6 @@
 #include "docview/DocManager.h"
 
-#include "app/RecentFileList.h"
+#include "settings/RecentFileList.h"
 #include "docview/CommandUpdate.h"
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"

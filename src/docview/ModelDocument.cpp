@@ -1,6 +1,6 @@
 #include "docview/ModelDocument.h"
 
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"

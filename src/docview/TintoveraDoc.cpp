@@ -1,6 +1,6 @@
 #include "docview/TintoveraDoc.h"
 
-#include "app/FolderSettings.h"
+#include "settings/FolderSettings.h"
 #include "catalog/MosavellePicker.h"
 #include "catalog/TemplatePicker.h"
 #include "docview/AreasPanelHost.h"

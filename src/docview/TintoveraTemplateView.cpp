@@ -1,6 +1,6 @@
 #include "docview/TintoveraTemplateView.h"
 
-#include "app/GapSetting.h"
+#include "settings/GapSetting.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"

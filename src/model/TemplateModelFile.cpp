@@ -1,7 +1,7 @@
 // The model body of template and mosavelle files.
 #include "model/TemplateModel.h"
 
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "platform/Exceptions.h"
 #include "support/ImageBlob.h"
 #include "support/PathParts.h"

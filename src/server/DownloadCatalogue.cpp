@@ -1,7 +1,7 @@
 #include "server/DownloadCatalogue.h"
 
-#include "app/ConnectionSettings.h"
-#include "app/FolderSettings.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/FolderSettings.h"
 #include "platform/Exceptions.h"
 #include "server/FetchedFile.h"
 #include "support/FolderChain.h"

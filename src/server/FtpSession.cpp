@@ -1,6 +1,6 @@
 #include "server/FtpSession.h"
 
-#include "app/ConnectionSettings.h"
+#include "settings/ConnectionSettings.h"
 #include "platform/Exceptions.h"
 #include "server/FetchedFile.h"
 #include "support/StringSplit.h"

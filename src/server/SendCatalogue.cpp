@@ -1,7 +1,7 @@
 #include "server/SendCatalogue.h"
 
-#include "app/ConnectionSettings.h"
-#include "app/FolderSettings.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/FolderSettings.h"
 #include "platform/Exceptions.h"
 #include "support/PathParts.h"
 #include "support/StringSplit.h"

@@ -1,5 +1,5 @@
-#include "app/AppIdentity.h"
-#include "app/FolderSettings.h"
+#include "support/AppIdentity.h"
+#include "settings/FolderSettings.h"
 #include "catalog/FileDragData.h"
 #include "catalog/PreviewBrowser.h"
 #include "catalog/TextureBrowser.h"

@@ -1,4 +1,4 @@
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 
 #include "ModelTestSupport.h"
 #include "TestFiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/Rgn.h"
 

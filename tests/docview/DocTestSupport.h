@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/FolderSettings.h"
-#include "app/PackedArchive.h"
-#include "app/RecentFileList.h"
+#include "settings/FolderSettings.h"
+#include "model/PackedArchive.h"
+#include "settings/RecentFileList.h"
 #include "catalog/TemplatePicker.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"

@@ -1,4 +1,4 @@
-#include "app/GapSetting.h"
+#include "settings/GapSetting.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/Document.h"

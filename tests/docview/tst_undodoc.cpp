@@ -1,5 +1,5 @@
-#include "app/FolderSettings.h"
-#include "app/RecentFileList.h"
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"

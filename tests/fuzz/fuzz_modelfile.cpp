@@ -3,7 +3,7 @@
 // exceptions: never a crash, a hang or a huge allocation.
 #include "SilentPrompter.h"
 
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/Exceptions.h"
 

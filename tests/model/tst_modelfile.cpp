@@ -1,4 +1,4 @@
-#include "app/PackedArchive.h"
+#include "model/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/Exceptions.h"
 #include "platform/JpegEncoder.h"

@@ -1,7 +1,7 @@
 #include "FtpTestServer.h"
 #include "ServerTestFiles.h"
 
-#include "app/ConnectionSettings.h"
+#include "settings/ConnectionSettings.h"
 #include "platform/Exceptions.h"
 #include "server/SendCatalogue.h"
 

@@ -1,7 +1,7 @@
 #include "export/widgets/ExportDialog.h"
 
-#include "app/AppIdentity.h"
-#include "app/FolderSettings.h"
+#include "support/AppIdentity.h"
+#include "settings/FolderSettings.h"
 #include "export/widgets/JpegOptionsPage.h"
 #include "export/widgets/TiffOptionsPage.h"
 #include "support/EncoderLookup.h"

@@ -1,6 +1,6 @@
 #include "export/widgets/JpegOptionsPage.h"
 
-#include "app/AppIdentity.h"
+#include "support/AppIdentity.h"
 
 #include <QComboBox>
 #include <QGridLayout>

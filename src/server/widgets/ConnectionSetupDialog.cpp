@@ -1,6 +1,6 @@
 #include "server/widgets/ConnectionSetupDialog.h"
 
-#include "app/ConnectionSettings.h"
+#include "settings/ConnectionSettings.h"
 #include "support/Prompter.h"
 
 #include <QCheckBox>

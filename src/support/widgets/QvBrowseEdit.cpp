@@ -1,6 +1,6 @@
 #include "support/widgets/QvBrowseEdit.h"
 
-#include "app/AppIdentity.h"
+#include "support/AppIdentity.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "support/widgets/QvFileBrowseEdit.h"
 
-#include "app/AppIdentity.h"
+#include "support/AppIdentity.h"
 #include "support/PathParts.h"
 
 #include <QDir>

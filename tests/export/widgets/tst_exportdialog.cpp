@@ -2,8 +2,8 @@
 #include "export/widgets/JpegOptionsPage.h"
 #include "export/widgets/TiffOptionsPage.h"
 
-#include "app/AppIdentity.h"
-#include "app/FolderSettings.h"
+#include "support/AppIdentity.h"
+#include "settings/FolderSettings.h"
 #include "platform/ImageEncoders.h"
 #include "support/widgets/QvFileBrowseEdit.h"
 

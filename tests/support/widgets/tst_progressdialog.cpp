@@ -1,6 +1,6 @@
 #include "support/widgets/ProgressDialog.h"
 #include "support/widgets/ShellIconList.h"
-#include "app/widgets/WidgetPrompter.h"
+#include "app/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,3 +1,0 @@
-#include "app/ConnectionSettings.h"
-
-ConnectionSettings g_connection;

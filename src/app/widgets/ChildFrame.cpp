@@ -1,8 +1,0 @@
-#include "app/widgets/ChildFrame.h"
-
-CChildFrame::CChildFrame(QWidget* pParent)
-    : QMdiSubWindow(pParent)
-{
-    // A closed child window is gone, as its document's view is.
-    setAttribute(Qt::WA_DeleteOnClose);
-}

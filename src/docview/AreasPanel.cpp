@@ -1,0 +1,195 @@
+#include "docview/AreasPanel.h"
+
+#include "settings/FolderSettings.h"
+#include "docview/AreaListBox.h"
+#include "catalog/DialogUnits.h"
+#include "catalog/TextureBrowser.h"
+#include "docview/Document.h"
+#include "docview/ModelDocument.h"
+#include "docview/TintoveraViewBase.h"
+#include "model/TemplateModel.h"
+#include "support/FolderWalk.h"
+#include "support/PathParts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QRegion>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+// The model pixels of the regions that are selected now.
+QRegion SelectedPixels(const CTemplateModel& model)
+{
+    QRegion pixels;
+    for (int i = 0; i < model.GetRegionCount(); ++i) {
+        const CRegion* pRegion = model.GetRegion(i);
+        if (pRegion->IsSelected())
+            pixels += pRegion->GetRegion().GetRegion();
+    }
+    return pixels;
+}
+
+} // namespace
+
+CAreasPanel::CAreasPanel(QWidget* pParent)
+    : QDialog(pParent, Qt::Tool)
+    , m_pGroupList(new QComboBox(this))
+    , m_pAreaList(new CAreaListBox(this))
+    , m_pTextureBrowser(new CTextureBrowser(this))
+{
+    setWindowTitle(tr("Areas"));
+    m_pAreaList->setFixedSize(DialogSize(147, 97));
+    m_pGroupList->setFixedWidth(DialogX(147));
+    // The browser takes the room down to the panel's bottom margin.
+    m_pTextureBrowser->setFixedSize(DialogSize(147, 325 - 132));
+    // One texture is picked at a time, and the catalogue is not changed from here.
+    m_pTextureBrowser->EnableDragDrop(false);
+    m_pTextureBrowser->SetMultiSelect(false);
+    m_pTextureBrowser->SetCellSize(kCellWidth, kCellHeight);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(DialogX(6), DialogY(7), DialogX(6), DialogY(7));
+    pLayout->setSpacing(DialogY(2));
+    pLayout->addWidget(new QLabel(tr("Areas:"), this));
+    pLayout->addWidget(m_pAreaList);
+    pLayout->addWidget(m_pGroupList);
+    pLayout->addWidget(m_pTextureBrowser);
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_pAreaList, &QListWidget::itemSelectionChanged, this, &CAreasPanel::OnAreaSelChange);
+    connect(m_pGroupList, &QComboBox::currentIndexChanged, this, &CAreasPanel::OnGroupSelChange);
+    connect(m_pTextureBrowser, &CThumbBrowser::SelectionChanged, this, &CAreasPanel::OnTextureClicked);
+    connect(m_pTextureBrowser, &CThumbBrowser::Reselected, this, &CAreasPanel::OnTextureClicked);
+
+    RefreshGroups();
+}
+
+void CAreasPanel::SetDocument(CDocument* pDocument, CTemplateModel* pModel, CView* pView, bool bForce)
+{
+    if (!bForce && pDocument == m_pDocument)
+        return;
+    disconnect(m_documentGone);
+    m_pDocument = pDocument;
+    m_pModel = pModel;
+    m_pView = dynamic_cast<CTintoveraViewBase*>(pView);
+    if (pDocument != nullptr)
+        m_documentGone = connect(pDocument, &QObject::destroyed, this,
+                                 [this] { SetDocument(nullptr, nullptr, nullptr, true); });
+
+    {
+        // Filling the list is no pick of the user's.
+        const QSignalBlocker blocker(m_pAreaList);
+        m_pAreaList->clear();
+        m_pAreaList->SetModel(GetModel());
+        if (const CTemplateModel* pShown = GetModel()) {
+            for (int i = 0; i < pShown->GetAreaCount(); ++i)
+                m_pAreaList->addItem(pShown->GetArea(i)->GetName());
+        }
+    }
+    m_nSelectedArea = -1;
+    RefreshGroups();
+}
+
+int CAreasPanel::GetSelectedArea()
+{
+    m_nSelectedArea = m_pAreaList->GetCurSel();
+    return m_nSelectedArea;
+}
+
+CTemplateModel* CAreasPanel::GetModel() const
+{
+    return m_pDocument != nullptr ? m_pModel : nullptr;
+}
+
+void CAreasPanel::RefreshGroups()
+{
+    {
+        const QSignalBlocker blocker(m_pGroupList);
+        m_pGroupList->clear();
+    }
+    const CTemplateModel* pModel = GetModel();
+    m_pTextureBrowser->SetModel(pModel);
+    m_pTextureBrowser->Reset();
+    if (pModel == nullptr)
+        return;
+
+    // Groups in name order: the order folder listings give everywhere in
+    // the program. The test is the template's own: letter case counts.
+    const QString& strTextures = g_folders.texturesFolder;
+    QStringList strFolders;
+    ListFolderFiles(strTextures, nullptr, &strFolders, true, false, false);
+    QStringList strGroups;
+    for (const QString& strName : std::as_const(strFolders)) {
+        if (pModel->MatchesTextureGroup(strTextures + strName + QDir::separator(), strTextures))
+            strGroups.append(strName);
+    }
+    if (strGroups.isEmpty())
+        return;
+    {
+        const QSignalBlocker blocker(m_pGroupList);
+        m_pGroupList->addItems(strGroups);
+        m_pGroupList->setCurrentIndex(0);
+    }
+    OnGroupSelChange();
+}
+
+void CAreasPanel::OnAreaSelChange()
+{
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return;
+    GetSelectedArea();
+    if (m_pView == nullptr)
+        return;
+    // The regions that leave the selection and those that join it are drawn anew.
+    const QRegion before = SelectedPixels(*pModel);
+    pModel->SelectAreaRegions(m_nSelectedArea);
+    m_pView->InvalidateModelRegion(before + SelectedPixels(*pModel));
+}
+
+void CAreasPanel::OnGroupSelChange()
+{
+    const int nGroup = m_pGroupList->currentIndex();
+    if (nGroup < 0)
+        return;
+    QString strFolder = g_folders.texturesFolder + m_pGroupList->itemText(nGroup);
+    SetTrailingBackslash(strFolder, true);
+    m_pTextureBrowser->LoadFolder(strFolder, QStringLiteral("*.*"));
+}
+
+void CAreasPanel::OnTextureClicked()
+{
+    // A file that cannot be decoded gives nothing and changes nothing.
+    const QImage image = m_pTextureBrowser->LoadFocusedImage();
+    if (image.isNull())
+        return;
+    ApplyTextureImage(image);
+}
+
+void CAreasPanel::ApplyTextureImage(const QImage& image)
+{
+    CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr || pModel->GetDocumentKind() != CTemplateModel::kindMosavelle)
+        return;
+    GetSelectedArea();
+    bool bSet = false;
+    const auto setImage = [&](CModelChange&) {
+        // Marked even when no area is picked: the click counts as an edit.
+        m_pDocument->SetModifiedFlag(true);
+        bSet = pModel->SetAreaImage(m_nSelectedArea, image) != nullptr;
+    };
+    if (auto* pModelDocument = qobject_cast<CModelDocument*>(m_pDocument.data())) {
+        pModelDocument->RecordEdit(tr("Texture"), true, setImage);
+    } else {
+        CModelChange unkept;
+        setImage(unkept);
+    }
+    if (!bSet)
+        return;
+    if (m_pView != nullptr)
+        m_pView->InvalidateAreaFill(m_nSelectedArea);
+    m_pAreaList->viewport()->update(m_pAreaList->GetSwatchRect(m_nSelectedArea));
+}

@@ -1,0 +1,3 @@
+#include "settings/ConnectionSettings.h"
+
+ConnectionSettings g_connection;

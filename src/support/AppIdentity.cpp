@@ -1,0 +1,11 @@
+#include "support/AppIdentity.h"
+
+QString RegistryRoot()
+{
+    return QStringLiteral("tintovera.org");
+}
+
+QString ApplicationTitle()
+{
+    return RegistryRoot() + QStringLiteral(" MosavelleViewer");
+}

@@ -1,0 +1,269 @@
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
+#include "app/MainFrame.h"
+#include "app/TemplateFrame.h"
+#include "docview/AreaListBox.h"
+#include "docview/AreasPanel.h"
+#include "catalog/TextureBrowser.h"
+#include "docview/CommandIds.h"
+#include "docview/DocManager.h"
+#include "docview/DocTemplate.h"
+#include "docview/TintoveraTemplateDoc.h"
+#include "docview/TintoveraTemplateView.h"
+
+#include "FrameTestSupport.h"
+#include "ModalAnswerer.h"
+#include "ModelTestSupport.h"
+#include "ScriptedPrompter.h"
+#include "TemplateDocType.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList ListTexts(const QListWidget* pList)
+{
+    QStringList texts;
+    for (int i = 0; i < pList->count(); ++i)
+        texts.append(pList->item(i)->text());
+    return texts;
+}
+
+// The main window with a document manager for template files and working
+// folders of its own, shown.
+struct HostFixture {
+    HostFixture()
+        : manager(frame.GetMdiArea(), &recent)
+    {
+        for (const char* pszName : { "templates", "textures" })
+            QDir(dir.path()).mkdir(QString::fromLatin1(pszName));
+        g_folders.templatesFolder = dir.path() + QStringLiteral("/templates/");
+        g_folders.texturesFolder = dir.path() + QStringLiteral("/textures/");
+        AddTemplateDocType(manager);
+        frame.SetDocManager(&manager);
+        frame.resize(1000, 700);
+        frame.show();
+    }
+
+    CTintoveraTemplateDoc* Open(const QString& strName, const QByteArray& body)
+    {
+        const QString strPath = dir.path() + QLatin1Char('/') + strName;
+        QFile file(strPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(Packed(body));
+        file.close();
+        return qobject_cast<CTintoveraTemplateDoc*>(manager.OpenDocumentFile(strPath));
+    }
+    // Gives the keyboard focus to the document's first view, as a click on it would.
+    static void Focus(CDocument* pDocument)
+    {
+        QWidget* pView = pDocument->GetFirstView();
+        auto* pFrame = qobject_cast<QMdiSubWindow*>(pView->parentWidget());
+        pFrame->mdiArea()->setActiveSubWindow(pFrame);
+        pView->setFocus(Qt::MouseFocusReason);
+    }
+    CAreasPanel* Panel() const { return frame.GetAreasPanel(); }
+    QAction* Action(int nId) const { return frame.GetAction(nId); }
+
+    QTemporaryDir dir;
+    CRecentFileList recent { 16 };
+    CMainFrame frame { recent };
+    CDocManager manager;
+};
+
+} // namespace
+
+class TestAreasPanelHost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void shownAtStartInTheTopRightCorner();
+    void placedOnceTheWindowIsOnTheScreen();
+    void hiddenAndShownAgain_data();
+    void hiddenAndShownAgain();
+    void focusedViewShowsItsDocument();
+    void closingTheLastViewEmptiesThePanel();
+    void newAreaIsListedAtOnce();
+    void texturesGroupsRefreshesThePanel();
+};
+
+void TestAreasPanelHost::shownAtStartInTheTopRightCorner()
+{
+    CRecentFileList recent(16);
+    CMainFrame frame(recent);
+    CAreasPanel* pPanel = frame.GetAreasPanel();
+    QVERIFY(pPanel != nullptr);
+    QVERIFY(pPanel->isVisible());
+    QCOMPARE(pPanel->parent(), &frame);
+    QVERIFY(frame.GetAction(Cmd::kAreas)->isChecked());
+    frame.resize(900, 600);
+    frame.move(30, 20);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.PlaceAreasPanel();
+
+    // Right edge on the client area's right edge, top edge just below the menu bar.
+    const QRect placed = pPanel->frameGeometry();
+    const QPoint corner = frame.mapToGlobal(QPoint(frame.width() - 1, frame.menuBar()->geometry().bottom() + 1));
+    QCOMPARE(placed.topRight(), corner);
+    QCOMPARE(placed.size(), pPanel->frameGeometry().size());
+    QVERIFY(pPanel->isVisible());
+}
+
+void TestAreasPanelHost::placedOnceTheWindowIsOnTheScreen()
+{
+    // As at start-up, where the desktop sizes the maximised window only after
+    // the program has asked for the placement.
+    CRecentFileList recent(16);
+    CMainFrame frame(recent);
+    frame.PlaceAreasPanel();
+    frame.setGeometry(40, 30, 800, 500);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QPoint corner = frame.mapToGlobal(QPoint(frame.width() - 1, frame.menuBar()->geometry().bottom() + 1));
+    QTRY_COMPARE(frame.GetAreasPanel()->frameGeometry().topRight(), corner);
+    QTRY_COMPARE(QApplication::activeWindow(), &frame);
+}
+
+void TestAreasPanelHost::hiddenAndShownAgain_data()
+{
+    QTest::addColumn<QString>("strHow");
+    QTest::newRow("Areas command") << "command";
+    QTest::newRow("Esc in the areas") << "escape areas";
+    QTest::newRow("Esc in the textures") << "escape textures";
+    QTest::newRow("close box") << "close";
+}
+
+void TestAreasPanelHost::hiddenAndShownAgain()
+{
+    QFETCH(QString, strHow);
+    CRecentFileList recent(16);
+    CMainFrame frame(recent);
+    frame.show();
+    QPointer<CAreasPanel> pPanel = frame.GetAreasPanel();
+    QVERIFY(QTest::qWaitForWindowExposed(pPanel));
+    QAction* pAreas = frame.GetAction(Cmd::kAreas);
+    QVERIFY(pAreas->isEnabled());
+    QVERIFY(pAreas->isChecked());
+
+    if (strHow == "command")
+        pAreas->trigger();
+    else if (strHow == "escape areas")
+        QTest::keyClick(pPanel->GetAreaList(), Qt::Key_Escape);
+    else if (strHow == "escape textures")
+        QTest::keyClick(pPanel->GetTextureBrowser(), Qt::Key_Escape);
+    else
+        QVERIFY(pPanel->close());
+    QVERIFY(!pPanel.isNull());
+    QVERIFY(!pPanel->isVisible());
+    QVERIFY(!pAreas->isChecked());
+
+    pAreas->trigger();
+    QCOMPARE(frame.GetAreasPanel(), pPanel.data());
+    QVERIFY(pPanel->isVisible());
+    QVERIFY(pAreas->isChecked());
+}
+
+void TestAreasPanelHost::focusedViewShowsItsDocument()
+{
+    CScriptedPrompter prompter;
+    HostFixture fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+    CTintoveraTemplateDoc* pRose = fixture.Open(QStringLiteral("Rose.ctp"), RichBody());
+    CTintoveraTemplateDoc* pCells = fixture.Open(QStringLiteral("Cells.ctp"), TwoCellBody());
+    QVERIFY(pRose != nullptr && pCells != nullptr);
+
+    const struct {
+        CTintoveraTemplateDoc* pDocument;
+        QStringList areas;
+    } steps[] = { { pRose, { "Sky", "Sea" } }, { pCells, {} }, { pRose, { "Sky", "Sea" } } };
+    for (const auto& step : steps) {
+        HostFixture::Focus(step.pDocument);
+        QCOMPARE(fixture.frame.GetAreasPanelDocument(), step.pDocument);
+        QCOMPARE(fixture.Panel()->GetModel(), step.pDocument->GetModel());
+        QCOMPARE(ListTexts(fixture.Panel()->GetAreaList()), step.areas);
+    }
+}
+
+void TestAreasPanelHost::closingTheLastViewEmptiesThePanel()
+{
+    CScriptedPrompter prompter;
+    HostFixture fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+    QDir(fixture.dir.path()).mkdir(QStringLiteral("textures/stone"));
+    CTintoveraTemplateDoc* pRose = fixture.Open(QStringLiteral("Rose.ctp"), RichBody());
+    QVERIFY(pRose != nullptr);
+    HostFixture::Focus(pRose);
+    QCOMPARE(fixture.Panel()->GetAreaList()->count(), 2);
+    QCOMPARE(fixture.Panel()->GetGroupList()->count(), 1);
+
+    fixture.Action(Cmd::kClose)->trigger();
+    FlushDeletes();
+    QVERIFY(fixture.manager.GetDocuments().isEmpty());
+    QCOMPARE(fixture.frame.GetAreasPanelDocument(), nullptr);
+    QCOMPARE(fixture.Panel()->GetAreaList()->count(), 0);
+    QCOMPARE(fixture.Panel()->GetGroupList()->count(), 0);
+    QCOMPARE(fixture.frame.GetSelectedAreaIndex(), -1);
+}
+
+void TestAreasPanelHost::newAreaIsListedAtOnce()
+{
+    CScriptedPrompter prompter;
+    prompter.m_areaNames = { QStringLiteral("Left wing") };
+    HostFixture fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+    CTintoveraTemplateDoc* pCells = fixture.Open(QStringLiteral("Cells.ctp"), TwoCellBody());
+    QVERIFY(pCells != nullptr);
+    HostFixture::Focus(pCells);
+    auto* pView = dynamic_cast<CTintoveraTemplateView*>(pCells->GetFirstView());
+    QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pView->ModelToClient(QPointF(5.5, 5.5)).toPoint());
+    QCOMPARE(pCells->GetModel()->CountSelectedRegions(), 1);
+    fixture.frame.UpdateCommands();
+    fixture.Action(Cmd::kCreateAreaFromSelection)->trigger();
+    QCOMPARE(pCells->GetModel()->GetAreaCount(), 1);
+    CAreaListBox* pList = fixture.Panel()->GetAreaList();
+    QCOMPARE(ListTexts(pList), QStringList { "Left wing" });
+
+    // The document's area commands take the area picked in the panel.
+    QAction* pAddToArea = fixture.Action(Cmd::kAddSelectionToArea);
+    fixture.frame.UpdateCommands();
+    QVERIFY(!pAddToArea->isEnabled());
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, pList->visualItemRect(pList->item(0)).center());
+    QCOMPARE(fixture.frame.GetSelectedAreaIndex(), 0);
+    QTRY_VERIFY(pAddToArea->isEnabled());
+}
+
+void TestAreasPanelHost::texturesGroupsRefreshesThePanel()
+{
+    CScriptedPrompter prompter;
+    HostFixture fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+    CTintoveraTemplateDoc* pRose = fixture.Open(QStringLiteral("Rose.ctp"), RichBody());
+    QVERIFY(pRose != nullptr);
+    HostFixture::Focus(pRose);
+    QCOMPARE(fixture.Panel()->GetGroupList()->count(), 0);
+
+    // A group the template allows appears while the dialog is open.
+    CModalAnswerer answers;
+    const QString strTextures = fixture.dir.path() + QStringLiteral("/textures");
+    answers.Add([&strTextures](QWidget* pModal) {
+        QDir(strTextures).mkdir(QStringLiteral("wood"));
+        pModal->close();
+    });
+    fixture.Action(Cmd::kTexturesGroups)->trigger();
+    QCOMPARE(answers.ModalsSeen(), 1);
+    QComboBox* pGroups = fixture.Panel()->GetGroupList();
+    QCOMPARE(pGroups->count(), 1);
+    QCOMPARE(pGroups->itemText(0), QStringLiteral("wood"));
+}
+
+QTEST_MAIN(TestAreasPanelHost)
+#include "tst_areaspanelhost.moc"
