@@ -127,6 +127,8 @@ std::optional<QImage> ScalePicture(const QImage& picture, const QSize& size, con
         if (control.IsCancelled())
             return std::nullopt;
     }
+    if (control.IsCancelled())
+        return std::nullopt;
     return scaled.get();
 }
 

@@ -261,14 +261,13 @@ void TestExportPicture::cancelLeavesTheTargetAlone()
     LoadModel(model, nHeight);
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture"));
-    const QStringList steps { kExportRendering, kExportScaling, kExportWriting };
     for (const bool bExisting : { false, true }) {
         if (bExisting) {
             QFile old(strPath);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the previous picture");
         }
-        // Once cancelled, no later step begins.
+        // Once cancelled, the export does no more work: nothing more is rendered, scaled or written.
         bool bCancelled = false;
         QStringList after;
         CWorkControl* pControl = nullptr;
@@ -285,8 +284,7 @@ void TestExportPicture::cancelLeavesTheTargetAlone()
         QVERIFY(bCancelled);
         QVERIFY2(result.IsCancelled(), qPrintable(result ? QStringLiteral("written") : result.Failure().Message()));
         QVERIFY(result.Failure().Message().isEmpty());
-        for (const QString& strLater : after)
-            QVERIFY2(steps.indexOf(strLater) <= steps.indexOf(stage), qPrintable(strLater));
+        QVERIFY2(after.isEmpty(), qPrintable(QStringLiteral("%1 x %2").arg(after.size()).arg(after.value(0))));
         QCOMPARE(FilesIn(dir), bExisting ? QStringList { QStringLiteral("picture") } : QStringList());
         if (bExisting)
             QCOMPARE(ReadAll(strPath), QByteArray("the previous picture"));
