@@ -7,10 +7,13 @@
 // and the peak resident memory each path adds (peak reset through
 // /proc/self/clear_refs) against the rendered plus the output picture plus
 // 10 %.
+// The cancel latency: the time from a cancel in the middle of each step of
+// the same export to ExportPicture's return on its worker thread.
 #include "export/ExportPicture.h"
 #include "model/TemplateModel.h"
 #include "support/EncoderLookup.h"
 #include "support/Prompter.h"
+#include "support/WorkControl.h"
 
 #include "BenchPrompter.h"
 #include "BenchMemory.h"
@@ -21,10 +24,15 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -136,9 +144,10 @@ void BM_Export(benchmark::State& state)
             const PeakMeter meter;
             const double dCpu = ProcessCpuSeconds();
             dOurs += Seconds([&] {
-                QString strError;
-                if (!ExportPicture(*pModel, kOutputSize, strOurs, clsid, &format.params, strError))
-                    state.SkipWithError(qPrintable(strError));
+                const CResult<void> result =
+                    ExportPicture(*pModel, kOutputSize, strOurs, clsid, &format.params, CWorkControl());
+                if (!result)
+                    state.SkipWithError(qPrintable(result.Failure().Message()));
             });
             dOursCpu += ProcessCpuSeconds() - dCpu;
             dOursPeak = std::max(dOursPeak, meter.ExtraMiB());
@@ -180,9 +189,74 @@ void BM_Export(benchmark::State& state)
     state.counters["plain_MB"] = double(QFile(strPlain).size()) / 1e6;
 }
 
+// Cancels the PNG export of the model at 8000 x 6000 once the step has
+// been under way for 30 ms (rendering: after its first piece; writing: after
+// its first MiB) and times from the cancel to the export's return on its
+// worker thread. Counters: latency_ms (mean), max_latency_ms.
+void BM_ExportCancel(benchmark::State& state)
+{
+    static const QLatin1String steps[] = { kExportRendering, kExportScaling, kExportWriting };
+    const QString strStep = steps[state.range(0)];
+    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
+    const CPrompterScope scope(prompter);
+    auto pModel = BuildModel();
+    QUuid clsid;
+    FindEncoderClsid(QStringLiteral("image/png"), clsid);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("cancelled.png"));
+    double dTotal = 0;
+    double dMax = 0;
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable reached;
+        bool bReached = false;
+        CWorkControl control([&](const QString& strStage, qint64 nDone, qint64) {
+            const bool bUnderWay = strStep == kExportScaling || nDone > (strStep == kExportWriting ? 1 << 20 : 0);
+            if (strStage != strStep || !bUnderWay)
+                return;
+            const std::lock_guard<std::mutex> lock(mutex);
+            bReached = true;
+            reached.notify_one();
+        });
+        std::chrono::steady_clock::time_point returned;
+        bool bCancelled = false;
+        std::thread worker([&] {
+            bCancelled = ExportPicture(*pModel, kOutputSize, strPath, clsid, nullptr, control).IsCancelled();
+            returned = std::chrono::steady_clock::now();
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            reached.wait(lock, [&] { return bReached; });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto cancelled = std::chrono::steady_clock::now();
+        control.Cancel();
+        worker.join();
+        if (!bCancelled || QFile::exists(strPath))
+            state.SkipWithError("the export was not cancelled");
+        const double dSeconds = std::chrono::duration<double>(returned - cancelled).count();
+        state.SetIterationTime(dSeconds);
+        dTotal += dSeconds;
+        dMax = std::max(dMax, dSeconds);
+        // A cancelled scale finishes beside the next export: let it end first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    state.counters["latency_ms"] = dTotal / static_cast<double>(state.iterations()) * 1000;
+    state.counters["max_latency_ms"] = dMax * 1000;
+}
+
 } // namespace
 
 BENCHMARK(BM_Export)->ArgName("jpeg0_png1_tiff2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportCancel)
+    ->ArgName("render0_scale1_write2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -8,6 +8,7 @@
 #include "model/TemplateModel.h"
 #include "platform/ImageEncoders.h"
 #include "support/EncoderLookup.h"
+#include "support/WorkControl.h"
 
 #include <QFileInfo>
 
@@ -142,9 +143,10 @@ int RunExportCommand(const QStringList& args)
         return 1;
     if (!size.isValid())
         size = QSize(model.GetWidth(), model.GetHeight());
-    QString strError;
-    if (!ExportPicture(model, size, strOut, clsid, params.isEmpty() ? nullptr : &params, strError)) {
-        std::fprintf(stderr, "tintovera-cli: %s\n", qPrintable(strError));
+    const CResult<void> exported =
+        ExportPicture(model, size, strOut, clsid, params.isEmpty() ? nullptr : &params, CWorkControl());
+    if (!exported) {
+        std::fprintf(stderr, "tintovera-cli: %s\n", qPrintable(exported.Failure().Message()));
         return 1;
     }
     return 0;

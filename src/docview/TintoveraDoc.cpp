@@ -8,10 +8,10 @@
 #include "docview/TintoveraViewBase.h"
 #include "export/ExportPicture.h"
 #include "export/widgets/ExportDialog.h"
+#include "export/widgets/ExportJob.h"
 #include "model/ViewPort.h"
 #include "platform/Exceptions.h"
 #include "support/Prompter.h"
-#include "support/widgets/ProgressDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,18 +97,18 @@ void CTintoveraDoc::OnExport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString strPath = ExportTargetPath(dialog.GetFileName(), g_folders.exportFolder);
-    QString strError;
-    bool bExported = false;
+    CResult<void> exported;
     {
-        CProgressDialog progress(pMainWindow);
-        progress.SetText(tr("Exporting..."));
-        progress.ShowCentred();
-        bExported = ExportPicture(m_model, QSize(static_cast<int>(dialog.m_nWidth), static_cast<int>(dialog.m_nHeight)),
-                                  strPath, clsid, pParams.get(), strError, &progress);
+        // The views render the model when painted; the worker reads it meanwhile.
+        CExportJob job(pMainWindow);
+        for (CView* pView : GetViews())
+            job.HoldPainting(pView);
+        exported = job.Run(m_model, QSize(static_cast<int>(dialog.m_nWidth), static_cast<int>(dialog.m_nHeight)),
+                           strPath, clsid, pParams.get());
     }
-    // A picture that was not written is said, with the system's reason.
-    if (!bExported)
+    // A picture that was not written is said, with the system's reason; a cancel was the user's own.
+    if (!exported && !exported.IsCancelled())
         AppPrompter().ShowMessage(tr("The picture could not be exported to \"%1\".\n%2")
-                                      .arg(QDir::toNativeSeparators(strPath), strError),
+                                      .arg(QDir::toNativeSeparators(strPath), exported.Failure().Message()),
                                   QString(), MessageButtons::Ok);
 }

@@ -6,22 +6,26 @@
 #include "docview/DocTemplate.h"
 #include "docview/TintoveraDoc.h"
 #include "docview/TintoveraView.h"
+#include "support/widgets/ProgressDialog.h"
 
 #include "CellTemplate.h"
 #include "ModalAnswerer.h"
 #include "PickerAnswers.h"
 #include "ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +163,7 @@ private slots:
     void colouringReachesTheWindow();
     void exportWritesThePicture_data();
     void exportWritesThePicture();
+    void cancelledExportWritesNothing();
     void printingFillsOnePage_data();
     void printingFillsOnePage();
 };
@@ -493,6 +498,44 @@ void TestMosavelleDoc::exportWritesThePicture()
     QCOMPARE(QColor(picture.pixel(QPointF(100 * dScale, 100 * dScale).toPoint())).red(), 255);
     QCOMPARE(QColor(picture.pixel(QPointF(300 * dScale, 100 * dScale).toPoint())).blue(), 255);
     QVERIFY(!pDocument->IsModified());
+}
+
+void TestMosavelleDoc::cancelledExportWritesNothing()
+{
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
+        QStringLiteral("Tiles.clr"), QSize(400, 200), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    QVERIFY(pDocument != nullptr);
+    CModalAnswerer answers;
+    // Large enough to be still under way when the progress window is first seen.
+    answers.Add(ExportAs(QStringLiteral("picture"), QStringLiteral("PNG"), 8000));
+    int nCancels = 0;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&nCancels] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            auto* pProgress = qobject_cast<CProgressDialog*>(pWidget);
+            if (pProgress != nullptr && pProgress->isVisible() && pProgress->CancelButton()->isEnabled()
+                && nCancels == 0) {
+                ++nCancels;
+                QTest::mouseClick(pProgress->CancelButton(), Qt::LeftButton);
+            }
+        }
+    });
+    presser.start(5);
+    pDocument->OnExport();
+    presser.stop();
+    QCOMPARE(nCancels, 1);
+    QCOMPARE(answers.Pending(), 0);
+    // Nothing is said of a cancel, and nothing is written.
+    QVERIFY(prompter.m_messages.isEmpty());
+    QVERIFY(QDir(fixture.Path(QStringLiteral("export"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The window goes on: the next export writes its picture.
+    answers.Add(ExportAs(QStringLiteral("picture"), QStringLiteral("PNG")));
+    pDocument->OnExport();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(QImage(fixture.Path(QStringLiteral("export/picture.png"))).size(), QSize(400, 200));
+    QVERIFY(prompter.m_messages.isEmpty());
 }
 
 void TestMosavelleDoc::printingFillsOnePage_data()

@@ -1,16 +1,19 @@
 #include "export/ExportPicture.h"
 #include "model/TemplateModel.h"
 #include "support/EncoderLookup.h"
-#include "support/Progress.h"
+#include "support/WorkControl.h"
 
 #include "ModelTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,19 +22,29 @@ constexpr int kHeight = 20;
 
 // A 40 x 20 template with a black column at x = 20 in its mask, region A
 // (2,2)-(10,10) in area "A" filled with a texture, and an outline along y = 15.
-void LoadModel(CTemplateModel& model)
+// Taller, the template has the region and an outline running down across
+// the rows at nSpan.
+void LoadModel(CTemplateModel& model, int nHeight = kHeight, int nSpan = 0)
 {
     QByteArray rows;
-    for (int y = 0; y < kHeight; ++y)
+    for (int y = 0; y < nHeight; ++y)
         rows += QByteArray::fromHex("FFFFF7FFFF00");
-    const QByteArray regions = Dword(1) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, 2, 10, 10, 2, 2, 10, 10 }));
+    const int nTop = nSpan > 0 ? nSpan - 30 : 2;
+    const int nBottom = nSpan > 0 ? nSpan + 30 : 10;
+    const QByteArray regions = Dword(1)
+        + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, nTop, 10, nBottom, 2, nTop, 10, nBottom }));
     const QByteArray areas = Dword(1) + Str("A") + Dword(1) + Str("A") + Dword(0);
     QCOMPARE(LoadBytes(model, Body(Str("export"), areas, Dword(0), Dword(0), regions,
-                                   Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows)),
+                                   Dword(kWidth) + Dword(nHeight) + MaskHeader(kWidth, nHeight, 6) + rows)),
              0);
     auto pOutline = std::make_unique<COutline>();
     pOutline->GetPath().AddLine(QPointF(0, 15), QPointF(39, 15));
     model.AppendOutline(std::move(pOutline));
+    if (nSpan > 0) {
+        auto pAcross = std::make_unique<COutline>();
+        pAcross->GetPath().AddLine(QPointF(1, nSpan - 17.3), QPointF(38, nSpan + 21.6));
+        model.AppendOutline(std::move(pAcross));
+    }
     QImage texture(4, 4, QImage::Format_RGB32);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
@@ -41,7 +54,7 @@ void LoadModel(CTemplateModel& model)
 
 QImage ExportRender(CTemplateModel& model)
 {
-    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    QImage picture(model.GetWidth(), model.GetHeight(), QImage::Format_RGB32);
     QPainter painter(&picture);
     model.Render(painter, true);
     return picture;
@@ -60,15 +73,25 @@ QByteArray ReadAll(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class CRecordingProgress : public IProgress {
-public:
-    void SetText(const QString& strLine1) override { m_log << QStringLiteral("text %1").arg(strLine1); }
-    void SetRange(int nLow, int nHigh) override { m_log << QStringLiteral("range %1 %2").arg(nLow).arg(nHigh); }
-    void SetStep(int nStep) override { m_log << QStringLiteral("step %1").arg(nStep); }
-    void SetPos(int nPos) override { m_log << QStringLiteral("pos %1").arg(nPos); }
-    void StepIt() override { m_log << QStringLiteral("stepit"); }
+// Exports with a work control that is never cancelled; strError gets the failure's text.
+bool Export(CTemplateModel& model, const QSize& size, const QString& strPath, const QUuid& clsid,
+            QString& strError)
+{
+    const CResult<void> result = ExportPicture(model, size, strPath, clsid, nullptr, CWorkControl());
+    strError = result ? QString() : result.Failure().Message();
+    return result.Ok();
+}
 
-    QStringList m_log;
+// The files of a folder, hidden ones too: a temporary file left behind shows.
+QStringList FilesIn(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+}
+
+struct Report {
+    QString strStage;
+    qint64 nDone;
+    qint64 nTotal;
 };
 
 } // namespace
@@ -81,9 +104,13 @@ private Q_SLOTS:
     void everyFormatIsWritten_data();
     void everyFormatIsWritten();
     void progressShowsTheSteps();
+    void renderInPiecesIsTheWholeRender();
+    void cancelLeavesTheTargetAlone_data();
+    void cancelLeavesTheTargetAlone();
     void failedWriteLeavesTheTargetAlone_data();
     void failedWriteLeavesTheTargetAlone();
-    void folderThatIsAFileIsReported();
+    void unwritableFolderIsReported_data();
+    void unwritableFolderIsReported();
     void impossibleSizesAreReported_data();
     void impossibleSizesAreReported();
     void modelWithoutSizeIsReported();
@@ -109,7 +136,7 @@ void TestExportPicture::pixelsAreTheExportRenderScaled()
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.png"));
     QString strError;
-    QVERIFY2(ExportPicture(model, size, strPath, Clsid("image/png"), nullptr, strError), qPrintable(strError));
+    QVERIFY2(Export(model, size, strPath, Clsid("image/png"), strError), qPrintable(strError));
     const QImage exported = QImage(strPath).convertToFormat(QImage::Format_RGB32);
     QImage expected = ExportRender(model);
     // The render shows the fill and the outline, and no mask line.
@@ -137,7 +164,7 @@ void TestExportPicture::everyFormatIsWritten()
     QTemporaryDir dir;
     const QString strPath = dir.filePath(name);
     QString strError;
-    QVERIFY2(ExportPicture(model, QSize(61, 33), strPath, Clsid(mime.constData()), nullptr, strError),
+    QVERIFY2(Export(model, QSize(61, 33), strPath, Clsid(mime.constData()), strError),
              qPrintable(strError));
     QImageReader reader(strPath);
     QCOMPARE(reader.format(), mime.mid(6));
@@ -150,15 +177,118 @@ void TestExportPicture::progressShowsTheSteps()
     CTemplateModel model;
     LoadModel(model);
     QTemporaryDir dir;
-    CRecordingProgress progress;
-    QString strError;
-    QVERIFY(ExportPicture(model, QSize(80, 40), dir.filePath(QStringLiteral("p.png")), Clsid("image/png"), nullptr,
-                          strError, &progress));
-    const QStringList expected { QStringLiteral("text Exporting..."), QStringLiteral("range 0 3"),
-                                 QStringLiteral("step 1"),           QStringLiteral("pos 0"),
-                                 QStringLiteral("stepit"),           QStringLiteral("stepit"),
-                                 QStringLiteral("stepit") };
-    QCOMPARE(progress.m_log, expected);
+    const QString strPath = dir.filePath(QStringLiteral("p.png"));
+    QList<Report> reports;
+    CWorkControl control([&](const QString& strStage, qint64 nDone, qint64 nTotal) {
+        reports.append({ strStage, nDone, nTotal });
+    });
+    QVERIFY(ExportPicture(model, QSize(80, 40), strPath, Clsid("image/png"), nullptr, control));
+    QStringList stages;
+    for (const Report& report : reports)
+        if (stages.isEmpty() || stages.last() != report.strStage)
+            stages.append(report.strStage);
+    QCOMPARE(stages, (QStringList { kExportRendering, kExportScaling, kExportWriting }));
+    // Rows of the template, then rows of the output, each from none to all.
+    QCOMPARE(reports.at(0).nDone, qint64(0));
+    QCOMPARE(reports.at(0).nTotal, qint64(kHeight));
+    QCOMPARE(reports.at(1).nDone, qint64(kHeight));
+    QCOMPARE(reports.at(2).strStage, QString(kExportScaling));
+    QCOMPARE(reports.at(2).nDone, qint64(0));
+    QCOMPARE(reports.at(2).nTotal, qint64(40));
+    QCOMPARE(reports.at(3).nDone, qint64(40));
+    // Then the bytes as they go to the file, up to its size.
+    qint64 nBytes = 0;
+    for (qsizetype i = 4; i < reports.size(); ++i) {
+        QCOMPARE(reports.at(i).nTotal, qint64(0));
+        QVERIFY(reports.at(i).nDone >= nBytes);
+        nBytes = reports.at(i).nDone;
+    }
+    QVERIFY(reports.size() > 5);
+    QCOMPARE(nBytes, QFileInfo(strPath).size());
+}
+
+void TestExportPicture::renderInPiecesIsTheWholeRender()
+{
+    // Tall enough to be rendered in several pieces; the region and an
+    // outline run across the rows near the end of the first.
+    constexpr int kTall = 60000;
+    CTemplateModel model;
+    LoadModel(model, kTall, (1 << 20) / kWidth);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("tall.png"));
+    QList<qint64> rendered;
+    CWorkControl control([&](const QString& strStage, qint64 nDone, qint64) {
+        if (strStage == kExportRendering)
+            rendered.append(nDone);
+    });
+    QVERIFY(ExportPicture(model, QSize(kWidth, kTall), strPath, Clsid("image/png"), nullptr, control));
+    QVERIFY2(rendered.size() > 3, qPrintable(QString::number(rendered.size())));
+    QCOMPARE(rendered.first(), qint64(0));
+    QCOMPARE(rendered.last(), qint64(kTall));
+    QVERIFY(std::is_sorted(rendered.begin(), rendered.end()));
+    QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32), ExportRender(model));
+}
+
+void TestExportPicture::cancelLeavesTheTargetAlone_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<bool>("bUnderWay"); // cancel at the step's first report after it began its work
+    QTest::addColumn<QByteArray>("mime");
+    QTest::addColumn<int>("nHeight");
+    QTest::addColumn<QSize>("size");
+    const QSize larger(80, 40);
+    QTest::newRow("render, before it") << QString(kExportRendering) << false << QByteArray("image/png") << kHeight
+                                       << larger;
+    QTest::newRow("render, between pieces") << QString(kExportRendering) << true << QByteArray("image/png") << 60000
+                                            << QSize(kWidth, 60000);
+    QTest::newRow("scale") << QString(kExportScaling) << false << QByteArray("image/png") << kHeight << larger;
+    for (const char* pszMime : { "image/bmp", "image/gif", "image/jpeg", "image/png", "image/tiff" }) {
+        QTest::addRow("write %s, before the first byte", pszMime)
+            << QString(kExportWriting) << false << QByteArray(pszMime) << kHeight << larger;
+        QTest::addRow("write %s, after bytes went", pszMime)
+            << QString(kExportWriting) << true << QByteArray(pszMime) << kHeight << larger;
+    }
+}
+
+void TestExportPicture::cancelLeavesTheTargetAlone()
+{
+    QFETCH(QString, stage);
+    QFETCH(bool, bUnderWay);
+    QFETCH(QByteArray, mime);
+    QFETCH(int, nHeight);
+    QFETCH(QSize, size);
+    CTemplateModel model;
+    LoadModel(model, nHeight);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("picture"));
+    for (const bool bExisting : { false, true }) {
+        if (bExisting) {
+            QFile old(strPath);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the previous picture");
+        }
+        // Once cancelled, the export does no more work: nothing more is rendered, scaled or written.
+        bool bCancelled = false;
+        QStringList after;
+        CWorkControl* pControl = nullptr;
+        CWorkControl control([&](const QString& strStage, qint64 nDone, qint64) {
+            if (bCancelled) {
+                after.append(strStage);
+            } else if (strStage == stage && (!bUnderWay || nDone > 0)) {
+                bCancelled = true;
+                pControl->Cancel();
+            }
+        });
+        pControl = &control;
+        const CResult<void> result = ExportPicture(model, size, strPath, Clsid(mime.constData()), nullptr, control);
+        QVERIFY(bCancelled);
+        QVERIFY2(result.IsCancelled(), qPrintable(result ? QStringLiteral("written") : result.Failure().Message()));
+        QVERIFY(result.Failure().Message().isEmpty());
+        QVERIFY2(after.isEmpty(), qPrintable(QStringLiteral("%1 x %2").arg(after.size()).arg(after.value(0))));
+        QCOMPARE(FilesIn(dir), bExisting ? QStringList { QStringLiteral("picture") } : QStringList());
+        if (bExisting)
+            QCOMPARE(ReadAll(strPath), QByteArray("the previous picture"));
+    }
 }
 
 void TestExportPicture::failedWriteLeavesTheTargetAlone_data()
@@ -187,8 +317,7 @@ void TestExportPicture::failedWriteLeavesTheTargetAlone()
             old.write("the previous picture");
         }
         QString strError;
-        QVERIFY(!ExportPicture(model, size, strPath, mime.isEmpty() ? QUuid() : Clsid(mime.constData()), nullptr,
-                               strError));
+        QVERIFY(!Export(model, size, strPath, mime.isEmpty() ? QUuid() : Clsid(mime.constData()), strError));
         QVERIFY2(strError.startsWith(QDir::toNativeSeparators(strPath) + QStringLiteral(": ")), qPrintable(strError));
         QVERIFY2(strError.contains(why), qPrintable(strError));
         QVERIFY(!strError.contains(QLatin1Char('\n')));
@@ -200,22 +329,32 @@ void TestExportPicture::failedWriteLeavesTheTargetAlone()
     }
 }
 
-void TestExportPicture::folderThatIsAFileIsReported()
+void TestExportPicture::unwritableFolderIsReported_data()
 {
+    QTest::addColumn<QString>("folder"); // below the temporary folder
+    // A folder in a regular file's place stops every user, the superuser too.
+    QTest::newRow("folder that is a file") << "plain";
+    QTest::newRow("missing folder") << "missing";
+}
+
+void TestExportPicture::unwritableFolderIsReported()
+{
+    QFETCH(QString, folder);
     CTemplateModel model;
     LoadModel(model);
     QTemporaryDir dir;
-    // A folder in a regular file's place stops every user, the superuser too.
-    const QString strFile = dir.filePath(QStringLiteral("plain"));
-    QFile plain(strFile);
+    QFile plain(dir.filePath(QStringLiteral("plain")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const QString strPath = strFile + QStringLiteral("/picture.png");
-    QString strError;
-    QVERIFY(!ExportPicture(model, QSize(kWidth, kHeight), strPath, Clsid("image/png"), nullptr, strError));
+    const QString strPath = dir.filePath(folder) + QStringLiteral("/picture.png");
+    const CResult<void> result =
+        ExportPicture(model, QSize(kWidth, kHeight), strPath, Clsid("image/png"), nullptr, CWorkControl());
+    QVERIFY(!result);
+    QCOMPARE(result.Failure().Kind(), FailureKind::FileError);
+    const QString strError = result.Failure().Message();
     QVERIFY2(strError.startsWith(QDir::toNativeSeparators(strPath) + QStringLiteral(": ")), qPrintable(strError));
     QVERIFY(strError.size() > strPath.size() + 2);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("plain") });
+    QCOMPARE(FilesIn(dir), QStringList { QStringLiteral("plain") });
 }
 
 void TestExportPicture::impossibleSizesAreReported_data()
@@ -236,7 +375,7 @@ void TestExportPicture::impossibleSizesAreReported()
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.png"));
     QString strError;
-    QVERIFY(!ExportPicture(model, size, strPath, Clsid("image/png"), nullptr, strError));
+    QVERIFY(!Export(model, size, strPath, Clsid("image/png"), strError));
     QVERIFY2(strError.contains(why), qPrintable(strError));
     QVERIFY(!QFile::exists(strPath));
 }
@@ -247,7 +386,7 @@ void TestExportPicture::modelWithoutSizeIsReported()
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.png"));
     QString strError;
-    QVERIFY(!ExportPicture(model, QSize(10, 10), strPath, Clsid("image/png"), nullptr, strError));
+    QVERIFY(!Export(model, QSize(10, 10), strPath, Clsid("image/png"), strError));
     QVERIFY2(strError.contains(QStringLiteral("no size")), qPrintable(strError));
     QVERIFY(!QFile::exists(strPath));
 }
@@ -279,8 +418,8 @@ void TestExportPicture::nameWithoutFolderGoesToTheExportFolder()
     QTemporaryDir dir;
     const QString strFolder = dir.path() + QLatin1Char('/');
     QString strError;
-    QVERIFY(ExportPicture(model, QSize(20, 10), ExportTargetPath(QStringLiteral("picture.png"), strFolder),
-                          Clsid("image/png"), nullptr, strError));
+    QVERIFY(Export(model, QSize(20, 10), ExportTargetPath(QStringLiteral("picture.png"), strFolder),
+                          Clsid("image/png"), strError));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("picture.png"))).size(), QSize(20, 10));
     QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("picture.png"))));
 }
