@@ -4,6 +4,7 @@
 #include "support/Progress.h"
 
 #include "ModelTestSupport.h"
+#include "HelperChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +20,14 @@ constexpr int kHeight = 20;
 
 // A 40 x 20 template with a black column at x = 20 in its mask, region A
 // (2,2)-(10,10) in area "A" filled with a texture, and an outline along y = 15.
-void LoadModel(CTemplateModel& model)
+[[nodiscard]] bool LoadModel(CTemplateModel& model)
 {
     QByteArray rows;
     for (int y = 0; y < kHeight; ++y)
         rows += QByteArray::fromHex("FFFFF7FFFF00");
     const QByteArray regions = Dword(1) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, 2, 10, 10, 2, 2, 10, 10 }));
     const QByteArray areas = Dword(1) + Str("A") + Dword(1) + Str("A") + Dword(0);
-    QCOMPARE(LoadBytes(model, Body(Str("export"), areas, Dword(0), Dword(0), regions,
+    HELPER_COMPARE(LoadBytes(model, Body(Str("export"), areas, Dword(0), Dword(0), regions,
                                    Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows)),
              0);
     auto pOutline = std::make_unique<COutline>();
@@ -37,6 +38,7 @@ void LoadModel(CTemplateModel& model)
         for (int x = 0; x < 4; ++x)
             texture.setPixel(x, y, qRgb(x * 60, y * 60, 100));
     model.SetAreaImage(0, texture);
+    return true;
 }
 
 QImage ExportRender(CTemplateModel& model)
@@ -105,7 +107,7 @@ void TestExportPicture::pixelsAreTheExportRenderScaled()
 {
     QFETCH(QSize, size);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.png"));
     QString strError;
@@ -133,7 +135,7 @@ void TestExportPicture::everyFormatIsWritten()
     QFETCH(QByteArray, mime);
     QFETCH(QString, name);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(name);
     QString strError;
@@ -148,7 +150,7 @@ void TestExportPicture::everyFormatIsWritten()
 void TestExportPicture::progressShowsTheSteps()
 {
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     CRecordingProgress progress;
     QString strError;
@@ -177,7 +179,7 @@ void TestExportPicture::failedWriteLeavesTheTargetAlone()
     QFETCH(QSize, size);
     QFETCH(QString, why);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.gif"));
     for (const bool bExisting : { false, true }) {
@@ -203,7 +205,7 @@ void TestExportPicture::failedWriteLeavesTheTargetAlone()
 void TestExportPicture::folderThatIsAFileIsReported()
 {
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     // A folder in a regular file's place stops every user, the superuser too.
     const QString strFile = dir.filePath(QStringLiteral("plain"));
@@ -232,7 +234,7 @@ void TestExportPicture::impossibleSizesAreReported()
     QFETCH(QSize, size);
     QFETCH(QString, why);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.png"));
     QString strError;
@@ -275,7 +277,7 @@ void TestExportPicture::targetPath()
 void TestExportPicture::nameWithoutFolderGoesToTheExportFolder()
 {
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strFolder = dir.path() + QLatin1Char('/');
     QString strError;
