@@ -6,10 +6,10 @@
 #include "model/TemplateModel.h"
 #include "platform/JpegEncoder.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
-#include "HelperChecks.h"
 
 #include <QAction>
 #include <QApplication>

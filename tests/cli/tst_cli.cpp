@@ -137,7 +137,8 @@ void TestCli::infoKeepsTheKeyOrder()
     const QByteArray body = kTag + Dword(quint32(jpeg.size())) + jpeg + Str("x \"quoted\"")
         + Dword(1) + Str("A") + Dword(0) + Dword(quint32(jpeg.size())) + jpeg + Dword(0) + Dword(0) + Dword(0)
         + Dword(0) + Dword(0) + kNoMask;
-    const CliResult result = RunCli({ QStringLiteral("info"), WriteFile(dir.filePath(QStringLiteral("plain.clr")), body) });
+    const CliResult result =
+        RunCli({ QStringLiteral("info"), WriteFile(dir.filePath(QStringLiteral("plain.clr")), body) });
     QCOMPARE(result.nExitCode, 0);
     const QByteArray expected = "{\"name\": \"x \\\"quoted\\\"\", \"width\": 0, \"height\": 0,"
         " \"thumbnail\": {\"width\": 30, \"height\": 20},"

@@ -5,9 +5,9 @@
 #include "docview/TintoveraTemplateView.h"
 #include "model/TemplateModel.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
-#include "HelperChecks.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -34,7 +34,8 @@ public:
 // A grid of cells, each a rectangle with an ellipse inside, rasterized into
 // the mask: the corner of a cell is one region, the ellipse's inside another.
 // Without ellipses, a grid of the same size with other outlines.
-[[nodiscard]] bool BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns, int nRows, bool bEllipses = true)
+[[nodiscard]] bool BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns, int nRows,
+                             bool bEllipses = true)
 {
     for (int j = 0; j < nRows; ++j) {
         for (int i = 0; i < nColumns; ++i) {

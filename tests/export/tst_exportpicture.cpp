@@ -3,8 +3,8 @@
 #include "support/EncoderLookup.h"
 #include "support/Progress.h"
 
-#include "ModelTestSupport.h"
 #include "HelperChecks.h"
+#include "ModelTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +28,8 @@ constexpr int kHeight = 20;
     const QByteArray regions = Dword(1) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, 2, 10, 10, 2, 2, 10, 10 }));
     const QByteArray areas = Dword(1) + Str("A") + Dword(1) + Str("A") + Dword(0);
     HELPER_COMPARE(LoadBytes(model, Body(Str("export"), areas, Dword(0), Dword(0), regions,
-                                   Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows)),
-             0);
+                                         Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows)),
+                   0);
     auto pOutline = std::make_unique<COutline>();
     pOutline->GetPath().AddLine(QPointF(0, 15), QPointF(39, 15));
     model.AppendOutline(std::move(pOutline));

@@ -363,6 +363,11 @@ void TestDxfImport::reading_data()
         << 1 << QRectF(0, 0, 100, 100);
     QTest::newRow("a block inserting itself stops 16 deep")
         << Drawing(Insert("s", 0, 0), Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0))) << 16 << QRectF(0, 0, 1600, 0);
+    // A placed point is held against the largest coordinate once rounded to
+    // float: the end at 1e30 (read as a float a little above it) comes to lie
+    // just beyond 10 x 1e30 in the path, and rounds to the float below.
+    QTest::newRow("placed points are rounded before the size limit")
+        << Drawing(Insert("b", 0, 0), Block("b", Line(0, 0, 1e30, 0))) << 1 << QRectF(0, 0, double(1e32f), 0);
     // Every CAD program draws an entity on a layer that the table does not
     // list, with the layer's default properties.
     QTest::newRow("layer without a table entry")

@@ -463,7 +463,8 @@ void TestMetafileImport::hugeEllipseIsFitted()
     const int nMin = std::numeric_limits<int>::min();
     const int nMax = std::numeric_limits<int>::max();
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir.filePath(QStringLiteral("huge.emf")), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
+    const QString strPath =
+        WriteFile(dir.filePath(QStringLiteral("huge.emf")), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
@@ -523,7 +524,8 @@ void TestMetafileImport::importFailures()
     QFETCH(QString, strName);
     QFETCH(QByteArray, bytes);
     const QTemporaryDir dir;
-    const QString strPath = strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir.filePath(strName), bytes);
+    const QString strPath =
+        strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir.filePath(strName), bytes);
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(50, 50) };
     CTemplateModel model;

@@ -2,9 +2,9 @@
 #include "model/TemplateModel.h"
 
 #include "CellTemplate.h"
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
-#include "HelperChecks.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -33,8 +33,8 @@ void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to,
 // One user action, written as words: "click x y", "deselect", "stroke x0 y0
 // x1 y1 black|white", "create name", "add n", "remove n", "delete",
 // "smooth", "correct", "texture n rrggbb", "load" (the other template).
-[[nodiscard]] bool Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& prompter, const QString& strAction,
-           const QString& strOtherTemplate)
+[[nodiscard]] bool Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& prompter,
+                         const QString& strAction, const QString& strOtherTemplate)
 {
     const QStringList words = strAction.split(QLatin1Char(' '));
     const QString& strVerb = words.at(0);

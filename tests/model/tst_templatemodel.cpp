@@ -1,8 +1,8 @@
 #include "model/TemplateModel.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
-#include "HelperChecks.h"
 
 #include <QTest>
 

@@ -606,8 +606,9 @@ void TestGraphicsPath::pointsAreRoundedToFloat_data()
     constexpr float kBig = static_cast<float>(1e7 + 1);
     QTest::newRow("constructed") << CGraphicsPath({ { 0.1, 2.7 }, { 1e7 + 1, -3.3 } }, { kStart, kLine })
                                  << QList<QPointF> { { 0.1f, 2.7f }, { kBig, -3.3f } };
-    QTest::newRow("line") << Make([](CGraphicsPath& path) { path.AddLine({ 0.1, 2.7 }, { 1.3, -3.3 }); })
-                          << QList<QPointF> { { 0.1f, 2.7f }, { 1.3f, -3.3f } };
+    QTest::newRow("line") << Make([](CGraphicsPath& path) {
+        path.AddLine({ 0.1, 2.7 }, { 1.3, -3.3 });
+    }) << QList<QPointF> { { 0.1f, 2.7f }, { 1.3f, -3.3f } };
     constexpr float kX = static_cast<float>(7 * 0.1);
     constexpr float kY = static_cast<float>(9 * 0.3);
     QTest::newRow("transformed") << Make([](CGraphicsPath& path) {
@@ -615,7 +616,8 @@ void TestGraphicsPath::pointsAreRoundedToFloat_data()
         path.Transform(QTransform::fromScale(0.1, 0.3));
     }) << QList<QPointF> { { 0.1f, static_cast<float>(3 * 0.3) }, { kX, kY } };
     QTest::newRow("flattened") << Make([](CGraphicsPath& path) {
-        path.AddBeziers({ { 0.1, 0.2 }, { 10.3, 40.7 }, { 50.9, -20.1 }, { 60.3, 10.7 } });
+        // Held as they are; only the points between them are new.
+        path.AddBeziers({ { 0.5, 0.25 }, { 10.5, 40.75 }, { 50.5, -20.25 }, { 60.5, 10.75 } });
         path.Flatten(nullptr, 0.01f);
     }) << QList<QPointF>();
 }

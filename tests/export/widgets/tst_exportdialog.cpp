@@ -7,8 +7,8 @@
 #include "platform/ImageEncoders.h"
 #include "support/widgets/QvFileBrowseEdit.h"
 
-#include "ModalAnswerer.h"
 #include "HelperChecks.h"
+#include "ModalAnswerer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -345,8 +345,8 @@ void TestExportDialog::okFillsTheParameters()
         Retype(run.dialog.JpegPage()->QualityEdit(), quality);
     if (!first.isEmpty())
         QVERIFY(Choose(format == QStringLiteral("JPEG") ? run.dialog.JpegPage()->TransformationList()
-                                                : run.dialog.TiffPage()->CompressionList(),
-               first));
+                                                        : run.dialog.TiffPage()->CompressionList(),
+                       first));
     if (!second.isEmpty())
         QVERIFY(Choose(run.dialog.TiffPage()->ColorDepthList(), second));
 
