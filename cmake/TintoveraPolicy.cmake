@@ -13,12 +13,6 @@ option(TINTOVERA_FUZZ "Instrument for libFuzzer (clang), with AddressSanitizer a
 function(tv_apply_build_policy target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
         -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
-    # GCC folds a pair of double -> float -> double conversions into a plain
-    # copy when it vectorizes them (seen with GCC 12 on x86-64 at -O2), which
-    # loses the float rounding that paths and files depend on.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -fno-tree-slp-vectorize)
-    endif()
     if(TINTOVERA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -31,5 +25,17 @@ function(tv_apply_build_policy target)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
             -fno-sanitize-recover=undefined)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# tv_keep_float_rounding(<target> <sources...>)
+# GCC 12 (x86-64, -O2) drops a double -> float -> double round trip when its
+# SLP vectorizer takes the x and y of a point together: the point is copied
+# as it was, and the float rounding that paths and files depend on is lost.
+# The sources that round points to float are built without that vectorizer.
+function(tv_keep_float_rounding target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+                                    PROPERTIES COMPILE_OPTIONS -fno-tree-slp-vectorize)
     endif()
 endfunction()

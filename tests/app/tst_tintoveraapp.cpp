@@ -16,6 +16,7 @@
 #include "ModelTestSupport.h"
 #include "PickerAnswers.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,14 +42,6 @@ const QStringList kAllValueNames = { "Address", "Folder", "Login", "Password", "
 QString FolderUnder(const QString& strStart, const char* pszName)
 {
     return QDir::toNativeSeparators(strStart + QLatin1Char('/') + QLatin1String(pszName)) + QDir::separator();
-}
-
-QString WriteFile(const QString& strPath, const QByteArray& content)
-{
-    QFile file(strPath);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return strPath;
 }
 
 QByteArray PackedFile(const QByteArray& body)

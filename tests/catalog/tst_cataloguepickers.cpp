@@ -6,6 +6,8 @@
 #include "catalog/PreviewBrowser.h"
 #include "catalog/TemplatePicker.h"
 
+#include "HelperChecks.h"
+
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,11 +34,12 @@ QPushButton* Button(QWidget* pDialog, const QString& strText)
     return nullptr;
 }
 
-void Click(QWidget* pDialog, const QString& strText)
+[[nodiscard]] bool Click(QWidget* pDialog, const QString& strText)
 {
     QPushButton* pButton = Button(pDialog, strText);
-    QVERIFY2(pButton != nullptr, qPrintable(strText));
+    HELPER_VERIFY2(pButton != nullptr, qPrintable(strText));
     QTest::mouseClick(pButton, Qt::LeftButton);
+    return true;
 }
 
 void Drop(CFolderTree* pTree, QTreeWidgetItem* pOver, const QMimeData* pData)
@@ -100,10 +103,10 @@ void TestCataloguePickers::proposalCountersCountIndependently()
     answers.Add(AnswerName(QString(), &second));
     answers.Add(AnswerName(QString(), &third));
     answers.Add(AnswerName(QStringLiteral("Made"), &fourth));
-    Click(&templates, QStringLiteral("C&reate folder"));
-    Click(&mosavelles, QStringLiteral("C&reate folder"));
-    Click(&templates, QStringLiteral("C&reate folder"));
-    Click(&mosavelles, QStringLiteral("C&reate folder"));
+    QVERIFY(Click(&templates, QStringLiteral("C&reate folder")));
+    QVERIFY(Click(&mosavelles, QStringLiteral("C&reate folder")));
+    QVERIFY(Click(&templates, QStringLiteral("C&reate folder")));
+    QVERIFY(Click(&mosavelles, QStringLiteral("C&reate folder")));
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(first.strProposal, QStringLiteral("Folder1"));
     QCOMPARE(second.strProposal, QStringLiteral("Folder1"));
@@ -251,7 +254,7 @@ void TestCataloguePickers::newFolderGoesIntoTheSelectedFolder()
     QTreeWidgetItem* pKitchen = ChildItem(picker.RootItem(), QStringLiteral("Kitchen"));
     picker.Tree()->setCurrentItem(pKitchen);
     answers.Add(AnswerName(QStringLiteral("Old Tiles")));
-    Click(&picker, QStringLiteral("C&reate folder"));
+    QVERIFY(Click(&picker, QStringLiteral("C&reate folder")));
     QVERIFY(catalog.Exists(QStringLiteral("templates/KITCHEN/Old Tiles")));
     QTreeWidgetItem* pNew = picker.Tree()->currentItem();
     QCOMPARE(pNew->text(0), QStringLiteral("Old Tiles"));
@@ -263,7 +266,7 @@ void TestCataloguePickers::newFolderGoesIntoTheSelectedFolder()
     QTreeWidgetItem* pBath = ChildItem(picker.RootItem(), QStringLiteral("Bath"));
     picker.Tree()->setCurrentItem(pBath);
     answers.Add(AnswerName(QStringLiteral("Green")));
-    Click(&picker, QStringLiteral("C&reate folder"));
+    QVERIFY(Click(&picker, QStringLiteral("C&reate folder")));
     QVERIFY(catalog.Exists(QStringLiteral("templates/Bath/Green")));
     QCOMPARE(ChildTexts(pBath), (QStringList{QStringLiteral("Blue"), QStringLiteral("Green")}));
     QCOMPARE(picker.Tree()->currentItem(), ChildItem(pBath, QStringLiteral("Green")));
@@ -271,7 +274,7 @@ void TestCataloguePickers::newFolderGoesIntoTheSelectedFolder()
     // Into the root with nothing selected.
     picker.Tree()->setCurrentItem(nullptr);
     answers.Add(AnswerName(QStringLiteral("Hall")));
-    Click(&picker, QStringLiteral("C&reate folder"));
+    QVERIFY(Click(&picker, QStringLiteral("C&reate folder")));
     QVERIFY(catalog.Exists(QStringLiteral("templates/Hall")));
     QCOMPARE(picker.Tree()->currentItem()->parent(), picker.RootItem());
     QCOMPARE(answers.Pending(), 0);
@@ -304,7 +307,7 @@ void TestCataloguePickers::refusedFolderNames()
     CModalAnswerer answers;
     answers.Add(AnswerName(name));
     answers.Add(CModalAnswerer::Press(QMessageBox::Ok));
-    Click(&picker, QStringLiteral("C&reate folder"));
+    QVERIFY(Click(&picker, QStringLiteral("C&reate folder")));
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(answers.MessageTexts().size(), 1);
     if (!message.isEmpty())
@@ -349,7 +352,7 @@ void TestCataloguePickers::deleteFolder()
     CModalAnswerer answers;
     answers.Add(CModalAnswerer::Press(firstYes ? QMessageBox::Yes : QMessageBox::No));
     answers.Add(CModalAnswerer::Press(secondYes ? QMessageBox::Yes : QMessageBox::No));
-    Click(pPicker.get(), QStringLiteral("De&lete folder"));
+    QVERIFY(Click(pPicker.get(), QStringLiteral("De&lete folder")));
 
     QCOMPARE(answers.MessageTexts().size(), questions);
     QCOMPARE(answers.MessageTexts().first(),
@@ -377,9 +380,9 @@ void TestCataloguePickers::deleteRootIsRefused()
     answers.Add(CModalAnswerer::Press(QMessageBox::Ok));
     // With the root selected, and with nothing selected.
     picker.Tree()->setCurrentItem(picker.RootItem());
-    Click(&picker, QStringLiteral("De&lete folder"));
+    QVERIFY(Click(&picker, QStringLiteral("De&lete folder")));
     picker.Tree()->setCurrentItem(nullptr);
-    Click(&picker, QStringLiteral("De&lete folder"));
+    QVERIFY(Click(&picker, QStringLiteral("De&lete folder")));
     QCOMPARE(answers.ModalsSeen(), 2);
     for (const QString& strText : answers.MessageTexts())
         QVERIFY(!strText.startsWith(QStringLiteral("Would you like")));
@@ -402,7 +405,7 @@ void TestCataloguePickers::failedDeleteKeepsTheItem()
     answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
     answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
     answers.Add(CModalAnswerer::Press(QMessageBox::Ok));
-    Click(&picker, QStringLiteral("De&lete folder"));
+    QVERIFY(Click(&picker, QStringLiteral("De&lete folder")));
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(answers.MessageTexts().size(), 3);
     QVERIFY(!answers.MessageTexts().at(2).isEmpty()); // the system's text
@@ -429,7 +432,7 @@ void TestCataloguePickers::deleteNeverLeavesTheSelectionOnADeletedItem()
     CModalAnswerer answers;
     answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
     answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
-    Click(&picker, QStringLiteral("De&lete folder"));
+    QVERIFY(Click(&picker, QStringLiteral("De&lete folder")));
     QVERIFY(!catalog.Exists(QStringLiteral("templates/Kitchen")));
     QCOMPARE(picker.Tree()->currentItem(), picker.RootItem());
     QCOMPARE(picker.InsertionParent(), picker.RootItem());
@@ -603,7 +606,7 @@ void TestCataloguePickers::addTemplatesKeepsExistingFiles()
     QStringList strFilters;
     answers.Add(AnswerFiles(catalog.Path(QStringLiteral("source")),
                             {QStringLiteral("a.ctp"), QStringLiteral("b.ctp"), QStringLiteral("c.ctp")}, &strFilters));
-    Click(&picker, QStringLiteral("&Add templates..."));
+    QVERIFY(Click(&picker, QStringLiteral("&Add templates...")));
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(strFilters, QStringList{QStringLiteral("Tintovera template(*.ctp)")});
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/a.ctp")), QByteArray("new"));
@@ -631,7 +634,7 @@ void TestCataloguePickers::deleteTemplate()
     QTest::mouseClick(picker.Thumbnails()->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
     CModalAnswerer answers;
     answers.Add(CModalAnswerer::Press(answerYes ? QMessageBox::Yes : QMessageBox::No));
-    Click(&picker, QStringLiteral("&Delete template"));
+    QVERIFY(Click(&picker, QStringLiteral("&Delete template")));
     QCOMPARE(answers.MessageTexts(), QStringList{QStringLiteral("Would you like to delete selected template?")});
     QCOMPARE(catalog.Exists(QStringLiteral("templates/a.ctp")), !answerYes);
     QVERIFY(catalog.Exists(QStringLiteral("templates/b.ctp")));

@@ -5,20 +5,22 @@
 #include "catalog/TextureBrowser.h"
 #include "catalog/TextureGroupsDlg.h"
 
+#include "HelperChecks.h"
+
 #include <QDropEvent>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
-void Click(QWidget* pDialog, const QString& strText)
+[[nodiscard]] bool Click(QWidget* pDialog, const QString& strText)
 {
     for (QPushButton* pButton : pDialog->findChildren<QPushButton*>())
         if (pButton->text() == strText) {
             QTest::mouseClick(pButton, Qt::LeftButton);
-            return;
+            return true;
         }
-    QFAIL(qPrintable(QStringLiteral("no button ") + strText));
+    HELPER_FAIL(qPrintable(QStringLiteral("no button ") + strText));
 }
 
 QPushButton* Button(QWidget* pDialog, const QString& strText)
@@ -58,8 +60,8 @@ void TestTextureGroupsDlg::newGroupGoesIntoTheTexturesFolder()
     CModalAnswerer answers;
     answers.Add(AnswerName(QString(), &first));
     answers.Add(AnswerName(QStringLiteral("Marble"), &second));
-    Click(&dialog, QStringLiteral("C&reate new group"));
-    Click(&dialog, QStringLiteral("C&reate new group"));
+    QVERIFY(Click(&dialog, QStringLiteral("C&reate new group")));
+    QVERIFY(Click(&dialog, QStringLiteral("C&reate new group")));
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(first.strProposal, QStringLiteral("Group1"));
     QCOMPARE(second.strProposal, QStringLiteral("Group2"));
@@ -161,7 +163,7 @@ void TestTextureGroupsDlg::deleteGroup()
     CModalAnswerer answers;
     answers.Add(CModalAnswerer::Press(firstYes ? QMessageBox::Yes : QMessageBox::No));
     answers.Add(CModalAnswerer::Press(secondYes ? QMessageBox::Yes : QMessageBox::No));
-    Click(&dialog, QStringLiteral("De&lete group"));
+    QVERIFY(Click(&dialog, QStringLiteral("De&lete group")));
     QCOMPARE(answers.MessageTexts().first(),
              QStringLiteral("Would you like to delete selected group and all it's textures?"));
     QCOMPARE(catalog.Exists(QStringLiteral("textures/Wood")), !deleted);
@@ -188,7 +190,7 @@ void TestTextureGroupsDlg::addTexturesKeepsExistingFiles()
     QStringList strFilters;
     answers.Add(AnswerFiles(catalog.Path(QStringLiteral("source")),
                             {QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("c.gif")}, &strFilters));
-    Click(&dialog, QStringLiteral("&Add textures..."));
+    QVERIFY(Click(&dialog, QStringLiteral("&Add textures...")));
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(strFilters, (QStringList{QStringLiteral("All available formats (*.bmp *.gif *.jpeg *.jpg *.png *.tiff *.emf)"),
                                       QStringLiteral("All files (*)")}));
@@ -226,7 +228,7 @@ void TestTextureGroupsDlg::deleteTexture()
     QTest::mouseClick(dialog.Thumbnails()->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
     CModalAnswerer answers;
     answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
-    Click(&dialog, QStringLiteral("&Delete texture"));
+    QVERIFY(Click(&dialog, QStringLiteral("&Delete texture")));
     QCOMPARE(answers.MessageTexts(), QStringList{QStringLiteral("Would you like to delete selected texture?")});
     QVERIFY(!catalog.Exists(QStringLiteral("textures/a.jpg")));
     QVERIFY(catalog.Exists(QStringLiteral("textures/b.jpg")));

@@ -6,8 +6,10 @@
 #include "model/TemplateModel.h"
 #include "platform/JpegEncoder.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,13 +38,6 @@
 
 namespace {
 
-void WriteFile(const QString& strPath, const QByteArray& bytes)
-{
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QImage Solid(int nWidth, int nHeight, QRgb colour)
 {
     QImage image(nWidth, nHeight, QImage::Format_RGB32);
@@ -69,17 +64,18 @@ QStringList Numbered(int nCount)
 }
 
 // Shows the control with a viewport of the given size.
-void ShowWithViewport(CThumbBrowser& browser, QSize size)
+[[nodiscard]] bool ShowWithViewport(CThumbBrowser& browser, QSize size)
 {
     browser.setFrameShape(QFrame::NoFrame);
     browser.resize(size); // the first paint asks for no cell beyond the final ones
     browser.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    HELPER_VERIFY(QTest::qWaitForWindowExposed(&browser));
     for (int i = 0; i < 5 && browser.viewport()->size() != size; ++i) {
         browser.resize(size + browser.size() - browser.viewport()->size());
         QCoreApplication::processEvents();
     }
-    QCOMPARE(browser.viewport()->size(), size);
+    HELPER_COMPARE(browser.viewport()->size(), size);
+    return true;
 }
 
 void Mouse(CThumbBrowser& browser, QEvent::Type type, QPoint point, Qt::MouseButton button,
@@ -330,7 +326,7 @@ void TestThumbBrowser::geometryAndHitTest()
     CTextureBrowser browser;
     const QString strFolder = MakeTextures(dir, QStringLiteral("t"), Numbered(7));
     QVERIFY(browser.LoadFolder(strFolder, QStringLiteral("*.png")));
-    ShowWithViewport(browser, QSize(170, 120)); // 3 columns, 2 full rows
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120))); // 3 columns, 2 full rows
 
     QCOMPARE(browser.GetCount(), 7);
     QScrollBar* pBar = browser.verticalScrollBar();
@@ -363,7 +359,7 @@ void TestThumbBrowser::scrollRequests()
     QTemporaryDir dir;
     CTextureBrowser browser;
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(20)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120)); // 7 rows, 2 visible: the bar runs 0..5
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120))); // 7 rows, 2 visible: the bar runs 0..5
     QScrollBar* pBar = browser.verticalScrollBar();
     QCOMPARE(pBar->maximum(), 5);
 
@@ -412,7 +408,7 @@ void TestThumbBrowser::scrollingUpRepaintsTheUncoveredStrip()
     QTemporaryDir dir;
     CTextureBrowser browser;
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(20)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     QScrollBar* pBar = browser.verticalScrollBar();
     // Every row painted once, so that no picture arrives during the scroll.
@@ -438,7 +434,7 @@ void TestThumbBrowser::emptyFolder()
     CTextureBrowser browser;
     const QString strFolder = MakeTextures(dir, QStringLiteral("t"), {QStringLiteral("a.png")});
     browser.LoadFolder(strFolder, QStringLiteral("*.ctp"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QCOMPARE(browser.GetCount(), 0);
     QCOMPARE(browser.verticalScrollBar()->maximum(), 0);
     QVERIFY(!browser.verticalScrollBar()->isVisible());
@@ -484,7 +480,7 @@ void TestThumbBrowser::picking()
     CTextureBrowser browser;
     browser.SetMultiSelect(bMultiSelect);
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(7)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
 
     for (QString strClick : strClicks.split(' ')) {
         Qt::KeyboardModifiers modifiers;
@@ -514,7 +510,7 @@ void TestThumbBrowser::notifications()
     QTemporaryDir dir;
     CTextureBrowser browser;
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(7)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     CNotificationLog log(browser);
 
     Click(browser, CellCentre(3));
@@ -583,7 +579,7 @@ void TestThumbBrowser::arrowKeys()
     CTextureBrowser browser;
     browser.SetMultiSelect(bMultiSelect);
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(nFiles)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 170));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 170)));
     if (nStartFocus >= 0)
         Click(browser, CellCentre(nStartFocus));
     browser.setFocus();
@@ -609,7 +605,7 @@ void TestThumbBrowser::arrowKeysScrollIntoView()
     QTemporaryDir dir;
     CTextureBrowser browser;
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(10)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120)); // 4 rows, 2 full ones visible
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120))); // 4 rows, 2 full ones visible
     browser.setFocus();
     Click(browser, CellCentre(3));
 
@@ -704,7 +700,7 @@ void TestThumbBrowser::order()
     QCOMPARE(strNames, strShown);
 
     // What the control hands out is the real path, whatever is shown.
-    ShowWithViewport(*pBrowser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(*pBrowser, QSize(170, 120)));
     pBrowser->SetMultiSelect(true);
     Click(*pBrowser, CellCentre(0));
     Click(*pBrowser, CellCentre(1), Qt::ShiftModifier);
@@ -723,7 +719,7 @@ void TestThumbBrowser::cacheSurvivesLoadFolder()
     const QString strA = MakeTextures(dir, QStringLiteral("a"), Numbered(3));
     const QString strB = MakeTextures(dir, QStringLiteral("b"), Numbered(2));
     CTextureBrowser browser;
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
 
     browser.LoadFolder(strA, QStringLiteral("*.png"));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
@@ -749,7 +745,7 @@ void TestThumbBrowser::scrollingDecodesEachFileOnce()
     QTemporaryDir dir;
     CTextureBrowser browser;
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(20)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 100)); // 7 rows, 2 visible, no partial row
+    QVERIFY(ShowWithViewport(browser, QSize(170, 100))); // 7 rows, 2 visible, no partial row
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     QScrollBar* pBar = browser.verticalScrollBar();
     for (int nRow : {1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 5, 0}) {
@@ -769,7 +765,7 @@ void TestThumbBrowser::pictureArrivesLater()
     browser.SetMultiSelect(true);
     QSignalSpy ready(&browser, &CThumbBrowser::ThumbnailReady);
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QTRY_VERIFY(browser.GetDecodeCount() >= 1); // waiting at the gate
 
     // Not ready: the ground where the picture goes.
@@ -797,7 +793,7 @@ void TestThumbBrowser::visibleCellsFirst()
     QTemporaryDir dir;
     CGatedBrowser browser;
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(24)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120)); // 8 rows; the paint asks for 3 rows, 9 cells
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120))); // 8 rows; the paint asks for 3 rows, 9 cells
     const int nRunning = std::min(QThread::idealThreadCount(), 9);
     QTRY_COMPARE(browser.GetDecodeCount(), nRunning); // every thread waits at the gate
     const QStringList strBefore = browser.GetStarted();
@@ -824,7 +820,7 @@ void TestThumbBrowser::resetKeepsTheCache()
     const QString strFolder = MakeTextures(dir, QStringLiteral("t"), Numbered(20));
     CTextureBrowser browser;
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     Click(browser, CellCentre(4));
     browser.verticalScrollBar()->setValue(3);
@@ -853,7 +849,7 @@ void TestThumbBrowser::loadFocusedImage()
     QVERIFY(Solid(300, 200, qRgb(0, 200, 0)).save(strFolder + QStringLiteral("pic.png")));
     CTextureBrowser browser;
     browser.LoadFolder(strFolder, QStringLiteral("*.*"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QVERIFY(browser.LoadFocusedImage().isNull()); // no focus
     Click(browser, CellCentre(0));
     QVERIFY(browser.LoadFocusedImage().isNull()); // bad.jpg
@@ -871,7 +867,7 @@ void TestThumbBrowser::deleteTwoOfThree()
     CTextureBrowser browser;
     browser.SetMultiSelect(true);
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     Click(browser, CellCentre(0));
     Click(browser, CellCentre(2), Qt::ControlModifier);
@@ -914,7 +910,7 @@ void TestThumbBrowser::deleteFailure()
     CTextureBrowser browser;
     browser.SetMultiSelect(true);
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     Click(browser, CellCentre(0));
     Click(browser, CellCentre(2), Qt::ShiftModifier);
     const QString strMiddle = strFolder + QStringLiteral("f01.png");
@@ -943,7 +939,7 @@ void TestThumbBrowser::pressPicksAfterTheDrag()
     CScriptedDragBrowser browser;
     browser.EnableDragDrop(true);
     browser.LoadFolder(MakeTextures(dir, QStringLiteral("t"), Numbered(3)), QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     CNotificationLog log(browser);
 
     // Without a selection a press picks at once and never drags.
@@ -979,7 +975,7 @@ void TestThumbBrowser::dragOntoSelfChangesNothing()
     browser.EnableDragDrop(true);
     browser.SetMultiSelect(true);
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     Click(browser, CellCentre(0));
     Click(browser, CellCentre(1), Qt::ControlModifier);
 
@@ -1026,7 +1022,7 @@ void TestThumbBrowser::moveCompletion()
     source.EnableDragDrop(true);
     source.SetMultiSelect(true);
     source.LoadFolder(strSource, QStringLiteral("*.png"));
-    ShowWithViewport(source, QSize(170, 120));
+    QVERIFY(ShowWithViewport(source, QSize(170, 120)));
     CTextureBrowser target;
     target.EnableDragDrop(true);
     target.LoadFolder(strTarget == QLatin1String("same") ? strSource : strOther, QStringLiteral("*.png"));
@@ -1101,7 +1097,7 @@ void TestThumbBrowser::placeholderForUndecodableFile()
     CTextureBrowser browser;
     browser.SetMultiSelect(true);
     browser.LoadFolder(strFolder, QStringLiteral("*.*"));
-    ShowWithViewport(browser, QSize(170, 120));
+    QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     QCOMPARE(QFileInfo(browser.GetDisplayPath(0)).fileName(), QStringLiteral("bad.jpg"));
 
@@ -1147,7 +1143,7 @@ void TestThumbBrowser::textureCrop()
     CTextureBrowser browser;
     browser.SetCellSize(100, 75); // picture area (5, 5) 90 x 45
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(210, 80));
+    QVERIFY(ShowWithViewport(browser, QSize(210, 80)));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     const QImage image = Grab(browser);
     const QRgb ground = browser.palette().color(QPalette::Base).rgb();
@@ -1177,7 +1173,7 @@ void TestThumbBrowser::captions()
     CTextureBrowser browser;
     browser.SetCellSize(100, 75);
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
-    ShowWithViewport(browser, QSize(210, 80));
+    QVERIFY(ShowWithViewport(browser, QSize(210, 80)));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     Click(browser, QPoint(150, 30)); // the long one in the selected look
     const QImage image = Grab(browser);
@@ -1224,7 +1220,7 @@ void TestThumbBrowser::previewScaledIntoArea()
     browser.SetCellSize(100, 75);
     browser.LoadFolder(strFolder, QStringLiteral("*.ctp"));
     QCOMPARE(browser.GetCount(), 2);
-    ShowWithViewport(browser, QSize(210, 80));
+    QVERIFY(ShowWithViewport(browser, QSize(210, 80)));
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     const QImage image = Grab(browser);
     const QPalette& colours = browser.palette();

@@ -104,7 +104,7 @@ private Q_SLOTS:
 void TestCli::infoDescribesTheFile()
 {
     QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("rose.ctp"), Packed(RichBody()));
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("rose.ctp")), Packed(RichBody()));
     const CliResult result = RunCli({ QStringLiteral("info"), strPath });
     QCOMPARE(result.nExitCode, 0);
     QCOMPARE(result.err, QByteArray());
@@ -137,7 +137,8 @@ void TestCli::infoKeepsTheKeyOrder()
     const QByteArray body = kTag + Dword(quint32(jpeg.size())) + jpeg + Str("x \"quoted\"")
         + Dword(1) + Str("A") + Dword(0) + Dword(quint32(jpeg.size())) + jpeg + Dword(0) + Dword(0) + Dword(0)
         + Dword(0) + Dword(0) + kNoMask;
-    const CliResult result = RunCli({ QStringLiteral("info"), WriteFile(dir, QStringLiteral("plain.clr"), body) });
+    const CliResult result =
+        RunCli({ QStringLiteral("info"), WriteFile(dir.filePath(QStringLiteral("plain.clr")), body) });
     QCOMPARE(result.nExitCode, 0);
     const QByteArray expected = "{\"name\": \"x \\\"quoted\\\"\", \"width\": 0, \"height\": 0,"
         " \"thumbnail\": {\"width\": 30, \"height\": 20},"
@@ -166,7 +167,7 @@ void TestCli::badFiles()
     QFETCH(QByteArray, reason);
     QTemporaryDir dir;
     const QString strPath = content.isEmpty() ? dir.filePath(QStringLiteral("none.ctp"))
-                                              : WriteFile(dir, QStringLiteral("bad.ctp"), content);
+                                              : WriteFile(dir.filePath(QStringLiteral("bad.ctp")), content);
     const CliResult result = RunCli({ QStringLiteral("info"), strPath });
     QCOMPARE(result.nExitCode, 1);
     QCOMPARE(result.out, QByteArray());
@@ -177,7 +178,7 @@ void TestCli::badFiles()
 void TestCli::editColoursCells()
 {
     QTemporaryDir dir;
-    const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
+    const QString strIn = WriteFile(dir.filePath(QStringLiteral("cells.ctp")), Packed(TwoCellsBody()));
     const QString strImage = WriteRedImage(dir);
     const QString strOut = dir.filePath(QStringLiteral("cells.clr"));
     const CliResult result = RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage,
@@ -215,7 +216,7 @@ void TestCli::editClosesGaps()
     QFETCH(QStringList, before);
     QFETCH(int, regions);
     QTemporaryDir dir;
-    const QString strIn = WriteFile(dir, QStringLiteral("leaky.ctp"), Packed(LeakyCellsBody()));
+    const QString strIn = WriteFile(dir.filePath(QStringLiteral("leaky.ctp")), Packed(LeakyCellsBody()));
     const QString strOut = dir.filePath(QStringLiteral("leaky.clr"));
     const CliResult result = RunCli(QStringList { "edit", strIn } + before + QStringList { "--click", "5", "5", "--click", "15", "5", "-o", strOut });
     QCOMPARE(result.nExitCode, 0);
@@ -225,7 +226,7 @@ void TestCli::editClosesGaps()
 void TestCli::renderAndMask()
 {
     QTemporaryDir dir;
-    const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
+    const QString strIn = WriteFile(dir.filePath(QStringLiteral("cells.ctp")), Packed(TwoCellsBody()));
     const QString strImage = WriteRedImage(dir);
     const QString strColoured = dir.filePath(QStringLiteral("cells.clr"));
     QCOMPARE(RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage, "-o",
@@ -257,7 +258,7 @@ void TestCli::renderAndMask()
     QCOMPARE(mask.pixel(10, 5), qRgb(0, 0, 0));
 
     const QByteArray noMaskBody = Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0), Dword(0) + Dword(0) + kNoMask);
-    const QString strNoMask = WriteFile(dir, QStringLiteral("nomask.ctp"), Packed(noMaskBody));
+    const QString strNoMask = WriteFile(dir.filePath(QStringLiteral("nomask.ctp")), Packed(noMaskBody));
     const CliResult noMask = RunCli({ "mask", strNoMask, strMask });
     QCOMPARE(noMask.nExitCode, 1);
     QVERIFY(noMask.err.contains("no outline mask"));
@@ -302,7 +303,7 @@ void TestCli::editErrors()
         actions.replaceInStrings(QStringLiteral("%tall"), strTall);
     }
     QStringList args = QStringList { QStringLiteral("edit"),
-                                     WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody())) }
+                                     WriteFile(dir.filePath(QStringLiteral("cells.ctp")), Packed(TwoCellsBody())) }
         + actions;
     if (withOutput)
         args += { QStringLiteral("-o"), strOut };
@@ -343,7 +344,7 @@ void TestCli::usage()
 // The cells template with its left cell filled red, written into dir.
 QString WriteColouredCells(const QTemporaryDir& dir)
 {
-    const QString strIn = WriteFile(dir, QStringLiteral("cells.ctp"), Packed(TwoCellsBody()));
+    const QString strIn = WriteFile(dir.filePath(QStringLiteral("cells.ctp")), Packed(TwoCellsBody()));
     const QString strColoured = dir.filePath(QStringLiteral("cells.clr"));
     const CliResult result = RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0",
                                       WriteRedImage(dir), "-o", strColoured });
@@ -435,7 +436,7 @@ void TestCli::exportErrors()
     QTemporaryDir dir;
     const QString strColoured = WriteColouredCells(dir);
     const QString strOut = out == QLatin1String("@")
-        ? WriteFile(dir, QStringLiteral("plain"), "not a folder") + QStringLiteral("/p.png")
+        ? WriteFile(dir.filePath(QStringLiteral("plain")), "not a folder") + QStringLiteral("/p.png")
         : dir.filePath(out);
     const CliResult result = RunCli(QStringList { "export", strColoured, strOut } + options);
     QCOMPARE(result.nExitCode, exitCode);
@@ -539,10 +540,10 @@ void TestCli::importErrors()
     QFETCH(QByteArray, message);
     QTemporaryDir dir;
     if (!drawing.isEmpty())
-        WriteFile(dir, QFileInfo(args.at(1)).fileName(), drawing);
+        WriteFile(dir.filePath(QFileInfo(args.at(1)).fileName()), drawing);
     QDir(dir.path()).mkdir(QStringLiteral("folder.dxf"));
-    WriteFile(dir, QStringLiteral("empty.dxf"), QByteArray());
-    WriteFile(dir, QStringLiteral("square.dxf"),
+    WriteFile(dir.filePath(QStringLiteral("empty.dxf")), QByteArray());
+    WriteFile(dir.filePath(QStringLiteral("square.dxf")),
         "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nENDTAB\n0\nENDSEC\n"
         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
     args.replaceInStrings(QStringLiteral("@"), dir.path());

@@ -3,6 +3,7 @@
 #include "settings/FolderSettings.h"
 #include "catalog/NameInputDlg.h"
 #include "ModalAnswerer.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +29,7 @@ struct CatalogFixture {
     void MakeFolder(const QString& strRelative) const { QDir().mkpath(Path(strRelative)); }
     void WriteFile(const QString& strRelative, const QByteArray& content) const
     {
-        QFile file(Path(strRelative));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(content);
+        ::WriteFile(Path(strRelative), content);
     }
     QByteArray ReadFile(const QString& strRelative) const
     {

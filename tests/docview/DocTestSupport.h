@@ -12,6 +12,7 @@
 #include "ModalAnswerer.h"
 #include "PickerAnswers.h"
 #include "ModelTestSupport.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,10 +59,7 @@ struct DocFixture {
     QString Path(const QString& strRelative) const { return dir.path() + QLatin1Char('/') + strRelative; }
     QString Write(const QString& strRelative, const QByteArray& content) const
     {
-        QFile file(Path(strRelative));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(content);
-        return Path(strRelative);
+        return WriteFile(Path(strRelative), content);
     }
     static QByteArray Read(const QString& strPath)
     {

@@ -5,6 +5,7 @@
 #include "docview/TintoveraTemplateView.h"
 #include "model/TemplateModel.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
@@ -33,7 +34,8 @@ public:
 // A grid of cells, each a rectangle with an ellipse inside, rasterized into
 // the mask: the corner of a cell is one region, the ellipse's inside another.
 // Without ellipses, a grid of the same size with other outlines.
-void BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns, int nRows, bool bEllipses = true)
+[[nodiscard]] bool BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns, int nRows,
+                             bool bEllipses = true)
 {
     for (int j = 0; j < nRows; ++j) {
         for (int i = 0; i < nColumns; ++i) {
@@ -48,7 +50,8 @@ void BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns,
         }
     }
     prompter.m_sizes = { QSize(nColumns * kCellWidth, nRows * kCellHeight) };
-    QVERIFY(model.BuildMask());
+    HELPER_VERIFY(model.BuildMask());
+    return true;
 }
 
 // A point in the corner part of cell (i, j), and one inside its ellipse, in model pixels.
@@ -240,7 +243,7 @@ void TestTemplateView::scrollSizes()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     QCOMPARE(document.m_model.GetWidth(), 140);
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
@@ -305,7 +308,7 @@ void TestTemplateView::backBufferFollowsTheModel()
     CScriptedPrompter prompter;
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    BuildGrid(model, prompter, 3, 2);
+    QVERIFY(BuildGrid(model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QCOMPARE(pView->GetBackBuffer().size(), QSize(140, 80));
@@ -313,7 +316,7 @@ void TestTemplateView::backBufferFollowsTheModel()
 
     // A larger template loaded into the model.
     model.Reset();
-    BuildGrid(model, prompter, 5, 4);
+    QVERIFY(BuildGrid(model, prompter, 5, 4));
     pView->RefreshAfterLoad();
     QCOMPARE(pView->GetBackBuffer().size(), QSize(220, 140));
     QCOMPARE(pView->GetOffsetX(), 90.0f);
@@ -333,7 +336,7 @@ void TestTemplateView::pictureCentredWithWhiteMargins()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     const QImage model = FullRender(document.m_model).convertToFormat(QImage::Format_RGB32);
@@ -360,7 +363,7 @@ void TestTemplateView::mappingBothWays()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 12, 10);
+    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     pView->SetZoom(2.0f, 2.0f);
@@ -395,7 +398,7 @@ void TestTemplateView::zoomOut()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 12, 10);
+    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -432,7 +435,7 @@ void TestTemplateView::zoomCommandRules()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     document.m_model.SetCorrectionMode(correction);
@@ -451,7 +454,7 @@ void TestTemplateView::toolCommandRules()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
 
@@ -494,7 +497,7 @@ void TestTemplateView::correctionModeAndSmoothLines()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 12, 10);
+    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     const CTemplateModel& model = document.m_model;
@@ -528,7 +531,7 @@ void TestTemplateView::clicksToggleAndCreateRegions()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     const CTemplateModel& model = document.m_model;
@@ -578,7 +581,7 @@ void TestTemplateView::clicksCloseGaps()
     QFETCH(bool, leaks);
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     // A gap of two pixels in the line between cells (1, 0) and (2, 0), at the
     // height of their ellipses' middles.
     CMonoBitmap& mask = document.m_model.GetMask();
@@ -603,7 +606,7 @@ void TestTemplateView::doubleClicks()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     const CTemplateModel& model = document.m_model;
@@ -645,7 +648,7 @@ void TestTemplateView::pen()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 12, 10);
+    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -687,7 +690,7 @@ void TestTemplateView::penDrags()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -725,7 +728,7 @@ void TestTemplateView::penOutsideTheMask()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -743,7 +746,7 @@ void TestTemplateView::zoomRectangleCentres()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 20, 20);
+    QVERIFY(BuildGrid(document.m_model, prompter, 20, 20));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -795,7 +798,7 @@ void TestTemplateView::zoomReleaseWithoutMovement()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 20, 20);
+    QVERIFY(BuildGrid(document.m_model, prompter, 20, 20));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -822,7 +825,7 @@ void TestTemplateView::deselectAll()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     Click(*pView, ToClient(*pView, CellCorner(0, 0)));
@@ -845,7 +848,7 @@ void TestTemplateView::deleteSelectedFromCache()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     Click(*pView, ToClient(*pView, CellCorner(0, 0)));
@@ -868,7 +871,7 @@ void TestTemplateView::backBufferEqualsFullRender()
     CScriptedPrompter prompter;
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    BuildGrid(model, prompter, 16, 12);
+    QVERIFY(BuildGrid(model, prompter, 16, 12));
     auto pView = ShowView(document, QSize(300, 220));
     QVERIFY(pView);
     // A second view of the document, scrolled elsewhere, the model not knowing it.
@@ -988,13 +991,13 @@ void TestTemplateView::fillChangeAfterOutlineChanges()
     QByteArray other;
     {
         CTemplateModel otherModel;
-        BuildGrid(otherModel, prompter, 8, 6, false);
+        QVERIFY(BuildGrid(otherModel, prompter, 8, 6, false));
         AddTexturedArea(otherModel, prompter, Texture(1));
         other = StoreBytes(otherModel);
     }
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    BuildGrid(model, prompter, 8, 6);
+    QVERIFY(BuildGrid(model, prompter, 8, 6));
     AddTexturedArea(model, prompter, Texture(1));
     // Smaller than the template: part of each change is rendered out of view.
     auto pView = ShowView(document, QSize(200, 150));
@@ -1034,7 +1037,7 @@ void TestTemplateView::fillChangeAfterOutlineChanges()
     if (bOther) {
         QCOMPARE(LoadBytes(fresh, other), 0);
     } else {
-        BuildGrid(fresh, prompter, 8, 6);
+        QVERIFY(BuildGrid(fresh, prompter, 8, 6));
         AddTexturedArea(fresh, prompter, Texture(1));
     }
     fresh.GetMask() = model.GetMask();
@@ -1059,7 +1062,7 @@ void TestTemplateView::windowShowsTheModelAfterScrolling()
     CScriptedPrompter prompter;
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    BuildGrid(model, prompter, 16, 12);
+    QVERIFY(BuildGrid(model, prompter, 16, 12));
     auto pView = ShowView(document, QSize(300, 220));
     QVERIFY(pView);
     for (const QPointF& cell : { CellCorner(0, 0), CellMiddle(2, 1), CellCorner(4, 3), CellCorner(9, 7) })
@@ -1103,7 +1106,7 @@ void TestTemplateView::areasPanelFollowsFocus()
     SetAreasPanelHost(&host);
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     {
         auto pView = ShowView(document, QSize(300, 200));
         QVERIFY(pView);
@@ -1140,7 +1143,7 @@ void TestTemplateView::toolCursors()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    BuildGrid(document.m_model, prompter, 3, 2);
+    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     QCOMPARE(pView->viewport()->cursor().shape(), Qt::ArrowCursor);

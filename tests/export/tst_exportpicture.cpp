@@ -3,6 +3,7 @@
 #include "support/EncoderLookup.h"
 #include "support/WorkControl.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ constexpr int kHeight = 20;
 // (2,2)-(10,10) in area "A" filled with a texture, and an outline along y = 15.
 // Taller, the template has the region and an outline running down across
 // the rows at nSpan.
-void LoadModel(CTemplateModel& model, int nHeight = kHeight, int nSpan = 0)
+[[nodiscard]] bool LoadModel(CTemplateModel& model, int nHeight = kHeight, int nSpan = 0)
 {
     QByteArray rows;
     for (int y = 0; y < nHeight; ++y)
@@ -34,9 +35,9 @@ void LoadModel(CTemplateModel& model, int nHeight = kHeight, int nSpan = 0)
     const QByteArray regions = Dword(1)
         + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, nTop, 10, nBottom, 2, nTop, 10, nBottom }));
     const QByteArray areas = Dword(1) + Str("A") + Dword(1) + Str("A") + Dword(0);
-    QCOMPARE(LoadBytes(model, Body(Str("export"), areas, Dword(0), Dword(0), regions,
-                                   Dword(kWidth) + Dword(nHeight) + MaskHeader(kWidth, nHeight, 6) + rows)),
-             0);
+    HELPER_COMPARE(LoadBytes(model, Body(Str("export"), areas, Dword(0), Dword(0), regions,
+                                         Dword(kWidth) + Dword(nHeight) + MaskHeader(kWidth, nHeight, 6) + rows)),
+                   0);
     auto pOutline = std::make_unique<COutline>();
     pOutline->GetPath().AddLine(QPointF(0, 15), QPointF(39, 15));
     model.AppendOutline(std::move(pOutline));
@@ -50,6 +51,7 @@ void LoadModel(CTemplateModel& model, int nHeight = kHeight, int nSpan = 0)
         for (int x = 0; x < 4; ++x)
             texture.setPixel(x, y, qRgb(x * 60, y * 60, 100));
     model.SetAreaImage(0, texture);
+    return true;
 }
 
 QImage ExportRender(CTemplateModel& model)
@@ -132,7 +134,7 @@ void TestExportPicture::pixelsAreTheExportRenderScaled()
 {
     QFETCH(QSize, size);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.png"));
     QString strError;
@@ -160,7 +162,7 @@ void TestExportPicture::everyFormatIsWritten()
     QFETCH(QByteArray, mime);
     QFETCH(QString, name);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(name);
     QString strError;
@@ -175,7 +177,7 @@ void TestExportPicture::everyFormatIsWritten()
 void TestExportPicture::progressShowsTheSteps()
 {
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("p.png"));
     QList<Report> reports;
@@ -213,7 +215,7 @@ void TestExportPicture::renderInPiecesIsTheWholeRender()
     // outline run across the rows near the end of the first.
     constexpr int kTall = 60000;
     CTemplateModel model;
-    LoadModel(model, kTall, (1 << 20) / kWidth);
+    QVERIFY(LoadModel(model, kTall, (1 << 20) / kWidth));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("tall.png"));
     QList<qint64> rendered;
@@ -258,7 +260,7 @@ void TestExportPicture::cancelLeavesTheTargetAlone()
     QFETCH(int, nHeight);
     QFETCH(QSize, size);
     CTemplateModel model;
-    LoadModel(model, nHeight);
+    QVERIFY(LoadModel(model, nHeight));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture"));
     for (const bool bExisting : { false, true }) {
@@ -307,7 +309,7 @@ void TestExportPicture::failedWriteLeavesTheTargetAlone()
     QFETCH(QSize, size);
     QFETCH(QString, why);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.gif"));
     for (const bool bExisting : { false, true }) {
@@ -341,7 +343,7 @@ void TestExportPicture::unwritableFolderIsReported()
 {
     QFETCH(QString, folder);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     QFile plain(dir.filePath(QStringLiteral("plain")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
@@ -371,7 +373,7 @@ void TestExportPicture::impossibleSizesAreReported()
     QFETCH(QSize, size);
     QFETCH(QString, why);
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("picture.png"));
     QString strError;
@@ -414,7 +416,7 @@ void TestExportPicture::targetPath()
 void TestExportPicture::nameWithoutFolderGoesToTheExportFolder()
 {
     CTemplateModel model;
-    LoadModel(model);
+    QVERIFY(LoadModel(model));
     QTemporaryDir dir;
     const QString strFolder = dir.path() + QLatin1Char('/');
     QString strError;

@@ -363,6 +363,11 @@ void TestDxfImport::reading_data()
         << 1 << QRectF(0, 0, 100, 100);
     QTest::newRow("a block inserting itself stops 16 deep")
         << Drawing(Insert("s", 0, 0), Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0))) << 16 << QRectF(0, 0, 1600, 0);
+    // A placed point is held against the largest coordinate once rounded to
+    // float: the end at 1e30 (read as a float a little above it) comes to lie
+    // just beyond 10 x 1e30 in the path, and rounds to the float below.
+    QTest::newRow("placed points are rounded before the size limit")
+        << Drawing(Insert("b", 0, 0), Block("b", Line(0, 0, 1e30, 0))) << 1 << QRectF(0, 0, double(1e32f), 0);
     // Every CAD program draws an entity on a layer that the table does not
     // list, with the layer's default properties.
     QTest::newRow("layer without a table entry")
@@ -433,7 +438,7 @@ void TestDxfImport::reading()
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
     // A drawing without a single line is refused before the size question.
-    QCOMPARE(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)), nPaths > 0);
+    QCOMPARE(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf)), nPaths > 0);
     QCOMPARE(prompter.m_nSizeQuestions, nPaths > 0 ? 1 : 0);
     QCOMPARE(model.GetImportPathCount(), nPaths);
     const QRectF actual = ImportPathBounds(model);
@@ -471,7 +476,7 @@ void TestDxfImport::squareFromLinesInAnyOrder()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
-    QVERIFY(model.LoadFile(WriteFile(dir, QStringLiteral("square.DXF"), Drawing(entities))));
+    QVERIFY(model.LoadFile(WriteFile(dir.filePath(QStringLiteral("square.DXF")), Drawing(entities))));
     QCOMPARE(model.GetShapeCount(), 1);
     QCOMPARE(model.GetOutlineCount(), 1);
     QCOMPARE(model.GetOutline(0)->GetPath().GetPointCount(), nPoints);
@@ -522,7 +527,7 @@ void TestDxfImport::bulgeHalfCircleStaysOnTopAfterTheFlip()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(200, 100) };
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("half.dxf"),
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("half.dxf")),
         Drawing(QStringList { "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 1", "10 -1", "20 0" } + Line(-1, 0, 1, 0)))));
     QCOMPARE(model.GetOutlineCount(), 1);
     // The chord is the outline's lowest line on the screen; the arc rises above it.
@@ -542,7 +547,7 @@ void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("closed.dxf"),
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("closed.dxf")),
         Drawing({ "0 LWPOLYLINE", "8 a", "90 4", "70 1", "10 0", "20 0", "10 10", "20 0", "10 10", "20 10", "10 0", "20 10",
             "42 1" }))));
     QCOMPARE(model.GetImportPathCount(), 1);
@@ -586,7 +591,7 @@ void TestDxfImport::numbersNoDrawingHolds()
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
     // The entity is left out; the rest of the drawing is imported.
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)));
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf)));
     QCOMPARE(model.GetImportPathCount(), 2);
     QVERIFY(Near(ImportPathBounds(model), QRectF(0, 0, 200, 100), 0.01));
     QCOMPARE(model.GetOutlineCount(), 1);
@@ -615,7 +620,7 @@ void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(200, 100) };
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("huge.dxf"), Drawing(entities))));
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("huge.dxf")), Drawing(entities))));
     // Finer lines than a sixty-fourth of a pixel of a 65,536-pixel template
     // would be lost on any template; a circle of that size needs a few
     // thousand points.
@@ -643,7 +648,7 @@ void TestDxfImport::failuresAndEmptyFiles()
     QCOMPARE(model.GetOutlineCount(), 0);
 
     // The size question cancelled: still true, the model empty.
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("square.dxf"), Drawing(Line(0, 0, 1, 1)))));
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1)))));
     QCOMPARE(prompter.m_nSizeQuestions, 1);
     QCOMPARE(model.GetOutlineCount(), 0);
     QCOMPARE(model.GetShapeCount(), 0);
@@ -679,7 +684,7 @@ void TestDxfImport::nothingToImport()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
-    QVERIFY(!model.LoadFile(WriteFile(dir, strName, bytes)));
+    QVERIFY(!model.LoadFile(WriteFile(dir.filePath(strName), bytes)));
     QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::noShapes);
     QCOMPARE(prompter.m_nSizeQuestions, 0);
     QCOMPARE(prompter.m_messages.size(), 1);
@@ -704,7 +709,7 @@ void TestDxfImport::sizeTooLargeToAllocate()
     CScriptedPrompter prompter;
     prompter.m_sizes = { size };
     CTemplateModel model;
-    QVERIFY(!model.LoadFile(WriteFile(dir, QStringLiteral("square.dxf"), Drawing(Line(0, 0, 1, 1)))));
+    QVERIFY(!model.LoadFile(WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1)))));
     QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::tooLarge);
     QCOMPARE(prompter.m_messages.size(), 1);
     QVERIFY2(prompter.m_messages.at(0).strText.contains(QStringLiteral("too large")),
@@ -762,7 +767,7 @@ void TestDxfImport::shuffledDrawingKeepsItsResult()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(500, 400) };
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("shuffled.dxf"), ShuffledDrawing())));
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("shuffled.dxf")), ShuffledDrawing())));
     QCOMPARE(model.GetOutlineCount(), 144 + 11 + 7 + 12);
     const QByteArray actual = ImportResult(model);
     // What the import made of this drawing before it was reworked for speed; never rewritten from today's import.
@@ -871,7 +876,7 @@ void TestDxfImport::drawingsWithoutBlocksAsBefore()
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(400, 300) };
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("d.dxf"), dxf)));
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf)));
     QVERIFY(prompter.m_messages.isEmpty());
     qsizetype nPoints = 0;
     for (int i = 0; i < model.GetImportPathCount(); ++i)
@@ -1043,7 +1048,7 @@ void TestDxfImport::cutDrawingIsToldAndImported()
     prompter.m_sizes = { QSize(200, 200) };
     CTemplateModel model;
     // A square placed three times, then ten billion visits of a block whose line is hidden.
-    QVERIFY(model.ImportDxf(WriteFile(dir, QStringLiteral("cut.dxf"),
+    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("cut.dxf")),
         Drawing(Insert("square", 0, 0, { "70 3", "44 2" }) + Insert("h", 0, 0, { "70 100000", "71 100000" }),
             Block("square", { "0 LWPOLYLINE", "8 0", "70 1", "10 0", "20 0", "10 1", "20 0", "10 1", "20 1", "10 0", "20 1" })
                 + Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),

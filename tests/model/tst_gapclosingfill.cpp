@@ -3,6 +3,8 @@
 #include "platform/MonoBitmap.h"
 #include "platform/Rgn.h"
 
+#include "MaskArt.h"
+
 #include <QRandomGenerator>
 #include <QRegion>
 #include <QTest>
@@ -15,19 +17,9 @@ namespace {
 
 using Run = CMaskFloodFill::Run;
 
-// A mask drawn as text: '#' black, any other character white. In the
-// expectations 'a' marks white pixels the fill must take, 'b' white pixels
-// it must not take (or must, where the fill is said to leak) and '.' white
-// pixels left open.
-CMonoBitmap MaskFromArt(const QStringList& art)
-{
-    CMonoBitmap mask;
-    mask.Create(static_cast<int>(art.first().size()), static_cast<int>(art.size()));
-    for (int y = 0; y < art.size(); ++y)
-        for (int x = 0; x < art.at(y).size(); ++x)
-            mask.SetWhite(x, y, art.at(y).at(x) != QLatin1Char('#'));
-    return mask;
-}
+// In the masks drawn as text (MaskFromArt) of the expectations, 'a' marks
+// white pixels the fill must take, 'b' white pixels it must not take (or
+// must, where the fill is said to leak) and '.' white pixels left open.
 
 // One flag per pixel, row by row.
 using Plane = std::vector<bool>;

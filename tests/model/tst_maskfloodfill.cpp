@@ -2,6 +2,7 @@
 #include "platform/MonoBitmap.h"
 #include "platform/Rgn.h"
 
+#include "MaskArt.h"
 #include "ModelTestSupport.h"
 
 #include <QRandomGenerator>
@@ -12,20 +13,8 @@
 
 namespace {
 
-// A mask drawn as text: '#' black, '.' white, '*' white and expected to be
-// reached by the fill. No rows gives no bitmap.
-CMonoBitmap MaskFromArt(const QStringList& art)
-{
-    CMonoBitmap mask;
-    if (art.isEmpty())
-        return mask;
-    mask.Create(static_cast<int>(art.first().size()), static_cast<int>(art.size()));
-    for (int y = 0; y < art.size(); ++y)
-        for (int x = 0; x < art.at(y).size(); ++x)
-            mask.SetWhite(x, y, art.at(y).at(x) != QLatin1Char('#'));
-    return mask;
-}
-
+// In the masks drawn as text (MaskFromArt), '.' is white and '*' white and
+// expected to be reached by the fill.
 QList<QPoint> MarkedPixels(const QStringList& art)
 {
     QList<QPoint> points;

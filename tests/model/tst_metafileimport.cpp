@@ -322,7 +322,7 @@ void TestMetafileImport::chaining()
     QFETCH(QStringList, shapes);
     const QTemporaryDir dir;
     const bool bWmf = bytes.startsWith(Dword(0x9AC6CDD7));
-    const QString strPath = WriteFile(dir, bWmf ? QStringLiteral("d.wmf") : QStringLiteral("d.emf"), bytes);
+    const QString strPath = WriteFile(dir.filePath(bWmf ? QStringLiteral("d.wmf") : QStringLiteral("d.emf")), bytes);
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 80) };
     CTemplateModel model;
@@ -383,7 +383,7 @@ void TestMetafileImport::chainingMatchesTheReference()
 void TestMetafileImport::pathBeziersAreFlattened()
 {
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("b.emf"),
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("b.emf")),
         Emf(EmfRecord(59, {}) + EmfPoint(27, 0, 0) + EmfPoly16(88, { { 0, 100 }, { 100, 100 }, { 100, 0 } })
             + EmfPoly32(5, { { 100, -50 }, { 0, -50 }, { 0, 0 } }) + EmfRecord(61, {}) + EmfRecord(60, {})));
     CScriptedPrompter prompter;
@@ -463,7 +463,8 @@ void TestMetafileImport::hugeEllipseIsFitted()
     const int nMin = std::numeric_limits<int>::min();
     const int nMax = std::numeric_limits<int>::max();
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("huge.emf"), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
+    const QString strPath =
+        WriteFile(dir.filePath(QStringLiteral("huge.emf")), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
@@ -483,7 +484,7 @@ void TestMetafileImport::hugeEllipseIsFitted()
 void TestMetafileImport::importBuildsTheMask()
 {
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("square.EMF"),
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("square.EMF")),
         Emf(EmfPoly16(87, { { 0, 0 }, { 100, 0 } }) + EmfPoly16(87, { { 100, 100 }, { 100, 0 } })
             + EmfPoly16(87, { { 0, 100 }, { 100, 100 } }) + EmfPoly16(87, { { 0, 100 }, { 0, 0 } })));
     CScriptedPrompter prompter;
@@ -523,7 +524,8 @@ void TestMetafileImport::importFailures()
     QFETCH(QString, strName);
     QFETCH(QByteArray, bytes);
     const QTemporaryDir dir;
-    const QString strPath = strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir, strName, bytes);
+    const QString strPath =
+        strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir.filePath(strName), bytes);
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(50, 50) };
     CTemplateModel model;
@@ -540,7 +542,7 @@ void TestMetafileImport::importFailures()
 void TestMetafileImport::cancelledSizeLeavesTheModelEmpty()
 {
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("a.emf"), Emf(EmfBox(43, 0, 0, 10, 10)));
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("a.emf")), Emf(EmfBox(43, 0, 0, 10, 10)));
     CScriptedPrompter prompter;
     CTemplateModel model;
     QVERIFY(model.ImportMetafile(strPath));

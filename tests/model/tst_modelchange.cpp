@@ -2,6 +2,7 @@
 #include "model/TemplateModel.h"
 
 #include "CellTemplate.h"
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
@@ -32,8 +33,8 @@ void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to,
 // One user action, written as words: "click x y", "deselect", "stroke x0 y0
 // x1 y1 black|white", "create name", "add n", "remove n", "delete",
 // "smooth", "correct", "texture n rrggbb", "load" (the other template).
-void Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& prompter, const QString& strAction,
-           const QString& strOtherTemplate)
+[[nodiscard]] bool Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& prompter,
+                         const QString& strAction, const QString& strOtherTemplate)
 {
     const QStringList words = strAction.split(QLatin1Char(' '));
     const QString& strVerb = words.at(0);
@@ -67,10 +68,11 @@ void Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& promp
         model.SetAreaImage(number(1), SolidTexture(0xff000000u | words.at(2).toUInt(nullptr, 16)));
     } else if (strVerb == QLatin1String("load")) {
         change.KeepContent(model);
-        QVERIFY(model.LoadFile(strOtherTemplate));
+        HELPER_VERIFY(model.LoadFile(strOtherTemplate));
     } else {
-        QFAIL(qPrintable(QStringLiteral("unknown action ") + strAction));
+        HELPER_FAIL(qPrintable(QStringLiteral("unknown action ") + strAction));
     }
+    return true;
 }
 
 } // namespace
@@ -132,7 +134,7 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()
     for (const QString& strAction : std::as_const(actions)) {
         auto pChange = std::make_unique<CModelChange>();
         pChange->Begin(model);
-        Apply(model, *pChange, prompter, strAction, strOther);
+        QVERIFY(Apply(model, *pChange, prompter, strAction, strOther));
         pChange->End(model);
         const QByteArray state = ModelState(model);
         // Every action here changes something, and the change knows it.

@@ -5,6 +5,7 @@
 
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,13 +21,6 @@ QByteArray StoreWithoutPreview(CTemplateModel& model, QImage& preview)
     const quint32 nLength = qFromLittleEndian<quint32>(bytes.constData() + kTag.size());
     preview = nLength > 0 ? QImage::fromData(bytes.mid(kTag.size() + 4, nLength)) : QImage();
     return bytes.left(kTag.size()) + Dword(0) + bytes.mid(kTag.size() + 4 + nLength);
-}
-
-void WriteFile(const QString& strPath, const QByteArray& bytes)
-{
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QImage Picture(int nWidth, int nHeight)

@@ -1,5 +1,6 @@
 #include "model/TemplateModel.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
@@ -16,7 +17,7 @@ constexpr int kHeight = 20;
 // A 40 x 20 template: white mask with a black column at x = 20; regions A
 // (2,2)-(10,10) and B (10,2)-(18,10) in area "Both", C (22,2)-(30,10) in no
 // area; one outline, a line along y = 15.
-void LoadFixture(CTemplateModel& model)
+[[nodiscard]] bool LoadFixture(CTemplateModel& model)
 {
     QByteArray rows;
     for (int y = 0; y < kHeight; ++y)
@@ -27,10 +28,11 @@ void LoadFixture(CTemplateModel& model)
     const QByteArray areas = Dword(1) + Str("Both") + Dword(2) + Str("A") + Str("B") + Dword(0);
     const QByteArray body = Body(Str("fixture"), areas, Dword(0), Dword(0), regions,
                                  Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows);
-    QCOMPARE(LoadBytes(model, body), 0);
+    HELPER_COMPARE(LoadBytes(model, body), 0);
     auto pOutline = std::make_unique<COutline>();
     pOutline->GetPath().AddLine(QPointF(0, 15), QPointF(39, 15));
     model.AppendOutline(std::move(pOutline));
+    return true;
 }
 
 // 4 x 4 texture whose every pixel differs.
@@ -64,7 +66,7 @@ const QRgb kBlack = qRgb(0, 0, 0);
 
 // A template of the given size read from a body: no regions, a white mask
 // that is black over the band.
-void LoadSized(CTemplateModel& model, int nWidth, int nHeight, const QRect& blackBand)
+[[nodiscard]] bool LoadSized(CTemplateModel& model, int nWidth, int nHeight, const QRect& blackBand)
 {
     const int nRow = (nWidth + 15) / 16 * 2;
     QByteArray bits(nRow * nHeight, char(0xFF));
@@ -73,7 +75,8 @@ void LoadSized(CTemplateModel& model, int nWidth, int nHeight, const QRect& blac
             bits[y * nRow + x / 8] = char(bits[y * nRow + x / 8] & ~(0x80 >> (x % 8)));
     const QByteArray body = Body(Str("sized"), Dword(0), Dword(0), Dword(0), Dword(0),
                                  Dword(nWidth) + Dword(nHeight) + MaskHeader(nWidth, nHeight, nRow) + bits);
-    QCOMPARE(LoadBytes(model, body), 0);
+    HELPER_COMPARE(LoadBytes(model, body), 0);
+    return true;
 }
 
 void AddRegion(CTemplateModel& model, const QRegion& region)
@@ -156,7 +159,7 @@ void TestRender::regionsWithoutFill()
     QFETCH(bool, correction);
     QFETCH(QRgb, selectedC);
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     model.SetCorrectionMode(correction);
     model.GetRegion(2)->SetSelected(true);
     const QImage picture = RenderModel(model, exporting);
@@ -168,7 +171,7 @@ void TestRender::regionsWithoutFill()
 void TestRender::fillsTileFromEachRegionsCorner()
 {
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     const QImage texture = Texture();
     model.SetAreaImage(0, texture);
     model.GetRegion(0)->SetSelected(true); // a fill hides the selection
@@ -201,7 +204,7 @@ void TestRender::opaqueTexturesFillAsTheirBrushes()
     // Whatever way the fill pictures are made, each holds the pixels that
     // the texture's own brush paints into a 16-bit picture.
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     model.SetAreaImage(0, texture);
     RenderModel(model, false, QImage::Format_RGB16);
     for (const int nRegion : { 0, 1 }) {
@@ -224,7 +227,7 @@ void TestRender::opaqueTexturesFillAsTheirBrushes()
 void TestRender::transparentTexturesLieOnWhite()
 {
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     // Clear, half and fully covering pixels.
     QImage texture(4, 4, QImage::Format_ARGB32);
     for (int y = 0; y < 4; ++y)
@@ -251,7 +254,7 @@ void TestRender::transparentTexturesLieOnWhite()
 void TestRender::fillPicturesCoverWhatCanBeSeen()
 {
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     // Regions that reach far beyond the 40 x 20 template, as a file may claim.
     AddRegion(model, QRegion(-3, 12, 13, 6));
     AddRegion(model, QRegion(-1000000000, -1000000000, 2000000000, 1000000000 + 2));
@@ -284,7 +287,7 @@ void TestRender::fillPicturesCoverWhatCanBeSeen()
 void TestRender::cachedFillsFollowTheFlag()
 {
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     QImage blue(2, 2, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     model.SetAreaImage(0, blue);
@@ -333,7 +336,7 @@ void TestRender::regionInTwoAreasTakesTheFirstImage()
 void TestRender::outlinesAndMask()
 {
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     model.SetSmoothLines(false);
     QCOMPARE(RenderModel(model, false).pixel(5, 15), kWhite); // no outlines in the view
     QVERIFY(qGray(RenderModel(model, true).pixel(5, 15)) < 100); // but in the export
@@ -369,20 +372,21 @@ void TestRender::renderOfAPartTouchesOnlyThatPart()
     // The fixture with a fill, a selected region, and a slanted outline whose
     // smooth edges cross the parts.
     const auto prepare = [](CTemplateModel& model) {
-        LoadFixture(model);
+        HELPER_VERIFY(LoadFixture(model));
         auto pOutline = std::make_unique<COutline>();
         pOutline->GetPath().AddLine(QPointF(1, 19), QPointF(37, 1));
         model.AppendOutline(std::move(pOutline));
         model.SetSmoothLines(true);
         model.GetRegion(2)->SetSelected(true);
         model.SetAreaImage(0, Texture());
+        return true;
     };
     CTemplateModel whole;
-    prepare(whole);
+    QVERIFY(prepare(whole));
     const QImage expected = RenderModel(whole, bExport, format);
 
     CTemplateModel model;
-    prepare(model);
+    QVERIFY(prepare(model));
     QImage picture(kWidth, kHeight, format);
     picture.fill(Qt::green);
     {
@@ -404,7 +408,7 @@ namespace {
 // What changes the outlines of a rendered model.
 enum OutlineChange { appended, transformed, fitted, loaded, emptied };
 
-void ChangeOutlines(CTemplateModel& model, int nChange)
+[[nodiscard]] bool ChangeOutlines(CTemplateModel& model, int nChange)
 {
     switch (nChange) {
     case appended: {
@@ -422,15 +426,16 @@ void ChangeOutlines(CTemplateModel& model, int nChange)
     case loaded: {
         // The fixture of another file: its outline runs across the fills.
         CTemplateModel other;
-        LoadFixture(other);
+        HELPER_VERIFY(LoadFixture(other));
         other.TransformOutlines(QTransform::fromTranslate(0, -10));
-        QCOMPARE(LoadBytes(model, StoreBytes(other)), 0);
+        HELPER_COMPARE(LoadBytes(model, StoreBytes(other)), 0);
         break;
     }
     case emptied:
         model.Reset();
         break;
     }
+    return true;
 }
 
 // The picture of the format, green where Render paints nothing.
@@ -469,20 +474,21 @@ void TestRender::strokesFollowTheOutlines()
     QFETCH(int, nFormat);
     const auto format = static_cast<QImage::Format>(nFormat);
     const auto prepare = [](CTemplateModel& model) {
-        LoadFixture(model);
+        HELPER_VERIFY(LoadFixture(model));
         model.SetSmoothLines(true);
         model.SetAreaImage(0, Texture());
+        return true;
     };
     // Rendered before and after the change...
     CTemplateModel model;
-    prepare(model);
+    QVERIFY(prepare(model));
     const QImage before = RenderInto(model, format);
-    ChangeOutlines(model, nChange);
+    QVERIFY(ChangeOutlines(model, nChange));
     const QImage after = RenderInto(model, format);
     // ...and made in its final state without a render before.
     CTemplateModel fresh;
-    prepare(fresh);
-    ChangeOutlines(fresh, nChange);
+    QVERIFY(prepare(fresh));
+    QVERIFY(ChangeOutlines(fresh, nChange));
     QImage expected = RenderInto(fresh, format);
     QVERIFY(expected != before);
     QCOMPARE(after, expected);
@@ -548,7 +554,7 @@ void TestRender::cancelledSizeResetsTheModel()
 {
     CScriptedPrompter prompter;
     CTemplateModel model;
-    LoadFixture(model);
+    QVERIFY(LoadFixture(model));
     QVERIFY(!model.BuildMask());
     QCOMPARE(prompter.m_nSizeQuestions, 1);
     QCOMPARE(model.GetOutlineCount(), 0);
@@ -570,7 +576,7 @@ void TestRender::previewIsTheExportRenderingScaledDown()
     // filled cells of 200 x 200 on the right (some notched, one selected without a fill).
     CScriptedPrompter prompter;
     CTemplateModel model;
-    LoadSized(model, 2000, 1200, QRect(0, 0, 200, 1200));
+    QVERIFY(LoadSized(model, 2000, 1200, QRect(0, 0, 200, 1200)));
     model.SetSmoothLines(smoothLines);
     for (int y = 400; y < 600; y += 2) {
         auto pOutline = std::make_unique<COutline>();

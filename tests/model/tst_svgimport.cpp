@@ -194,7 +194,7 @@ void TestSvgImport::shapes()
     QFETCH(QByteArray, svg);
     QFETCH(QStringList, expected);
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("drawing.SVG"), svg);
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("drawing.SVG")), svg);
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(200, 100) };
     CTemplateModel model;
@@ -236,7 +236,7 @@ void TestSvgImport::failures()
     QFETCH(CTemplateModel::LoadResult, result);
     QFETCH(QString, strWhy);
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("bad.svg"), svg);
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("bad.svg")), svg);
     CScriptedPrompter prompter;
     prompter.m_sizes = { QSize(100, 100) };
     CTemplateModel model;
@@ -258,7 +258,7 @@ void TestSvgImport::failures()
 void TestSvgImport::hugeDrawingIsFitted()
 {
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir, QStringLiteral("huge.svg"),
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("huge.svg")),
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9" viewBox="0 0 1e9 1e9">)"
         R"(<circle cx="5e8" cy="5e8" r="5e8" fill="none" stroke="black"/></svg>)");
     CScriptedPrompter prompter;

@@ -1,5 +1,6 @@
 #include "model/TemplateModel.h"
 
+#include "HelperChecks.h"
 #include "ModelTestSupport.h"
 #include "ScriptedPrompter.h"
 
@@ -57,7 +58,7 @@ void MakeAreas(CTemplateModel& model, CScriptedPrompter& prompter, const QList<Q
 
 // A 20 x 10 mask: black border and a black column at x = 10, so two cells,
 // x 1..9 and x 11..18, rows 1..8.
-void LoadTwoCells(CTemplateModel& model)
+[[nodiscard]] bool LoadTwoCells(CTemplateModel& model)
 {
     QByteArray rows = QByteArray::fromHex("00000000");
     for (int y = 1; y < 9; ++y)
@@ -65,7 +66,8 @@ void LoadTwoCells(CTemplateModel& model)
     rows += QByteArray::fromHex("00000000");
     const QByteArray body = Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
                                  Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
-    QCOMPARE(LoadBytes(model, body), 0);
+    HELPER_COMPARE(LoadBytes(model, body), 0);
+    return true;
 }
 
 } // namespace
@@ -358,7 +360,7 @@ void TestTemplateModel::resetKeepsRegionsAndFlags()
 void TestTemplateModel::clicksMakeAndToggleRegions()
 {
     CTemplateModel model;
-    LoadTwoCells(model);
+    QVERIFY(LoadTwoCells(model));
     model.ToggleRegionAt(5.7f, 5.2f);
     QCOMPARE(model.GetRegionCount(), 1);
     QVERIFY(model.GetRegion(0)->IsSelected());
@@ -383,7 +385,7 @@ void TestTemplateModel::clicksMakeAndToggleRegions()
 void TestTemplateModel::clickOnALineJoinsBothCells()
 {
     CTemplateModel model;
-    LoadTwoCells(model);
+    QVERIFY(LoadTwoCells(model));
     model.ToggleRegionAt(10, 5);
     QCOMPARE(model.GetRegionCount(), 1);
     QCOMPARE(model.GetRegion(0)->GetRegion().GetRegion(), QRegion(0, 0, 20, 10));
@@ -400,7 +402,7 @@ void TestTemplateModel::clicksGoThroughTheView()
     view.m_fOffsetX = 1.5f;
     view.m_fOffsetY = 2.0f;
     model.SetView(&view);
-    LoadTwoCells(model);
+    QVERIFY(LoadTwoCells(model));
     // Template pixel: 2 + trunc(3 - 1.5) = 3 and 3 + trunc(0 - 2) = 1, in the left cell.
     model.ToggleRegionAt(2, 3);
     QCOMPARE(model.GetRegionCount(), 1);
@@ -437,7 +439,7 @@ void TestTemplateModel::clicksFarOffTheTemplateDoNothing()
     QFETCH(float, y);
     QFETCH(QPoint, scroll);
     CTemplateModel model;
-    LoadTwoCells(model);
+    QVERIFY(LoadTwoCells(model));
     model.ToggleRegionAt(5, 5); // a region, selected
     CRecordingView view;
     view.m_scroll = scroll;

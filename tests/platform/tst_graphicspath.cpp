@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -150,6 +151,15 @@ QList<int> ElementTypes(const QPainterPath& path)
     return kinds;
 }
 
+// Whether the value is a float widened to double: a float keeps 24 of the
+// double's 53 significand bits. Read from the bits, so that no float
+// conversion in the test itself can be optimized away.
+bool HeldAsFloat(double d)
+{
+    constexpr quint64 kBelowFloat = (quint64(1) << 29) - 1;
+    return (std::bit_cast<quint64>(d) & kBelowFloat) == 0;
+}
+
 QList<QPointF> ElementPoints(const QPainterPath& path)
 {
     QList<QPointF> points;
@@ -179,6 +189,8 @@ private Q_SLOTS:
     void reverseTypes();
     void reverseMixedPath();
     void transformMapsEveryPoint();
+    void pointsAreRoundedToFloat_data();
+    void pointsAreRoundedToFloat();
     void flatten_data();
     void flatten();
     void flattenAdaptsToTheCurve();
@@ -582,6 +594,45 @@ void TestGraphicsPath::transformMapsEveryPoint()
         const QPointF& pt = path.GetPathPoints()[i];
         QVERIFY(Near(moved.GetPathPoints()[i], QPointF(2 * pt.x() + 5, 3 * pt.y() - 3), 1e-5));
     }
+}
+
+void TestGraphicsPath::pointsAreRoundedToFloat_data()
+{
+    // Every way a point enters a path rounds it to float, as a file stores
+    // it; the x and y of a point are rounded together, which is what an
+    // optimizer may turn into a plain copy.
+    QTest::addColumn<CGraphicsPath>("path");
+    QTest::addColumn<QList<QPointF>>("expected"); // empty: only the rounding is checked
+    constexpr float kBig = static_cast<float>(1e7 + 1);
+    QTest::newRow("constructed") << CGraphicsPath({ { 0.1, 2.7 }, { 1e7 + 1, -3.3 } }, { kStart, kLine })
+                                 << QList<QPointF> { { 0.1f, 2.7f }, { kBig, -3.3f } };
+    QTest::newRow("line") << Make([](CGraphicsPath& path) {
+        path.AddLine({ 0.1, 2.7 }, { 1.3, -3.3 });
+    }) << QList<QPointF> { { 0.1f, 2.7f }, { 1.3f, -3.3f } };
+    constexpr float kX = static_cast<float>(7 * 0.1);
+    constexpr float kY = static_cast<float>(9 * 0.3);
+    QTest::newRow("transformed") << Make([](CGraphicsPath& path) {
+        path.AddLine({ 1, 3 }, { 7, 9 });
+        path.Transform(QTransform::fromScale(0.1, 0.3));
+    }) << QList<QPointF> { { 0.1f, static_cast<float>(3 * 0.3) }, { kX, kY } };
+    QTest::newRow("flattened") << Make([](CGraphicsPath& path) {
+        // Held as they are; only the points between them are new.
+        path.AddBeziers({ { 0.5, 0.25 }, { 10.5, 40.75 }, { 50.5, -20.25 }, { 60.5, 10.75 } });
+        path.Flatten(nullptr, 0.01f);
+    }) << QList<QPointF>();
+}
+
+void TestGraphicsPath::pointsAreRoundedToFloat()
+{
+    QFETCH(CGraphicsPath, path);
+    QFETCH(QList<QPointF>, expected);
+    QVERIFY(path.GetPointCount() >= 2);
+    for (const QPointF& pt : path.GetPathPoints()) {
+        QVERIFY2(HeldAsFloat(pt.x()), qPrintable(QString::number(pt.x(), 'g', 17)));
+        QVERIFY2(HeldAsFloat(pt.y()), qPrintable(QString::number(pt.y(), 'g', 17)));
+    }
+    if (!expected.isEmpty())
+        QCOMPARE(path.GetPathPoints(), expected);
 }
 
 void TestGraphicsPath::flatten_data()

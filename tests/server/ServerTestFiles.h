@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -9,15 +11,6 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTest>
-
-// Writes the file, making its folders first.
-inline void WriteFile(const QString& strPath, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 // The files below the folder (hidden ones too), as sorted relative paths.
 inline QStringList Files(const QString& strRoot)

@@ -47,13 +47,8 @@ namespace {
 
 void WriteFiles(const QString& strRoot, const FileMap& files)
 {
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        const QString strPath = strRoot + QLatin1Char('/') + it.key();
-        QDir().mkpath(QFileInfo(strPath).absolutePath());
-        QFile file(strPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(it.value());
-    }
+    for (auto it = files.begin(); it != files.end(); ++it)
+        WriteFile(strRoot + QLatin1Char('/') + it.key(), it.value());
 }
 
 // Every file below the root with its content; folders listed as "name/" when empty.

@@ -3,6 +3,8 @@
 #include "settings/PasswordProtector.h"
 #include "settings/SettingsStore.h"
 
+#include "HelperChecks.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -47,20 +49,21 @@ FolderSettings SampleFolders()
     return folders;
 }
 
-void CompareConnections(const ConnectionSettings& actual, const ConnectionSettings& expected)
+[[nodiscard]] bool CompareConnections(const ConnectionSettings& actual, const ConnectionSettings& expected)
 {
     const ServerAccount* pActual[] = { &actual.templates, &actual.textures, &actual.mosavelles };
     const ServerAccount* pExpected[] = { &expected.templates, &expected.textures, &expected.mosavelles };
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(pActual[i]->address, pExpected[i]->address);
-        QCOMPARE(pActual[i]->login, pExpected[i]->login);
-        QCOMPARE(pActual[i]->password, pExpected[i]->password);
-        QCOMPARE(pActual[i]->folder, pExpected[i]->folder);
-        QCOMPARE(pActual[i]->port, pExpected[i]->port);
+        HELPER_COMPARE(pActual[i]->address, pExpected[i]->address);
+        HELPER_COMPARE(pActual[i]->login, pExpected[i]->login);
+        HELPER_COMPARE(pActual[i]->password, pExpected[i]->password);
+        HELPER_COMPARE(pActual[i]->folder, pExpected[i]->folder);
+        HELPER_COMPARE(pActual[i]->port, pExpected[i]->port);
     }
-    QCOMPARE(actual.useProxy, expected.useProxy);
-    QCOMPARE(actual.proxyAddress, expected.proxyAddress);
-    QCOMPARE(actual.proxyPort, expected.proxyPort);
+    HELPER_COMPARE(actual.useProxy, expected.useProxy);
+    HELPER_COMPARE(actual.proxyAddress, expected.proxyAddress);
+    HELPER_COMPARE(actual.proxyPort, expected.proxyPort);
+    return true;
 }
 
 // Collects everything the program logs, to prove no secret ends up there.
@@ -149,7 +152,7 @@ void TestSettingsStore::writesEveryValueAndReadsItBack()
     FolderSettings folders;
     folders.startFolder = "/start";
     CSettingsStore(settings, KeyPath()).Read(connection, folders);
-    CompareConnections(connection, SampleConnection());
+    QVERIFY(CompareConnections(connection, SampleConnection()));
     QCOMPARE(folders.templatesFolder, SampleFolders().templatesFolder);
     QCOMPARE(folders.texturesFolder, SampleFolders().texturesFolder);
     QCOMPARE(folders.mosavellesFolder, SampleFolders().mosavellesFolder);
@@ -168,7 +171,7 @@ void TestSettingsStore::missingValuesKeepTheFields()
 
     ConnectionSettings expected = SampleConnection();
     expected.textures.login = "zoe";
-    CompareConnections(connection, expected);
+    QVERIFY(CompareConnections(connection, expected));
     QCOMPARE(folders.exportFolder, SampleFolders().exportFolder);
 }
 
@@ -328,7 +331,7 @@ void TestSettingsStore::unusableKeyFileIsReplaced()
     }
     WriteSample();
     QCOMPARE(QFileInfo(KeyPath()).size(), 32);
-    CompareConnections(ReadConnection(), SampleConnection());
+    QVERIFY(CompareConnections(ReadConnection(), SampleConnection()));
 }
 
 void TestSettingsStore::keyFileOthersCanReadIsTightened()
@@ -336,7 +339,7 @@ void TestSettingsStore::keyFileOthersCanReadIsTightened()
     WriteSample();
     QVERIFY(QFile::setPermissions(KeyPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
             | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    CompareConnections(ReadConnection(), SampleConnection());
+    QVERIFY(CompareConnections(ReadConnection(), SampleConnection()));
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(KeyPath()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);

@@ -1,6 +1,8 @@
 #include "support/FileCopy.h"
 #include "support/SystemError.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,13 +11,6 @@
 #include <cerrno>
 
 namespace {
-
-void WriteFile(const QString& strPath, const QByteArray& bytes)
-{
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray ReadFile(const QString& strPath)
 {

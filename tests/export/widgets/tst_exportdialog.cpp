@@ -7,6 +7,7 @@
 #include "platform/ImageEncoders.h"
 #include "support/widgets/QvFileBrowseEdit.h"
 
+#include "HelperChecks.h"
 #include "ModalAnswerer.h"
 
 #include <QApplication>
@@ -39,14 +40,15 @@ struct ExportRun {
 };
 
 // Picks a list entry with the keyboard, as a user would.
-void Choose(QComboBox* pList, const QString& strText)
+[[nodiscard]] bool Choose(QComboBox* pList, const QString& strText)
 {
     const int nIndex = pList->findText(strText);
-    QVERIFY2(nIndex >= 0, qPrintable(strText));
+    HELPER_VERIFY2(nIndex >= 0, qPrintable(strText));
     QTest::keyClick(pList, Qt::Key_Home);
     for (int i = 0; i < nIndex; ++i)
         QTest::keyClick(pList, Qt::Key_Down);
-    QCOMPARE(pList->currentIndex(), nIndex);
+    HELPER_COMPARE(pList->currentIndex(), nIndex);
+    return true;
 }
 
 void Retype(QLineEdit* pEdit, const QString& strText)
@@ -214,7 +216,7 @@ void TestExportDialog::formatChange()
     if (!typedName.isEmpty())
         Retype(run.dialog.FileNameEdit()->Edit(), typedName);
     for (const QString& strFormat : formats)
-        Choose(run.dialog.FormatList(), strFormat);
+        QVERIFY(Choose(run.dialog.FormatList(), strFormat));
     QCOMPARE(run.dialog.FileNameEdit()->text(), expectedName);
     QCOMPARE(run.dialog.JpegPage()->isVisible(), page == QStringLiteral("jpeg"));
     QCOMPARE(run.dialog.TiffPage()->isVisible(), page == QStringLiteral("tiff"));
@@ -269,7 +271,7 @@ void TestExportDialog::jpegPage()
 {
     ExportRun run;
     run.dialog.show();
-    Choose(run.dialog.FormatList(), QStringLiteral("JPEG"));
+    QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("JPEG")));
     CJpegOptionsPage* pPage = run.dialog.JpegPage();
     QCOMPARE(pPage->QualityEdit()->text(), QStringLiteral("100"));
     QCOMPARE(pPage->QualitySlider()->minimum(), 0);
@@ -293,7 +295,7 @@ void TestExportDialog::tiffPage()
 {
     ExportRun run;
     run.dialog.show();
-    Choose(run.dialog.FormatList(), QStringLiteral("TIFF"));
+    QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("TIFF")));
     CTiffOptionsPage* pPage = run.dialog.TiffPage();
     QCOMPARE(ListTexts(pPage->CompressionList()), (QStringList {"2", "3", "4", "5", "6"}));
     QCOMPARE(ListData(pPage->CompressionList()), (QList<int> {2, 3, 4, 5, 6}));
@@ -337,16 +339,16 @@ void TestExportDialog::okFillsTheParameters()
     ExportRun run;
     run.dialog.show();
     // Passing through JPEG first shows that leaving it leaves no block behind.
-    Choose(run.dialog.FormatList(), QStringLiteral("JPEG"));
-    Choose(run.dialog.FormatList(), format);
+    QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("JPEG")));
+    QVERIFY(Choose(run.dialog.FormatList(), format));
     if (!quality.isEmpty())
         Retype(run.dialog.JpegPage()->QualityEdit(), quality);
     if (!first.isEmpty())
-        Choose(format == QStringLiteral("JPEG") ? run.dialog.JpegPage()->TransformationList()
-                                                : run.dialog.TiffPage()->CompressionList(),
-               first);
+        QVERIFY(Choose(format == QStringLiteral("JPEG") ? run.dialog.JpegPage()->TransformationList()
+                                                        : run.dialog.TiffPage()->CompressionList(),
+                       first));
     if (!second.isEmpty())
-        Choose(run.dialog.TiffPage()->ColorDepthList(), second);
+        QVERIFY(Choose(run.dialog.TiffPage()->ColorDepthList(), second));
 
     CModalAnswerer answerer;
     QTest::mouseClick(run.dialog.OkButton(), Qt::LeftButton);
@@ -387,7 +389,7 @@ void TestExportDialog::validation()
     QFETCH(int, quality);
     ExportRun run;
     run.dialog.show();
-    Choose(run.dialog.FormatList(), QStringLiteral("JPEG"));
+    QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("JPEG")));
     QTest::keyClick(run.dialog.JpegPage()->QualitySlider(), Qt::Key_PageDown);
     QLineEdit* pEdit = field == QStringLiteral("width")    ? run.dialog.WidthEdit()
                        : field == QStringLiteral("height") ? run.dialog.HeightEdit()

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 class TestProgressDialog : public QObject {
@@ -81,8 +82,22 @@ void TestProgressDialog::emptyRangeShowsAnEmptyBar()
 
 void TestProgressDialog::noWindowMeansNothing()
 {
+    // A progress window of other work, open beside: the calls without a
+    // window must neither reach it nor open one of their own.
+    CProgressDialog other;
+    UpdateProgress(&other, QStringLiteral("Exporting..."), 0, 4, 1, 2);
+    other.ShowCentred();
+    const QWidgetList before = QApplication::topLevelWidgets();
+
     UpdateProgress(nullptr, QStringLiteral("Sorting..."), 0, 10, 1, 0);
     StepProgress(nullptr);
+    QCoreApplication::processEvents();
+
+    const QWidgetList after = QApplication::topLevelWidgets();
+    QCOMPARE(QSet<QWidget*>(after.begin(), after.end()), QSet<QWidget*>(before.begin(), before.end()));
+    QCOMPARE(other.Line1Label()->text(), QStringLiteral("Exporting..."));
+    QCOMPARE(other.ProgressBar()->maximum(), 4);
+    QCOMPARE(other.ProgressBar()->value(), 2);
 }
 
 void TestProgressDialog::prompterShowsAndClosesTheWindow()
