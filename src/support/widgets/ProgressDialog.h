@@ -12,7 +12,8 @@ class QPushButton;
 // long work on the user-interface thread. Changes are painted at once, since
 // the owner keeps the thread busy, the bar's at most every 15 ms (and at its
 // end) so that a step stays cheap. A step with nothing to do (an empty range)
-// shows an empty bar. Its Cancel button stays disabled.
+// shows an empty bar. Its Cancel button stays disabled unless the owner
+// runs work that can stop (a worker's job) and enables it.
 class CProgressDialog : public QDialog, public IProgress {
     Q_OBJECT
 public:
