@@ -145,6 +145,8 @@ void FitOutlines(const std::vector<std::unique_ptr<COutline>>& outlines, int x, 
 CResult<CMonoBitmap> MakeOutlineMask(const std::vector<std::unique_ptr<COutline>>& outlines, int nWidth, int nHeight,
                                      const CWorkControl& control)
 {
+    if (control.IsCancelled())
+        return CFailure::Cancelled();
     // The outlines are drawn into a colour picture and thresholded into the
     // mask: both must fit before anything changes.
     const qint64 nFullWidth = static_cast<qint64>(nWidth) + 2 * kTemplateMargin;

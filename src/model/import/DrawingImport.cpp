@@ -64,6 +64,7 @@ std::optional<CDrawingImport::Format> CDrawingImport::FormatOf(const QString& st
 
 CResult<CDrawingImport::Summary> CDrawingImport::ReadFile(const QString& strPath, const CWorkControl& control)
 {
+    Clear();
     const std::optional<Format> format = FormatOf(strPath);
     if (!format)
         return CFailure(FailureKind::BadFormat);
@@ -151,7 +152,8 @@ CResult<void> CDrawingImport::MakeMask(int nWidth, int nHeight, const CWorkContr
 void CDrawingImport::HandOver(CTemplateModel& model)
 {
     model.TakeImportedDrawing(std::move(m_outlines), std::move(m_mask));
-    Clear();
+    m_outlines.clear();
+    m_mask = CMonoBitmap();
 }
 
 void CDrawingImport::FitOutlines(int x, int y, int nWidth, int nHeight)
@@ -281,5 +283,8 @@ CResult<void> CDrawingImport::ConvertShapesToOutlines(const CWorkControl& contro
         pOutline->AssignDefaultName();
         control.Report(strRenaming, ++nNamed, nOutlines);
     }
+    // The checks above look at the flag only now and then.
+    if (control.IsCancelled())
+        return CFailure::Cancelled();
     return {};
 }

@@ -95,7 +95,8 @@ public:
     CResult<void> MakeMask(int nWidth, int nHeight, const CWorkControl& control);
 
     // Gives the model the outlines and the mask built by Finish, in place
-    // of its content; the import is empty afterwards.
+    // of its content. What reading left (curves, paths, shapes) stays
+    // until the next reading.
     void HandOver(CTemplateModel& model);
 
     // Appends one figure of a drawing's path as a curve, flattened to lines

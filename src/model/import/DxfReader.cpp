@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -25,16 +24,6 @@ constexpr double kFlatnessPerExtent = 1.0 / (1 << 22);
 // length; drawn as an arc, its huge radius would leave only rounding noise.
 constexpr double kStraightBulge = 1e-9;
 constexpr double kPi = 3.14159265358979323846;
-
-bool IsKeyword(std::string_view line, std::string_view keyword)
-{
-    return CDxfTokenizer::IsKeyword(line, keyword);
-}
-
-int ToInt(std::string_view text)
-{
-    return CDxfTokenizer::ToInt(text);
-}
 
 QPointF ToPoint(const CurvePoint& pt)
 {
@@ -116,16 +105,16 @@ CResult<CPathList> CDxfReader::Read(QByteArrayView bytes, const CWorkControl& co
     std::string_view value;
     bool bMore = lines.NextPair(code, value);
     while (bMore) {
-        if (IsKeyword(value, "entities"))
+        if (CDxfTokenizer::IsKeyword(value, "entities"))
             m_section = Section::Entities;
-        else if (m_section == Section::Entities && IsKeyword(value, "endsec"))
+        else if (m_section == Section::Entities && CDxfTokenizer::IsKeyword(value, "endsec"))
             m_section = Section::AfterEntities;
         if (code != "0") {
             bMore = lines.NextPair(code, value);
             continue;
         }
         // An old-style polyline goes on through its vertices up to the next other record.
-        if (m_nTag == TagPolyline && IsKeyword(value, "vertex")) {
+        if (m_nTag == TagPolyline && CDxfTokenizer::IsKeyword(value, "vertex")) {
             FinishVertex();
             m_bInVertex = true;
             m_vertex = CurvePoint();
@@ -145,7 +134,7 @@ CResult<CPathList> CDxfReader::Read(QByteArrayView bytes, const CWorkControl& co
         if (m_section == Section::AfterEntities)
             break;
         // A block definition ends with its ENDBLK, or at the latest with its section.
-        if (m_section != Section::BeforeEntities || IsKeyword(value, "endblk") || IsKeyword(value, "endsec"))
+        if (m_section != Section::BeforeEntities || CDxfTokenizer::IsKeyword(value, "endblk") || CDxfTokenizer::IsKeyword(value, "endsec"))
             m_blocks.EndBlock();
         if (!Start(value)) {
             bMore = lines.NextPair(code, value);
@@ -178,34 +167,34 @@ bool CDxfReader::Start(std::string_view value)
     // and in block definitions; circles, light-weight polylines and splines
     // wherever they stand, as the drawings made for this program had them.
     const bool bDrawing = m_section != Section::BeforeEntities || m_blocks.IsInBlock();
-    if (bDrawing && IsKeyword(value, "line")) {
+    if (bDrawing && CDxfTokenizer::IsKeyword(value, "line")) {
         m_nTag = TagLine;
         m_items.resize(2);
-    } else if (bDrawing && IsKeyword(value, "arc")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "arc")) {
         m_nTag = TagArc;
         m_items.resize(3);
-    } else if (IsKeyword(value, "layer")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "layer")) {
         m_nTag = TagLayer;
-    } else if (IsKeyword(value, "circle")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "circle")) {
         m_nTag = TagCircle;
         m_items.resize(2);
-    } else if (IsKeyword(value, "lwpolyline")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "lwpolyline")) {
         m_nTag = TagLwPolyline;
-    } else if (IsKeyword(value, "spline")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "spline")) {
         m_nTag = TagSpline;
-    } else if (bDrawing && IsKeyword(value, "polyline")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "polyline")) {
         m_nTag = TagPolyline;
-    } else if (bDrawing && IsKeyword(value, "ellipse")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "ellipse")) {
         m_nTag = TagEllipse;
         m_items.resize(2);
         m_dRatio = 1;
         m_dStartParameter = 0;
         m_dEndParameter = 2 * kPi;
         m_bMirrored = false;
-    } else if (bDrawing && IsKeyword(value, "insert")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "insert")) {
         m_nTag = TagInsert;
         m_insert = CDxfBlocks::Insert();
-    } else if (m_section == Section::BeforeEntities && IsKeyword(value, "block")) {
+    } else if (m_section == Section::BeforeEntities && CDxfTokenizer::IsKeyword(value, "block")) {
         // Its name and base point are kept where an insert keeps its block's name and point.
         m_nTag = TagBlock;
         m_insert = CDxfBlocks::Insert();
@@ -258,13 +247,13 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
 {
     if (m_nTag == TagBlock) {
         // A block is no entity: neither layers nor group 60 hide it.
-        HandleInsertPair(ToInt(code), value);
+        HandleInsertPair(CDxfTokenizer::ToInt(code), value);
         return;
     }
     // A vertex is drawn or hidden with its polyline.
     if (m_bInVertex) {
         if (!m_bRefused)
-            HandleVertexPair(ToInt(code), value);
+            HandleVertexPair(CDxfTokenizer::ToInt(code), value);
         return;
     }
     if (code == "60") {
@@ -288,7 +277,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
     }
     if (!m_bVisible || m_bRefused)
         return;
-    const int nCode = ToInt(code);
+    const int nCode = CDxfTokenizer::ToInt(code);
     // A y group with no point before it has nothing to go to.
     const auto setY = [&](std::vector<CurvePoint>& points) {
         if (!points.empty())
@@ -323,7 +312,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
                 pPoint->dValue = Number(value);
             }
         } else if (nCode == 70) {
-            m_bClosed = ToInt(value) == 1;
+            m_bClosed = CDxfTokenizer::ToInt(value) == 1;
         }
         break;
     case TagLine:
@@ -344,7 +333,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
             if (m_pCurrentLayer == nullptr)
                 m_pCurrentLayer = &Layer(std::string_view());
             // A negative colour means the layer is off.
-            *m_pCurrentLayer = ToInt(value) >= 0;
+            *m_pCurrentLayer = CDxfTokenizer::ToInt(value) >= 0;
         }
         break;
     case TagSpline:
@@ -360,7 +349,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
     case TagPolyline:
         // The header's point is a placeholder; the vertices follow.
         if (nCode == 70) {
-            const int nFlags = ToInt(value);
+            const int nFlags = CDxfTokenizer::ToInt(value);
             // Polygon and polyface meshes are surfaces, not outlines.
             if ((nFlags & (16 | 64)) != 0)
                 Hide();
@@ -405,7 +394,7 @@ void CDxfReader::HandleVertexPair(int nCode, std::string_view value)
         m_bVertexBulge = true;
         m_dVertexBulge = Number(value);
     } else if (nCode == 70) {
-        m_nVertexFlags = ToInt(value);
+        m_nVertexFlags = CDxfTokenizer::ToInt(value);
     }
 }
 
@@ -431,10 +420,10 @@ void CDxfReader::HandleInsertPair(int nCode, std::string_view value)
         m_insert.dRotation = Number(value);
         break;
     case 70:
-        m_insert.nColumns = std::max(1, ToInt(value));
+        m_insert.nColumns = std::max(1, CDxfTokenizer::ToInt(value));
         break;
     case 71:
-        m_insert.nRows = std::max(1, ToInt(value));
+        m_insert.nRows = std::max(1, CDxfTokenizer::ToInt(value));
         break;
     case 44:
         m_insert.dColumnSpacing = Number(value);
