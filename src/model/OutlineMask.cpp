@@ -56,7 +56,6 @@ BoundsUnion UnionOfBounds(const std::vector<std::unique_ptr<COutline>>& outlines
     return united;
 }
 
-// Packs one row of the rasterized picture into mask bits, a byte at a time.
 // Qt's one-pixel strokes of curves flattened finer than a pixel can miss
 // single pixels, and a cell's fill leaks through such a gap. The chain of
 // pixels the outline passes, joined by aliased lines, closes them.
@@ -80,6 +79,7 @@ void DrawPixelChains(QPainter& painter, const QPainterPath& path)
     }
 }
 
+// Packs one row of the rasterized picture into mask bits, a byte at a time.
 void ThresholdRow(const QRgb* pPixels, int nWidth, uchar* pMaskRow)
 {
     // (byte * 100) >> 8 for every byte value, as the percentage of a colour channel.
