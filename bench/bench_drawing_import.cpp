@@ -1,5 +1,5 @@
-// Drawing imports: read, chain and convert (the size question is cancelled,
-// so no mask is built) of drawings whose primitives form closed squares,
+// Drawing imports: read, chain and convert (no size is given, so no mask is
+// built) of drawings whose primitives form closed squares,
 // written in shuffled order with shuffled directions. Growth between the
 // sizes is what matters: chaining by end-point index is close to linear,
 // where rescanning the remaining primitives after each attachment is
@@ -21,14 +21,15 @@
 // TINTOVERA_BENCH_DXF set to a path, the program first writes the drawing of
 // 100,000 LINEs there, so that the same file can be timed with
 // `python3 -c 'import ezdxf, sys; ezdxf.readfile(sys.argv[1])' PATH`.
-#include "BenchPrompter.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 
 #include "model/PackedArchive.h"
-#include "model/DxfReader.h"
 #include "model/TemplateModel.h"
+#include "model/import/DrawingImport.h"
+#include "model/import/DxfReader.h"
 #include "platform/MetafileReader.h"
+#include "support/WorkControl.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -199,6 +200,13 @@ const QString& DrawingFile(const QString& strExt, int nCount)
     return strPath;
 }
 
+// What the import does before the size question, and the conversion after it.
+bool ReadAndConvert(CDrawingImport& import, const QString& strPath)
+{
+    const CWorkControl control;
+    return import.ReadFile(strPath, control) && import.BuildOutlines(control);
+}
+
 // The peak resident memory the work adds, in MiB; -1 where the kernel does not allow resetting the peak.
 double PeakExtraMiB(const std::function<void()>& work)
 {
@@ -224,9 +232,8 @@ void BM_ImportEmf(benchmark::State& state)
     const int nCount = static_cast<int>(state.range(0));
     const QString& strPath = DrawingFile(QStringLiteral(".emf"), nCount);
     for (auto _ : state) {
-        CTemplateModel model;
-        model.ImportMetafile(strPath);
-        if (model.GetShapeCount() != 0 || model.GetCurveCount() != nCount)
+        CDrawingImport import;
+        if (!ReadAndConvert(import, strPath) || import.GetCurveCount() != nCount)
             state.SkipWithError("unexpected import");
     }
     state.counters["ns_per_polyline"] = benchmark::Counter(static_cast<double>(nCount),
@@ -260,9 +267,8 @@ void BM_ImportDxf(benchmark::State& state)
     const int nCount = static_cast<int>(state.range(0));
     const QString& strPath = DrawingFile(QStringLiteral(".dxf"), nCount);
     for (auto _ : state) {
-        CTemplateModel model;
-        model.ImportDxf(strPath);
-        if (model.GetImportPathCount() != nCount)
+        CDrawingImport import;
+        if (!ReadAndConvert(import, strPath) || import.GetPathCount() != nCount)
             state.SkipWithError("unexpected import");
     }
     state.counters["ns_per_line"] = benchmark::Counter(static_cast<double>(nCount),
@@ -276,9 +282,8 @@ void BM_ImportDxfInsertTree(benchmark::State& state)
     double dPeak = 0;
     for (auto _ : state) {
         dPeak = std::max(dPeak, PeakExtraMiB([&] {
-            CTemplateModel model;
-            model.ImportDxf(strPath);
-            if (model.GetImportPathCount() != 1000000)
+            CDrawingImport import;
+            if (!ReadAndConvert(import, strPath) || import.GetPathCount() != 1000000)
                 state.SkipWithError("unexpected import");
         }));
     }
@@ -293,9 +298,11 @@ void BM_ReadDxfInsertTree(benchmark::State& state)
     if (!file.open(QIODevice::ReadOnly))
         state.SkipWithError("cannot open");
     const QByteArray bytes = file.readAll();
+    const CWorkControl control;
     for (auto _ : state) {
         CDxfReader reader;
-        if (reader.Read(bytes).GetCount() != 1000000)
+        const CResult<CPathList> paths = reader.Read(bytes, control);
+        if (!paths || paths.Value().GetCount() != 1000000)
             state.SkipWithError("unexpected import");
     }
 }
@@ -307,9 +314,9 @@ void BM_ImportDxfHostileInserts(benchmark::State& state)
     int nPaths = 0;
     for (auto _ : state) {
         dPeak = std::max(dPeak, PeakExtraMiB([&] {
-            CTemplateModel model;
-            model.ImportDxf(strPath);
-            nPaths = model.GetImportPathCount();
+            CDrawingImport import;
+            ReadAndConvert(import, strPath);
+            nPaths = import.GetPathCount();
         }));
     }
     state.counters["paths"] = nPaths;
@@ -321,8 +328,7 @@ void BM_DxfWholePath(benchmark::State& state)
 {
     const int nCount = static_cast<int>(state.range(0));
     const QString& strPath = DrawingFile(QStringLiteral(".dxf"), nCount);
-    CBenchPrompter prompter(QSize(2000, 2000));
-    const CPrompterScope scope(prompter);
+    const CWorkControl control;
     QTemporaryDir dir;
     const QString strOut = dir.filePath(QStringLiteral("out.ctp"));
     double dRead = 0;
@@ -333,11 +339,12 @@ void BM_DxfWholePath(benchmark::State& state)
         auto pModel = std::make_unique<CTemplateModel>();
         pModel->SetDocumentKind(CTemplateModel::kindTemplate);
         bool bDone = false;
-        dRead += Seconds([&] {
-            QFile file(strPath);
-            bDone = file.open(QIODevice::ReadOnly) && pModel->ImportDxfOutlines(file.readAll());
+        CDrawingImport import;
+        dRead += Seconds([&] { bDone = ReadAndConvert(import, strPath); });
+        dMask += Seconds([&] {
+            bDone = bDone && import.MakeMask(2000, 2000, control);
+            import.HandOver(*pModel);
         });
-        dMask += Seconds([&] { bDone = bDone && pModel->BuildMask(); });
         dSave += Seconds([&] {
             QFile file(strOut);
             bDone = bDone && file.open(QIODevice::WriteOnly);

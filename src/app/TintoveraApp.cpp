@@ -179,24 +179,7 @@ CDocument* CTintoveraApp::ImportDrawing(const QString& strPath)
     return m_pDocManager->OpenNewDocument(m_pTemplateDocTemplate, [&strPath](CDocument* pDocument) {
         auto* pTemplateDoc = static_cast<CTintoveraTemplateDoc*>(pDocument);
         pTemplateDoc->ConnectFirstView();
-        CTemplateModel& model = *pTemplateDoc->GetModel();
-        const bool bLoaded = model.LoadFile(strPath);
-        switch (model.GetLoadResult()) {
-        case CTemplateModel::LoadResult::loaded:
-            break;
-        case CTemplateModel::LoadResult::cannotOpen:
-        case CTemplateModel::LoadResult::notDrawing: {
-            QString strText = QObject::tr("The drawing \"%1\" cannot be read.").arg(QDir::toNativeSeparators(strPath));
-            if (!model.GetLoadError().isEmpty())
-                strText += QLatin1Char('\n') + model.GetLoadError();
-            AppPrompter().ShowMessage(strText, QString(), MessageButtons::Ok);
-            return false;
-        }
-        default:
-            // Cancelled, or the model has told the user why not.
-            return false;
-        }
-        if (!bLoaded)
+        if (!pTemplateDoc->ImportDrawing(strPath))
             return false;
         pTemplateDoc->SetTitle(QStringLiteral("Template%1").arg(g_nextTemplateNumber++));
         return true;

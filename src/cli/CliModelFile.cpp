@@ -3,7 +3,9 @@
 #include "model/PackedArchive.h"
 #include "cli/CliPrompter.h"
 #include "model/TemplateModel.h"
+#include "model/import/DrawingImport.h"
 #include "platform/Exceptions.h"
+#include "support/WorkControl.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +28,30 @@ bool Refuse(const QString& strFile, const QString& strReason)
     return false;
 }
 
+// A drawing is no model file. Read as the import reads it, what is wrong
+// with it is said first; one that could be imported is sent to the import.
+bool RefuseDrawing(const QString& strFile)
+{
+    CDrawingImport import;
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(strFile, CWorkControl());
+    if (read) {
+        for (const QString& strWarning : read.Value().warnings)
+            Fail(strFile, strWarning);
+        return Refuse(strFile, QStringLiteral("A drawing becomes a template with 'tintovera-cli import' and a size"));
+    }
+    switch (read.Failure().Kind()) {
+    case FailureKind::FileError:
+        return Refuse(strFile, QStringLiteral("Cannot be opened for reading"));
+    case FailureKind::Invalid:
+        return Refuse(strFile, read.Failure().Message());
+    case FailureKind::BadFormat:
+    case FailureKind::OutOfMemory:
+    case FailureKind::Cancelled:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool LoadModelFile(const QString& strFile, CTemplateModel& model)
@@ -35,6 +61,8 @@ bool LoadModelFile(const QString& strFile, CTemplateModel& model)
         return Refuse(strFile, QStringLiteral("No such file"));
     if (!info.isFile())
         return Refuse(strFile, QStringLiteral("Not a file"));
+    if (CDrawingImport::FormatOf(strFile))
+        return RefuseDrawing(strFile);
     try {
         model.LoadFile(strFile);
     } catch (const CArchiveException& e) {
@@ -47,8 +75,6 @@ bool LoadModelFile(const QString& strFile, CTemplateModel& model)
         return true;
     case CTemplateModel::LoadResult::cannotOpen:
         return Refuse(strFile, QStringLiteral("Cannot be opened for reading"));
-    case CTemplateModel::LoadResult::cancelled:
-        return Refuse(strFile, QStringLiteral("A drawing becomes a template with 'tintovera-cli import' and a size"));
     default:
         // The model has told the user already (on standard error).
         return false;

@@ -26,13 +26,9 @@ bool CCliPrompter::AskAreaName(const QString&, QString& strName)
     return true;
 }
 
-bool CCliPrompter::AskTemplateSize(int& nWidth, int& nHeight)
+bool CCliPrompter::AskTemplateSize(int&, int&)
 {
-    if (!m_size.isValid())
-        return false;
-    nWidth = m_size.width();
-    nHeight = m_size.height();
-    return true;
+    return false;
 }
 
 std::unique_ptr<IProgress> CCliPrompter::BeginProgress(const QString&)

@@ -2,7 +2,6 @@
 
 #include "support/Prompter.h"
 
-#include <QSize>
 #include <QStringList>
 
 // The batch tool's prompter: what the model would show in a box goes to
@@ -14,17 +13,15 @@ public:
 
     MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override;
     bool AskAreaName(const QString& strProposal, QString& strName) override;
-    // Answers with the size given on the command line; without one the question is cancelled.
+    // Cancels: a drawing becomes a template by 'import' and its size argument.
     bool AskTemplateSize(int& nWidth, int& nHeight) override;
     std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override;
 
     void SetAreaNameAnswer(const QString& strName) { m_strAreaName = strName; }
-    void SetTemplateSizeAnswer(const QSize& size) { m_size = size; }
     const QStringList& GetMessages() const { return m_messages; }
 
 private:
     QString m_strFile;
     QString m_strAreaName;
-    QSize m_size;
     QStringList m_messages;
 };

@@ -2,12 +2,34 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliModelFile.h"
-#include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
 #include "model/TemplateModel.h"
-#include "support/PathParts.h"
+#include "model/import/DrawingImport.h"
+#include "support/WorkControl.h"
 
 #include <QFileInfo>
+
+namespace {
+
+int ReportFailure(const QString& strDrawing, const CFailure& failure)
+{
+    switch (failure.Kind()) {
+    case FailureKind::FileError:
+        return Fail(strDrawing, QStringLiteral("Cannot be opened for reading"));
+    case FailureKind::BadFormat:
+        if (!failure.Message().isEmpty())
+            return Fail(strDrawing, QStringLiteral("Cannot be read as a drawing: %1").arg(failure.Message()));
+        return Fail(strDrawing, QStringLiteral("Cannot be read as a drawing"));
+    case FailureKind::Cancelled:
+        return 1;
+    case FailureKind::OutOfMemory:
+    case FailureKind::Invalid:
+        break;
+    }
+    return Fail(strDrawing, failure.Message());
+}
+
+} // namespace
 
 int RunImportCommand(const QStringList& args)
 {
@@ -20,9 +42,7 @@ int RunImportCommand(const QStringList& args)
     if (!size.isValid())
         return UsageError(QStringLiteral("import needs --size WIDTHxHEIGHT"));
     const QString& strDrawing = files.at(0);
-    const QString strExt = GetPathExt(strDrawing).toLower();
-    if (strExt != QLatin1String(".wmf") && strExt != QLatin1String(".emf") && strExt != QLatin1String(".dxf")
-        && strExt != QLatin1String(".svg"))
+    if (!CDrawingImport::FormatOf(strDrawing))
         return UsageError(QStringLiteral("DRAWING must be a .wmf, .emf, .dxf or .svg file"));
 
     const QFileInfo info(strDrawing);
@@ -31,23 +51,21 @@ int RunImportCommand(const QStringList& args)
     if (info.isDir())
         return Fail(strDrawing, QStringLiteral("Is a folder, not a drawing file"));
 
-    CCliPrompter prompter(strDrawing);
-    prompter.SetTemplateSizeAnswer(size);
-    const CPrompterScope scope(prompter);
+    CDrawingImport::Options options;
+    options.nDocumentKind = CTemplateModel::kindTemplate;
+    CDrawingImport import(options);
+    const CWorkControl control;
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(strDrawing, control);
+    if (!read)
+        return ReportFailure(strDrawing, read.Failure());
+    // Said like any message, and the import goes on.
+    for (const QString& strWarning : read.Value().warnings)
+        Fail(strDrawing, strWarning);
+    const CResult<void> finished = import.Finish(size.width(), size.height(), control);
+    if (!finished)
+        return ReportFailure(strDrawing, finished.Failure());
     CTemplateModel model;
     model.SetDocumentKind(CTemplateModel::kindTemplate);
-    model.LoadFile(strDrawing);
-    switch (model.GetLoadResult()) {
-    case CTemplateModel::LoadResult::loaded:
-        return SaveModelFile(files.at(1), model) ? 0 : 1;
-    case CTemplateModel::LoadResult::cannotOpen:
-        return Fail(strDrawing, QStringLiteral("Cannot be opened for reading"));
-    case CTemplateModel::LoadResult::notDrawing:
-        if (!model.GetLoadError().isEmpty())
-            return Fail(strDrawing, QStringLiteral("Cannot be read as a drawing: %1").arg(model.GetLoadError()));
-        return Fail(strDrawing, QStringLiteral("Cannot be read as a drawing"));
-    default:
-        // The model has told the user already (on standard error).
-        return 1;
-    }
+    import.HandOver(model);
+    return SaveModelFile(files.at(1), model) ? 0 : 1;
 }

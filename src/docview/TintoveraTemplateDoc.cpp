@@ -5,6 +5,39 @@
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
 #include "docview/TintoveraTemplateView.h"
+#include "model/import/DrawingImport.h"
+#include "support/Prompter.h"
+#include "support/WorkControl.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Tells the user why an import stopped: a drawing that cannot be read is
+// named with the reader's reason below; other failures say all themselves.
+void ReportImportFailure(const QString& strPath, const CFailure& failure)
+{
+    QString strText = failure.Message();
+    switch (failure.Kind()) {
+    case FailureKind::Cancelled:
+        return;
+    case FailureKind::FileError:
+    case FailureKind::BadFormat:
+        strText = QObject::tr("The drawing \"%1\" cannot be read.").arg(QDir::toNativeSeparators(strPath));
+        if (!failure.Message().isEmpty())
+            strText += QLatin1Char('\n') + failure.Message();
+        break;
+    case FailureKind::OutOfMemory:
+    case FailureKind::Invalid:
+        break;
+    }
+    AppPrompter().ShowMessage(strText, QString(), MessageButtons::Ok);
+}
+
+} // namespace
 
 CTintoveraTemplateDoc::CTintoveraTemplateDoc(QObject* pParent)
     : CModelDocument(2, pParent)
@@ -26,6 +59,48 @@ QString CTintoveraTemplateDoc::PickSavePath()
     if (picker.exec() != QDialog::Accepted)
         return {};
     return picker.GetResultPath();
+}
+
+bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
+{
+    // One progress window for the whole import, opened at its first stage;
+    // each stage sets its text and range, each step the bar.
+    std::unique_ptr<IProgress> pProgress;
+    QString strStage;
+    const CWorkControl control([&](const QString& strNewStage, qint64 nDone, qint64 nTotal) {
+        const int nHigh = static_cast<int>(std::min<qint64>(nTotal, std::numeric_limits<int>::max()));
+        const int nPos = static_cast<int>(std::min<qint64>(nDone, nHigh));
+        if (strStage.isEmpty())
+            pProgress = AppPrompter().BeginProgress(strNewStage);
+        if (strNewStage != strStage) {
+            strStage = strNewStage;
+            UpdateProgress(pProgress.get(), strStage, 0, nHigh, 1, nPos);
+        } else if (pProgress) {
+            pProgress->SetPos(nPos);
+        }
+    });
+    CDrawingImport::Options options;
+    options.nDocumentKind = m_model.GetDocumentKind();
+    CDrawingImport import(options);
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(strPath, control);
+    if (!read) {
+        ReportImportFailure(strPath, read.Failure());
+        return false;
+    }
+    for (const QString& strWarning : read.Value().warnings)
+        AppPrompter().ShowMessage(strWarning, QString(), MessageButtons::Ok);
+    int nWidth = 0;
+    int nHeight = 0;
+    if (!AppPrompter().AskTemplateSize(nWidth, nHeight))
+        return false;
+    const CResult<void> finished = import.Finish(nWidth, nHeight, control);
+    pProgress.reset();
+    if (!finished) {
+        ReportImportFailure(strPath, finished.Failure());
+        return false;
+    }
+    import.HandOver(m_model);
+    return true;
 }
 
 void CTintoveraTemplateDoc::OnCreateAreaFromSelection()

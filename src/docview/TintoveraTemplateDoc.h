@@ -9,6 +9,13 @@ class CTintoveraTemplateDoc : public CModelDocument {
 public:
     explicit CTintoveraTemplateDoc(QObject* pParent = nullptr);
 
+    // Makes this new document's template of a drawing: reads it, shows
+    // what reading warns of, asks the template's size, builds the outlines
+    // and the mask and gives them to the model. False, after saying why
+    // where there is something to say, when nothing was imported; the model
+    // is untouched then.
+    bool ImportDrawing(const QString& strPath);
+
     void OnCreateAreaFromSelection();
     void OnAddSelectionToArea();
     void OnRemoveSelectionFromAreas();

@@ -5,7 +5,7 @@
 #include "platform/Rgn.h"
 #include "support/Prompter.h"
 
-#include <QFile>
+#include <QTransform>
 
 #include <cmath>
 #include <limits>
@@ -16,19 +16,6 @@ namespace {
 int g_nNextAreaProposal = 1;
 
 } // namespace
-
-void CTemplateModel::SetDocumentKind(int nKind)
-{
-    m_nDocumentKind = nKind;
-    for (const auto& pShape : m_shapes)
-        pShape->SetKind(nKind);
-}
-
-void CTemplateModel::AddShape(std::unique_ptr<CShape> pShape)
-{
-    pShape->SetKind(m_nDocumentKind);
-    m_shapes.push_back(std::move(pShape));
-}
 
 bool CTemplateModel::MatchesTextureGroup(const QString& strPath, const QString& strTexturesFolder) const
 {
@@ -47,7 +34,6 @@ void CTemplateModel::Reset()
     m_areas.clear();
     m_outlines.clear();
     m_outlineLayer.Invalidate();
-    m_shapes.clear();
     m_strings.clear();
     m_strName.clear();
 }
@@ -310,15 +296,23 @@ bool CTemplateModel::RestoreAreaImage(int nArea, const QImage& image)
     return true;
 }
 
-std::optional<QByteArray> CTemplateModel::ResetAndReadDrawing(const QString& strPath)
+void CTemplateModel::TransformOutlines(const QTransform& matrix)
+{
+    for (const auto& pOutline : m_outlines)
+        pOutline->GetPath().Transform(matrix);
+    m_outlineLayer.Invalidate();
+}
+
+void CTemplateModel::TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask)
 {
     Reset();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadResult = LoadResult::cannotOpen;
-        return std::nullopt;
-    }
-    return file.readAll();
+    m_outlines = std::move(outlines);
+    m_outlineLayer.Invalidate();
+    m_nWidth = mask.GetWidth();
+    m_nHeight = mask.GetHeight();
+    m_mask = std::move(mask);
+    m_loadResult = LoadResult::loaded;
+    UpdateViewScrollSizes();
 }
 
 std::unique_ptr<CTemplateModel> CTemplateModel::CloneContent() const
@@ -327,11 +321,6 @@ std::unique_ptr<CTemplateModel> CTemplateModel::CloneContent() const
     pClone->m_areas = m_areas;
     for (const auto& pOutline : m_outlines)
         pClone->m_outlines.push_back(std::make_unique<COutline>(*pOutline));
-    for (const auto& pCurve : m_curves)
-        pClone->m_curves.push_back(std::make_unique<CCurve>(*pCurve));
-    for (const auto& pShape : m_shapes)
-        pClone->m_shapes.push_back(std::make_unique<CShape>(*pShape));
-    pClone->m_paths = m_paths;
     pClone->m_strings = m_strings;
     for (const auto& pRegion : m_regions)
         pClone->m_regions.push_back(std::make_unique<CRegion>(*pRegion));
@@ -348,9 +337,6 @@ void CTemplateModel::SwapContent(CTemplateModel& other)
 {
     std::swap(m_areas, other.m_areas);
     std::swap(m_outlines, other.m_outlines);
-    std::swap(m_curves, other.m_curves);
-    std::swap(m_shapes, other.m_shapes);
-    std::swap(m_paths, other.m_paths);
     std::swap(m_strings, other.m_strings);
     std::swap(m_regions, other.m_regions);
     std::swap(m_bCorrectionMode, other.m_bCorrectionMode);
@@ -361,9 +347,6 @@ void CTemplateModel::SwapContent(CTemplateModel& other)
     std::swap(m_strName, other.m_strName);
     m_outlineLayer.Invalidate();
     other.m_outlineLayer.Invalidate();
-    // Each kept shape goes on as the kind of the model that now holds it.
-    SetDocumentKind(m_nDocumentKind);
-    other.SetDocumentKind(other.m_nDocumentKind);
 }
 
 qint64 CTemplateModel::GetContentBytes() const

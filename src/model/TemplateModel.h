@@ -1,16 +1,12 @@
 #pragma once
 
 #include "model/Area.h"
-#include "model/Curve.h"
 #include "model/GapClosingFill.h"
 #include "model/Outline.h"
 #include "model/OutlineLayer.h"
-#include "model/PathList.h"
 #include "model/Region.h"
-#include "model/Shape.h"
 #include "platform/MonoBitmap.h"
 
-#include <QByteArrayView>
 #include <QImage>
 #include <QRegion>
 #include <QString>
@@ -39,8 +35,7 @@ public:
         loaded,       // the file's content is in the model
         cannotOpen,   // the file could not be opened
         wrongFormat,  // a model body without its tag ("Wrong file format!")
-        notDrawing,   // a drawing file that cannot be read as its kind
-        noShapes,     // a drawing without a single line to import
+        notDrawing,   // a drawing file: drawings are imported (CDrawingImport), never loaded
         cancelled,    // the size question was cancelled; the model is empty
         tooLarge,     // the pictures of the asked size cannot be allocated
     };
@@ -49,8 +44,7 @@ public:
     CTemplateModel(const CTemplateModel&) = delete;
     CTemplateModel& operator=(const CTemplateModel&) = delete;
 
-    // Also gives the kind to every import shape.
-    void SetDocumentKind(int nKind);
+    void SetDocumentKind(int nKind) { m_nDocumentKind = nKind; }
     int GetDocumentKind() const { return m_nDocumentKind; }
     void SetView(IViewPort* pView) { m_pView = pView; }
     IViewPort* GetView() const { return m_pView; }
@@ -74,20 +68,17 @@ public:
     bool IsCorrectionMode() const { return m_bCorrectionMode; }
     void SetCorrectionMode(bool bCorrection) { m_bCorrectionMode = bCorrection; }
 
-    // Empties the areas, outlines, shapes, strings and name; the regions,
+    // Empties the areas, outlines, strings and name; the regions,
     // mask, size, flags, view and kind stay.
     void Reset();
     // Reset, and the regions, the mask and the size go too: nothing is left.
     void Clear();
-    // Reads a template or mosavelle file (packed or plain), or imports a
-    // drawing by its extension (".wmf", ".emf", ".dxf", ".svg", in any letter
-    // case). False when the file cannot be opened or read as what its name
-    // says. Archive errors propagate as exceptions.
+    // Reads a template or mosavelle file (packed or plain). False when the
+    // file cannot be opened, and for a drawing's name (".wmf", ".emf",
+    // ".dxf", ".svg", in any letter case), which is for the import.
+    // Archive errors propagate as exceptions.
     bool LoadFile(const QString& strPath);
     LoadResult GetLoadResult() const { return m_loadResult; }
-    // Why the latest load found no drawing, where the reader can say more
-    // than the load result (an SVG's XML error and its line); else empty.
-    QString GetLoadError() const { return m_strLoadError; }
     // The preview stored near the start of a model file; null when the file
     // cannot be read, is no model file or has no decodable preview.
     static QImage LoadFileThumbnail(const QString& strPath);
@@ -163,50 +154,11 @@ public:
     // The preview stored in files: the export rendering, longer side 100 pixels.
     QImage RenderThumbnail();
 
-    // Imports of drawings: primitives read from the file become curves,
-    // curves whose ends meet are chained into shapes, and the shapes become
-    // the outlines, largest first, before the mask is built.
-    // False, with the model reset, when the file cannot be read as a
-    // metafile; false after a message when it holds no shape or the mask of
-    // the asked size cannot be allocated; true otherwise, also when the size
-    // question is cancelled.
-    bool ImportMetafile(const QString& strPath);
-    // The same for an SVG drawing: every shape it paints, with a pen or a
-    // brush, gives its figures as curves in the drawing's user units.
-    bool ImportSvg(const QString& strPath);
-    // Appends one figure of a drawing's path as a curve, flattened to lines
-    // closer than fFlatness to its Béziers; a closed figure becomes a closed
-    // polygon, which chaining leaves alone. Figures of fewer than two points
-    // are dropped.
-    void AppendFigure(CGraphicsPath figure, bool bClosed, float fFlatness);
-    void ChainCurves();
-    void ConvertShapesToOutlines();
-    void DeleteCurves();
-    // Appends the shape with the model's document kind.
-    void AddShape(std::unique_ptr<CShape> pShape);
-    int GetCurveCount() const { return static_cast<int>(m_curves.size()); }
-    const CCurve* GetCurve(int nIndex) const;
-    void AppendCurve(std::unique_ptr<CCurve> pCurve) { m_curves.push_back(std::move(pCurve)); }
-    int GetShapeCount() const { return static_cast<int>(m_shapes.size()); }
-    const CShape* GetShape(int nIndex) const;
-    // The DXF import keeps one flattened path per accepted entity, in
-    // hundredths of a drawing unit, until the next DXF import. False when
-    // the file cannot be opened, holds no shape or its mask cannot be
-    // allocated (both told to the user).
-    bool ImportDxf(const QString& strPath);
-    // The DXF import up to the size question, from the drawing's bytes: the
-    // model reset, the import paths, the shapes and the outlines (y down, not
-    // yet fitted). False, after telling the user, when it holds no shape;
-    // the user is also told when its inserts placed more than the reader
-    // takes, and the import goes on with what they placed.
-    bool ImportDxfOutlines(QByteArrayView bytes);
-    void ChainPaths();
-    void DeletePaths();
     void TransformOutlines(const QTransform& matrix);
-    int GetImportPathCount() const { return m_paths.GetCount(); }
-    // A copy of the import path; an empty path for an invalid index.
-    CGraphicsPath GetImportPath(int nIndex) const;
-    void AppendImportPath(const CGraphicsPath& path) { m_paths.Append(path); }
+    // Takes an imported drawing's outlines and the mask they were drawn
+    // into, whose size becomes the model's, in place of the content (as
+    // Reset), and has the view show them.
+    void TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask);
 
     int GetOutlineCount() const { return static_cast<int>(m_outlines.size()); }
     const COutline* GetOutline(int nIndex) const;
@@ -220,16 +172,6 @@ public:
     }
 
 private:
-    // Empties the model for an import and reads the whole drawing file (read,
-    // not mapped: a mapped file that shrinks or whose share goes away while
-    // it is read would end the program). None, with the load result set,
-    // when the file cannot be opened.
-    std::optional<QByteArray> ResetAndReadDrawing(const QString& strPath);
-    // Tells the user when an import found no shape at all.
-    bool HasShapesToImport();
-    // The end of the metafile and SVG imports, once the curves are read:
-    // chaining, conversion and the mask.
-    bool ImportCurves();
     bool IsValidArea(int nArea) const { return nArea >= 0 && nArea < GetAreaCount(); }
     // Offset that moves template coordinates into the view's client area.
     QPoint TemplateToViewOffset() const;
@@ -245,9 +187,6 @@ private:
     std::vector<std::unique_ptr<COutline>> m_outlines;
     // The view's smooth strokes of m_outlines: invalidated wherever they change.
     COutlineLayer m_outlineLayer;
-    std::vector<std::unique_ptr<CCurve>> m_curves;
-    std::vector<std::unique_ptr<CShape>> m_shapes;
-    CPathList m_paths;
     QStringList m_strings;
     std::vector<std::unique_ptr<CRegion>> m_regions;
     bool m_bCorrectionMode = false;
@@ -261,5 +200,4 @@ private:
     QString m_strName;
     int m_nDocumentKind = kindNone;
     LoadResult m_loadResult = LoadResult::loaded;
-    QString m_strLoadError;
 };

@@ -37,14 +37,12 @@ bool ReadTag(CArchive& ar)
 bool CTemplateModel::LoadFile(const QString& strPath)
 {
     Reset();
-    m_strLoadError.clear();
     const QString strExt = GetPathExt(strPath).toLower();
-    if (strExt == QLatin1String(".wmf") || strExt == QLatin1String(".emf"))
-        return ImportMetafile(strPath);
-    if (strExt == QLatin1String(".svg"))
-        return ImportSvg(strPath);
-    if (strExt == QLatin1String(".dxf"))
-        return ImportDxf(strPath);
+    if (strExt == QLatin1String(".wmf") || strExt == QLatin1String(".emf") || strExt == QLatin1String(".svg")
+        || strExt == QLatin1String(".dxf")) {
+        m_loadResult = LoadResult::notDrawing;
+        return false;
+    }
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly)) {
         m_loadResult = LoadResult::cannotOpen;

@@ -1,19 +1,18 @@
 // Rendering of the model and the building of its outline mask.
 #include "model/TemplateModel.h"
 
+#include "model/OutlineMask.h"
 #include "model/ViewPort.h"
 #include "platform/Rgn.h"
 #include "support/PictureMemory.h"
 #include "support/Prompter.h"
+#include "support/WorkControl.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -21,99 +20,9 @@ namespace {
 
 const QColor kSelectionRed(255, 0, 0);
 
-// A template is the entered size plus this margin on each side.
-constexpr int kMargin = 10;
-// A pixel of the rasterized outlines is white (inside a cell) from this average brightness on.
-constexpr int kWhitePercent = 40;
 // The longer side of the stored preview, and how many times larger it is drawn before smoothing.
 constexpr int kPreviewSide = 100;
 constexpr int kPreviewOversampling = 8;
-
-// The union of the outlines' integer boxes (left and top floored, right and
-// bottom ceiled), kept in double so that huge drawings keep their true size.
-// As for rectangles, a box without width and height adds nothing.
-struct BoundsUnion {
-    double dLeft = 0;
-    double dTop = 0;
-    double dRight = 0;
-    double dBottom = 0;
-};
-
-BoundsUnion UnionOfBounds(const std::vector<std::unique_ptr<COutline>>& outlines)
-{
-    BoundsUnion united;
-    bool bAny = false;
-    for (const auto& pOutline : outlines) {
-        const CGraphicsPath& path = pOutline->GetPath();
-        if (path.GetPointCount() == 0)
-            continue;
-        const QRectF box = path.GetBounds();
-        const double dLeft = std::floor(box.left());
-        const double dTop = std::floor(box.top());
-        const double dRight = std::ceil(box.right());
-        const double dBottom = std::ceil(box.bottom());
-        if (!std::isfinite(dLeft) || !std::isfinite(dTop) || !std::isfinite(dRight) || !std::isfinite(dBottom)
-            || (dLeft == dRight && dTop == dBottom))
-            continue;
-        if (!bAny) {
-            united = { dLeft, dTop, dRight, dBottom };
-            bAny = true;
-            continue;
-        }
-        united.dLeft = std::min(united.dLeft, dLeft);
-        united.dTop = std::min(united.dTop, dTop);
-        united.dRight = std::max(united.dRight, dRight);
-        united.dBottom = std::max(united.dBottom, dBottom);
-    }
-    return united;
-}
-
-// Packs one row of the rasterized picture into mask bits, a byte at a time.
-// Qt's one-pixel strokes of curves flattened finer than a pixel can miss
-// single pixels, and a cell's fill leaks through such a gap. The chain of
-// pixels the outline passes, joined by aliased lines, closes them.
-void DrawPixelChains(QPainter& painter, const QPainterPath& path)
-{
-    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
-        QPolygon chain;
-        chain.reserve(polygon.size());
-        for (const QPointF& point : polygon) {
-            if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
-                continue;
-            const QPoint pixel(static_cast<int>(std::clamp(std::floor(point.x()), -1.0e9, 1.0e9)),
-                               static_cast<int>(std::clamp(std::floor(point.y()), -1.0e9, 1.0e9)));
-            if (chain.isEmpty() || chain.last() != pixel)
-                chain.append(pixel);
-        }
-        if (chain.size() == 1)
-            painter.drawPoint(chain.first());
-        else if (chain.size() > 1)
-            painter.drawPolyline(chain);
-    }
-}
-
-void ThresholdRow(const QRgb* pPixels, int nWidth, uchar* pMaskRow)
-{
-    // (byte * 100) >> 8 for every byte value, as the percentage of a colour channel.
-    static const std::array<int, 256> percent = [] {
-        std::array<int, 256> table {};
-        for (int v = 0; v < 256; ++v)
-            table[static_cast<size_t>(v)] = (v * 100) >> 8;
-        return table;
-    }();
-    for (int nByte = 0; nByte * 8 < nWidth; ++nByte) {
-        uchar bits = 0;
-        const int nEnd = std::min(8, nWidth - nByte * 8);
-        for (int i = 0; i < nEnd; ++i) {
-            const QRgb rgb = pPixels[nByte * 8 + i];
-            const int nSum = percent[static_cast<size_t>(qBlue(rgb))] + percent[static_cast<size_t>(qGreen(rgb))]
-                + percent[static_cast<size_t>(qRed(rgb))];
-            if (nSum / 3 >= kWhitePercent)
-                bits |= static_cast<uchar>(0x80 >> i);
-        }
-        pMaskRow[nByte] = bits;
-    }
-}
 
 // A region's fill and its area's fill changed flag, as FindRegionFill tells them.
 struct RegionFill {
@@ -414,23 +323,7 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
 
 void CTemplateModel::FitOutlines(int x, int y, int nWidth, int nHeight)
 {
-    const BoundsUnion united = UnionOfBounds(m_outlines);
-    const double sx = (united.dRight - united.dLeft) / nWidth;
-    const double sy = (united.dBottom - united.dTop) / nHeight;
-    const double s = sx >= sy ? sx : sy;
-    // Nothing to scale without outlines or without room.
-    if (!(s > 0) || !std::isfinite(s))
-        return;
-    const QTransform scale = QTransform::fromScale(1 / s, 1 / s);
-    for (const auto& pOutline : m_outlines)
-        pOutline->GetPath().Transform(scale);
-    const BoundsUnion scaled = UnionOfBounds(m_outlines);
-    // Halves of the spare room, truncated toward zero.
-    const double dx = std::trunc((nWidth - (scaled.dRight - scaled.dLeft)) / 2) + x - scaled.dLeft;
-    const double dy = y + std::trunc((nHeight - (scaled.dBottom - scaled.dTop)) / 2) - scaled.dTop;
-    const QTransform move = QTransform::fromTranslate(dx, dy);
-    for (const auto& pOutline : m_outlines)
-        pOutline->GetPath().Transform(move);
+    ::FitOutlines(m_outlines, x, y, nWidth, nHeight);
     m_outlineLayer.Invalidate();
 }
 
@@ -443,49 +336,24 @@ bool CTemplateModel::BuildMask()
         m_loadResult = LoadResult::cancelled;
         return false;
     }
-    // The outlines are drawn into a colour picture and thresholded into the
-    // mask: both must fit before anything of the model changes.
-    const qint64 nFullWidth = static_cast<qint64>(nWidth) + 2 * kMargin;
-    const qint64 nFullHeight = static_cast<qint64>(nHeight) + 2 * kMargin;
-    const qint64 nMaskBytes = PictureBytes(nFullWidth, nFullHeight, 1);
-    const qint64 nPictureBytes = PictureBytes(nFullWidth, nFullHeight, 32);
-    QImage picture;
-    CMonoBitmap mask;
-    if (nFullWidth <= std::numeric_limits<int>::max() && nFullHeight <= std::numeric_limits<int>::max()
-        && nMaskBytes >= 0 && nPictureBytes >= 0 && CanAllocatePictureBytes(nMaskBytes + nPictureBytes)) {
-        picture = CreatePicture(static_cast<int>(nFullWidth), static_cast<int>(nFullHeight), QImage::Format_RGB32);
-        if (!picture.isNull())
-            mask.Create(static_cast<int>(nFullWidth), static_cast<int>(nFullHeight));
-    }
-    if (mask.IsNull()) {
+    // The progress window opens with the first stage the mask reports.
+    std::unique_ptr<IProgress> pProgress;
+    const CWorkControl control([&pProgress](const QString& strStage, qint64, qint64) {
+        if (pProgress)
+            pProgress->SetText(strStage);
+        else
+            pProgress = AppPrompter().BeginProgress(strStage);
+    });
+    CResult<CMonoBitmap> mask = MakeOutlineMask(m_outlines, nWidth, nHeight, control);
+    m_outlineLayer.Invalidate();
+    if (!mask) {
         m_loadResult = LoadResult::tooLarge;
-        AppPrompter().ShowMessage(PictureTooLargeText(nFullWidth, nFullHeight), QString(), MessageButtons::Ok);
+        AppPrompter().ShowMessage(mask.Failure().Message(), QString(), MessageButtons::Ok);
         return false;
     }
-
-    m_nHeight = static_cast<int>(nFullHeight);
-    m_nWidth = static_cast<int>(nFullWidth);
-    const std::unique_ptr<IProgress> pProgress = AppPrompter().BeginProgress(QStringLiteral("Resizing..."));
-    FitOutlines(kMargin, kMargin, m_nWidth - 2 * kMargin, m_nHeight - 2 * kMargin);
-
-    picture.fill(Qt::white);
-    {
-        // The aliased stroke closes every pixel it touches; the anti-aliased
-        // one adds the pixels it darkens enough.
-        QPainter painter(&picture);
-        DrawOutlines(painter, 1.0f, false);
-        DrawOutlines(painter, 1.0f, true);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::black, 0));
-        for (const auto& pOutline : m_outlines)
-            DrawPixelChains(painter, pOutline->GetPath().ToPainterPath());
-    }
-    if (pProgress)
-        pProgress->SetText(QStringLiteral("Creating bitmap..."));
-    QImage& maskImage = mask.GetImage();
-    for (int y = 0; y < m_nHeight; ++y)
-        ThresholdRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), m_nWidth, maskImage.scanLine(y));
-    m_mask = std::move(mask);
+    m_mask = mask.TakeValue();
+    m_nWidth = m_mask.GetWidth();
+    m_nHeight = m_mask.GetHeight();
     m_loadResult = LoadResult::loaded;
     UpdateViewScrollSizes();
     return true;

@@ -3,8 +3,11 @@
 #include "docview/CommandIds.h"
 #include "DocTestSupport.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -90,6 +93,8 @@ private slots:
     void createAreaAttachesThePanel();
     void savePromptOnClose_data();
     void savePromptOnClose();
+    void importDrawing_data();
+    void importDrawing();
 };
 
 void TestTemplateDoc::openEdgeCases_data()
@@ -424,6 +429,75 @@ void TestTemplateDoc::savePromptOnClose()
     QCOMPARE(fixture.manager.GetDocuments().size(), bClosed ? 0 : 1);
     QCOMPARE(fixture.area.subWindowList().size(), bClosed ? 0 : 1);
     QCOMPARE(ReadBack(strPath).model.GetName(), bSaved ? QStringLiteral("Changed") : QStringLiteral("Rose window"));
+}
+
+void TestTemplateDoc::importDrawing_data()
+{
+    QTest::addColumn<QString>("strName"); // empty: no file
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QSize>>("sizes"); // the answers to the size question; none cancels
+    QTest::addColumn<bool>("bImported");
+    // The start of each message in order ("%1": the file's path); '?' after
+    // one means it came after the size question.
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("nSizeQuestions");
+
+    const QByteArray square = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    QByteArray cut = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nsq\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                     "0\nENDBLK\n0\nBLOCK\n2\nh\n10\n0\n20\n0\n0\nINSERT\n2\nh\n70\n1000\n71\n1000\n0\nENDBLK\n0\nENDSEC\n"
+                     "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nsq\n10\n0\n20\n0\n0\nINSERT\n2\nh\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    const QString strCannotRead = QStringLiteral("The drawing \"%1\" cannot be read.");
+    QTest::newRow("imported") << QStringLiteral("d.dxf") << square << QList<QSize> { QSize(100, 80) } << true << QStringList() << 1;
+    QTest::newRow("size question cancelled") << QStringLiteral("d.dxf") << square << QList<QSize>() << false << QStringList() << 1;
+    QTest::newRow("no lines") << QStringLiteral("d.dxf") << QByteArray() << QList<QSize> { QSize(100, 80) } << false
+                              << QStringList { QStringLiteral("The drawing holds no lines to import.") } << 0;
+    QTest::newRow("missing file") << QString() << QByteArray() << QList<QSize> { QSize(100, 80) } << false
+                                  << QStringList { strCannotRead } << 0;
+    QTest::newRow("no metafile") << QStringLiteral("d.emf") << QByteArray("plain text, long enough to look like a metafile")
+                                 << QList<QSize> { QSize(100, 80) } << false << QStringList { strCannotRead } << 0;
+    QTest::newRow("broken SVG") << QStringLiteral("d.svg") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><g>")
+                                << QList<QSize> { QSize(100, 80) } << false
+                                << QStringList { strCannotRead + QStringLiteral("\nNot well-formed XML") } << 0;
+    QTest::newRow("too large") << QStringLiteral("d.dxf") << square << QList<QSize> { QSize(2147483647, 10) } << false
+                               << QStringList { QStringLiteral("?") } << 1;
+    QTest::newRow("cut drawing: told, then the size") << QStringLiteral("cut.dxf") << cut << QList<QSize> { QSize(100, 80) }
+                                                      << true << QStringList { QStringLiteral("The drawing's blocks place more than") } << 1;
+}
+
+void TestTemplateDoc::importDrawing()
+{
+    QFETCH(QString, strName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(bool, bImported);
+    QFETCH(QStringList, messages);
+    QFETCH(int, nSizeQuestions);
+    const QTemporaryDir dir;
+    const QString strPath = strName.isEmpty() ? dir.filePath(QStringLiteral("missing.dxf")) : WriteFile(dir.filePath(strName), bytes);
+    CScriptedPrompter prompter;
+    prompter.m_sizes = sizes;
+    QStringList told;
+    prompter.m_onMessage = [&] {
+        told.append(prompter.m_nSizeQuestions > 0 ? QStringLiteral("?") + prompter.m_messages.last().strText
+                                                  : prompter.m_messages.last().strText);
+    };
+    CTintoveraTemplateDoc document;
+    QCOMPARE(document.ImportDrawing(strPath), bImported);
+    QCOMPARE(prompter.m_nSizeQuestions, nSizeQuestions);
+    QCOMPARE(told.size(), messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QString strExpected = messages.at(i).contains(QLatin1String("%1")) ? messages.at(i).arg(QDir::toNativeSeparators(strPath)) : messages.at(i);
+        QVERIFY2(told.at(i).startsWith(strExpected), qPrintable(told.at(i)));
+    }
+    CTemplateModel* pModel = document.GetModel();
+    QCOMPARE(pModel->GetOutlineCount() > 0, bImported);
+    QCOMPARE(pModel->GetMask().IsNull(), !bImported);
+    if (bImported) {
+        QCOMPARE(pModel->GetWidth(), 120);
+        QCOMPARE(pModel->GetHeight(), 100);
+    } else {
+        QCOMPARE(pModel->GetWidth(), 0);
+    }
 }
 
 QTEST_MAIN(TestTemplateDoc)

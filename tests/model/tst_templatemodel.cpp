@@ -87,7 +87,6 @@ private Q_SLOTS:
     void areaImageNoJpegHoldsIsStoredWithoutIt();
     void regionDefaults();
     void resetKeepsRegionsAndFlags();
-    void shapesTakeTheDocumentKind();
     void clicksMakeAndToggleRegions();
     void clickOnALineJoinsBothCells();
     void clicksGoThroughTheView();
@@ -448,18 +447,6 @@ void TestTemplateModel::clicksFarOffTheTemplateDoNothing()
     QCOMPARE(model.GetRegionCount(), 1);
     QVERIFY(model.GetRegion(0)->IsSelected());
     QCOMPARE(view.m_nRedraws, 0);
-}
-
-void TestTemplateModel::shapesTakeTheDocumentKind()
-{
-    CTemplateModel model;
-    model.SetDocumentKind(CTemplateModel::kindMosavelle);
-    model.AddShape(std::make_unique<CShape>());
-    QCOMPARE(model.GetShape(0)->GetKind(), int(CTemplateModel::kindMosavelle));
-    model.SetDocumentKind(CTemplateModel::kindTemplate);
-    QCOMPARE(model.GetShape(0)->GetKind(), int(CTemplateModel::kindTemplate));
-    model.Reset();
-    QCOMPARE(model.GetShapeCount(), 0);
 }
 
 void TestTemplateModel::textureGroupTest_data()

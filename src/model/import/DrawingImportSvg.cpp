@@ -1,8 +1,9 @@
-// SVG import: the shapes Qt SVG paints become curves for the shared chaining.
-#include "model/TemplateModel.h"
+// The SVG reader of the drawing import: the shapes Qt SVG paints become
+// curves for the shared chaining.
+#include "model/import/DrawingImport.h"
 
 #include "platform/SvgReader.h"
-
+#include "support/WorkControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +24,15 @@ bool IsWithinReach(const QRectF& bounds)
         && std::abs(bounds.top()) <= kMaxCoordinate && std::abs(bounds.bottom()) <= kMaxCoordinate;
 }
 
-// Hands every figure of the path to the model. A figure that ends where it
+// Hands every figure of the path to the import. A figure that ends where it
 // began is closed.
-void AppendFigures(CTemplateModel& model, const QPainterPath& path, float fFlatness)
+void AppendFigures(CDrawingImport& import, const QPainterPath& path, float fFlatness)
 {
     QList<QPointF> points;
     QList<quint8> types;
     const auto finish = [&] {
         const bool bClosed = points.size() > 2 && points.first() == points.last();
-        model.AppendFigure(CGraphicsPath(points, types), bClosed, fFlatness);
+        import.AppendFigure(CGraphicsPath(points, types), bClosed, fFlatness);
         points.clear();
         types.clear();
     };
@@ -61,18 +62,12 @@ void AppendFigures(CTemplateModel& model, const QPainterPath& path, float fFlatn
 
 } // namespace
 
-bool CTemplateModel::ImportSvg(const QString& strPath)
+CResult<void> CDrawingImport::ReadSvg(QByteArrayView bytes, const CWorkControl& control)
 {
-    const std::optional<QByteArray> bytes = ResetAndReadDrawing(strPath);
-    if (!bytes)
-        return false;
-    DeleteCurves();
+    Clear();
     CSvgReader reader;
-    if (!reader.Read(*bytes)) {
-        m_loadResult = LoadResult::notDrawing;
-        m_strLoadError = reader.GetError();
-        return false;
-    }
+    if (!reader.Read(QByteArray::fromRawData(bytes.data(), bytes.size())))
+        return CFailure(FailureKind::BadFormat, reader.GetError());
     QList<QPainterPath> paths;
     QRectF bounds;
     for (const QPainterPath& path : reader.GetPaths()) {
@@ -84,7 +79,11 @@ bool CTemplateModel::ImportSvg(const QString& strPath)
     }
     const double dFlatness = std::max(bounds.width(), bounds.height()) * kFlatnessPerSide;
     const float fFlatness = dFlatness > 0 ? static_cast<float>(dFlatness) : CGraphicsPath::kDefaultFlatness;
-    for (const QPainterPath& path : paths)
+    CCancelCheck cancel(control);
+    for (const QPainterPath& path : paths) {
+        if (cancel.Step())
+            return CFailure::Cancelled();
         AppendFigures(*this, path, fFlatness);
-    return ImportCurves();
+    }
+    return {};
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/Curve.h"
-#include "model/PathList.h"
-#include "model/StepPump.h"
+#include "model/import/Curve.h"
+#include "model/import/DxfBlocks.h"
+#include "model/import/PathList.h"
+#include "support/Result.h"
 
 #include <QByteArrayView>
-#include <QPointF>
 
 #include <cstdint>
 #include <string>
@@ -13,7 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-class QTransform;
+class CCancelCheck;
+class CWorkControl;
 
 // Reads the entities of a DXF text that a template is built from (lines,
 // arcs, circles, ellipses, light-weight and old-style polylines, splines, and
@@ -29,32 +30,32 @@ class QTransform;
 // no finer than a fixed part of the drawing's extent, so a drawing of huge
 // numbers costs no more points than a small one.
 //
-// A block's entities are drawn only where inserts place them. Inserts
-// multiply work without making the file any larger, so what they place is
-// paid for from a budget, kMaxPrimitives unless told: every point of a placed path
-// (counted again after flattening) and every visit of a block or of one of
-// its entities costs one. When the budget runs out, the rest of the
-// inserts' work is left out and IsCut tells. Inserts nest at most
-// kMaxInsertDepth deep, which ends a block inserting itself.
+// The text comes in group pairs from CDxfTokenizer; the blocks and what
+// their inserts place are CDxfBlocks' work, paid for from a budget,
+// kMaxPrimitives unless told (the points of placed paths are counted again
+// after flattening).
 class CDxfReader {
 public:
     static constexpr double kMaxNumber = 1e30;
     static constexpr std::size_t kMaxEntityItems = std::size_t(1) << 20;
     static constexpr std::int64_t kMaxPrimitives = 5000000;
-    static constexpr int kMaxInsertDepth = 16;
+    static constexpr int kMaxInsertDepth = CDxfBlocks::kMaxInsertDepth;
 
     explicit CDxfReader(std::int64_t nBudget = kMaxPrimitives)
-        : m_nBudget(nBudget)
+        : m_blocks(nBudget)
     {
     }
 
     // The paths of the drawing's entities, in file order, each insert's
-    // paths where the insert stands.
-    CPathList Read(QByteArrayView bytes);
+    // paths where the insert stands; cancelled when the control says so.
+    CResult<CPathList> Read(QByteArrayView bytes, const CWorkControl& control);
     // Whether inserts would have placed more than the budget allows.
-    bool IsCut() const { return m_bCut; }
+    bool IsCut() const { return m_blocks.IsCut(); }
 
 private:
+    // Where the reading stands: before the entities section (tables and
+    // block definitions), in it, or past its end, which ends the reading.
+    enum class Section { BeforeEntities, Entities, AfterEntities };
     enum Tag {
         TagNone,
         TagLine,
@@ -69,32 +70,6 @@ private:
         TagBlock,
     };
 
-    // An insert as read: the block's lower-cased name, where and how its
-    // copies go, and the rows and columns of a multiple insert.
-    struct Insert {
-        std::string block;
-        QPointF point;
-        double dScaleX = 1;
-        double dScaleY = 1;
-        double dRotation = 0;
-        std::int64_t nColumns = 1;
-        std::int64_t nRows = 1;
-        double dColumnSpacing = 0;
-        double dRowSpacing = 0;
-    };
-    // One entity of a block in the block's order: a path of its list or one of its inserts.
-    struct BlockItem {
-        bool bInsert = false;
-        int nIndex = 0;
-    };
-    struct Block {
-        QPointF base;
-        // In drawing units, not yet scaled.
-        CPathList paths;
-        std::vector<Insert> inserts;
-        std::vector<BlockItem> items;
-    };
-
     // A new record: true when its entity is read, false when it is skipped.
     bool Start(std::string_view value);
     void HandlePair(std::string_view code, std::string_view value);
@@ -105,7 +80,8 @@ private:
     // Builds the polyline of m_items (vertex and bulge items) into the path; false when it cannot be drawn.
     bool AddPolyline(CGraphicsPath& path);
     void AddEllipse(CGraphicsPath& path) const;
-    void FlattenPaths();
+    // False when the cancel check stopped the flattening.
+    bool FlattenPaths(CCancelCheck& cancel);
     void Hide();
     // The flag of a layer; a layer without a table entry is visible.
     bool& Layer(std::string_view name);
@@ -115,19 +91,12 @@ private:
     // A new point at the end of the list, unless the entity has too many already.
     CurvePoint* Append(std::vector<CurvePoint>& points);
 
-    // Places the block of the insert with the matrix of the inserts around it (drawing units).
-    void Expand(const Insert& insert, const QTransform& outer, int nDepth);
-    // Appends path nIndex of the block through the matrix, unless a point leaves the numbers a drawing holds.
-    void Place(const CPathList& paths, int nIndex, const QTransform& matrix);
-    // Takes nCost from the budget; false, marking the drawing cut, when it is spent.
-    bool Spend(std::int64_t nCost);
-
     CPathList m_paths;
     // Which of m_paths inserts placed: only those are paid for.
     std::vector<bool> m_placed;
     // The entity's path is built here; its lists keep their room from one entity to the next.
     CGraphicsPath m_path;
-    int m_nState = 0;
+    Section m_section = Section::BeforeEntities;
     Tag m_nTag = TagNone;
     std::vector<CurvePoint> m_items;
     std::vector<CurvePoint> m_controlPoints;
@@ -155,15 +124,8 @@ private:
     double m_dVertexBulge = 0;
     int m_nVertexFlags = 0;
 
-    Insert m_insert;
-    std::vector<Block> m_blocks;
-    std::unordered_map<std::string, int> m_blockIndex;
-    // The block whose entities are being read, -1 outside block definitions.
-    int m_nBlock = -1;
-    std::int64_t m_nBudget;
-    std::int64_t m_nSpent = 0;
-    bool m_bCut = false;
-    // The points of placed paths, reused.
-    std::vector<QPointF> m_placedPoints;
-    CStepPump m_pump;
+    CDxfBlocks::Insert m_insert;
+    CDxfBlocks m_blocks;
+    // The cancel check of the reading under way.
+    CCancelCheck* m_pCancel = nullptr;
 };

@@ -1,14 +1,13 @@
 // DXF import: lines, arcs, circles, ellipses, polylines, splines and the
 // blocks that inserts place become flattened paths, chained into shapes
 // where their ends meet.
-#include "model/TemplateModel.h"
+#include "model/import/DrawingImport.h"
 
-#include "model/DxfReader.h"
-#include "model/EndPointChains.h"
-#include "support/Prompter.h"
+#include "model/import/DxfReader.h"
+#include "model/import/EndPointChains.h"
+#include "support/WorkControl.h"
 
 #include <QHashFunctions>
-#include <QTransform>
 
 #include <cmath>
 
@@ -43,46 +42,24 @@ bool MakePathEndKey(const QPointF& pt, PathEndKey& key)
 
 } // namespace
 
-CGraphicsPath CTemplateModel::GetImportPath(int nIndex) const
+CResult<void> CDrawingImport::ReadDxf(QByteArrayView bytes, const CWorkControl& control)
 {
-    return nIndex >= 0 && nIndex < GetImportPathCount() ? m_paths.GetPath(nIndex) : CGraphicsPath();
-}
-
-bool CTemplateModel::ImportDxf(const QString& strPath)
-{
-    const std::optional<QByteArray> bytes = ResetAndReadDrawing(strPath);
-    if (!bytes || !ImportDxfOutlines(*bytes))
-        return false;
-    return BuildMask() || m_loadResult == LoadResult::cancelled;
-}
-
-bool CTemplateModel::ImportDxfOutlines(QByteArrayView bytes)
-{
-    Reset();
-    DeletePaths();
-    CDxfReader reader;
-    m_paths = reader.Read(bytes);
-    ChainPaths();
-    if (!HasShapesToImport())
-        return false;
+    Clear();
+    CDxfReader reader(m_options.nDxfBudget);
+    CResult<CPathList> paths = reader.Read(bytes, control);
+    if (!paths)
+        return paths.Failure();
+    m_paths = paths.TakeValue();
+    m_bFlipY = true;
     if (reader.IsCut()) {
-        AppPrompter().ShowMessage(QStringLiteral("The drawing's blocks place more than %1 points of lines. "
-                                                 "The template holds the drawing only up to there.")
-                                      .arg(CDxfReader::kMaxPrimitives),
-            QString(), MessageButtons::Ok);
+        m_warnings.append(QStringLiteral("The drawing's blocks place more than %1 points of lines. "
+                                         "The template holds the drawing only up to there.")
+                              .arg(m_options.nDxfBudget));
     }
-    ConvertShapesToOutlines();
-    // DXF's y axis points up, the template's down.
-    TransformOutlines(QTransform::fromScale(1, -1));
-    return true;
+    return {};
 }
 
-void CTemplateModel::DeletePaths()
-{
-    m_paths.Clear();
-}
-
-void CTemplateModel::ChainPaths()
+CResult<void> CDrawingImport::ChainPaths(const CWorkControl& control)
 {
     const auto ends = [this](int i, PathEndKey& first, PathEndKey& last) {
         const std::span<const QPointF> points = m_paths.GetPoints(i);
@@ -104,12 +81,7 @@ void CTemplateModel::ChainPaths()
         pShape->AssignDefaultName();
         AddShape(std::move(pShape));
     };
-    ChainByEndPoints<PathEndKey, PathEndKeyHash>(GetImportPathCount(), ends, grows, reverse, chain);
-}
-
-void CTemplateModel::TransformOutlines(const QTransform& matrix)
-{
-    for (const auto& pOutline : m_outlines)
-        pOutline->GetPath().Transform(matrix);
-    m_outlineLayer.Invalidate();
+    if (!ChainByEndPoints<PathEndKey, PathEndKeyHash>(GetPathCount(), ends, grows, reverse, chain, control))
+        return CFailure::Cancelled();
+    return {};
 }

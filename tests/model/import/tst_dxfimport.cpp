@@ -1,7 +1,7 @@
-#include "model/DxfReader.h"
-#include "model/TemplateModel.h"
+#include "model/import/DxfReader.h"
+#include "model/import/DxfTokenizer.h"
 
-#include "ScriptedPrompter.h"
+#include "ImportTestSupport.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
@@ -75,11 +75,11 @@ QByteArray Drawing(const QStringList& entities, const QStringList& blocks = {}, 
         + QStringList { "0 ENDSEC", "0 SECTION", "2 ENTITIES" } + entities + QStringList { "0 ENDSEC", "0 EOF" });
 }
 
-QRectF ImportPathBounds(const CTemplateModel& model)
+QRectF ImportPathBounds(const CDrawingImport& import)
 {
     QRectF bounds;
-    for (int i = 0; i < model.GetImportPathCount(); ++i) {
-        const CGraphicsPath path = model.GetImportPath(i);
+    for (int i = 0; i < import.GetPathCount(); ++i) {
+        const CGraphicsPath path = import.GetPath(i);
         for (const QPointF& pt : path.GetPathPoints())
             bounds |= QRectF(pt, QSizeF(0, 0)).normalized().adjusted(0, 0, 1e-9, 1e-9);
     }
@@ -259,6 +259,9 @@ class TestDxfImport : public QObject {
     Q_OBJECT
 
 private slots:
+    void tokenizerSplitsPairs();
+    void tokenizerNumbers_data();
+    void tokenizerNumbers();
     void reading_data();
     void reading();
     void squareFromLinesInAnyOrder_data();
@@ -288,6 +291,54 @@ private slots:
     void insertsAreBounded();
     void cutDrawingIsToldAndImported();
 };
+
+void TestDxfImport::tokenizerSplitsPairs()
+{
+    // Line ends of every kind, white space around codes and values, and a last line without its end.
+    CDxfTokenizer tokens(QByteArrayView("  0\r\nLINE \n\t8\n\n10\r\n1.5"));
+    std::string_view code;
+    std::string_view value;
+    QVERIFY(tokens.NextPair(code, value));
+    QCOMPARE(QByteArrayView(code), QByteArrayView("0"));
+    QVERIFY(CDxfTokenizer::IsKeyword(value, "line"));
+    QVERIFY(tokens.NextPair(code, value));
+    QCOMPARE(QByteArrayView(code), QByteArrayView("8"));
+    QVERIFY(value.empty());
+    QVERIFY(tokens.NextPair(code, value));
+    QCOMPARE(CDxfTokenizer::ToInt(code), 10);
+    QCOMPARE(CDxfTokenizer::ToDouble(value), 1.5);
+    QVERIFY(!tokens.NextPair(code, value));
+    QVERIFY(!CDxfTokenizer::IsKeyword("LINES", "line"));
+    QVERIFY(!CDxfTokenizer::IsKeyword("L1NE", "line"));
+    QVERIFY(CDxfTokenizer::IsKeyword("EndSec", "endsec"));
+}
+
+void TestDxfImport::tokenizerNumbers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("nInt"); // the integer at the start
+    QTest::newRow("integer") << QByteArray("42") << 42.0 << 42;
+    QTest::newRow("plus sign") << QByteArray("+7.25") << 7.25 << 7;
+    QTest::newRow("negative") << QByteArray("-3") << -3.0 << -3;
+    QTest::newRow("exponent") << QByteArray("1e3") << 1000.0 << 1;
+    QTest::newRow("decimal point whatever the locale") << QByteArray("0.5") << 0.5 << 0;
+    QTest::newRow("comma is no decimal point") << QByteArray("0,5") << 0.0 << 0;
+    QTest::newRow("not a number") << QByteArray("abc") << 0.0 << 0;
+    QTest::newRow("beyond double") << QByteArray("1e400") << HUGE_VAL << 1;
+    QTest::newRow("negative beyond double") << QByteArray("-1e400") << -HUGE_VAL << -1;
+    QTest::newRow("tiny") << QByteArray("1e-400") << 0.0 << 1;
+}
+
+void TestDxfImport::tokenizerNumbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, value);
+    QFETCH(int, nInt);
+    const std::string_view view(text.constData(), std::size_t(text.size()));
+    QCOMPARE(CDxfTokenizer::ToDouble(view), value);
+    QCOMPARE(CDxfTokenizer::ToInt(view), nInt);
+}
 
 void TestDxfImport::reading_data()
 {
@@ -434,18 +485,15 @@ void TestDxfImport::reading()
     QFETCH(int, nPaths);
     QFETCH(QRectF, bounds);
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
-    CTemplateModel model;
+    CDrawingImport import;
     // A drawing without a single line is refused before the size question.
-    QCOMPARE(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf)), nPaths > 0);
-    QCOMPARE(prompter.m_nSizeQuestions, nPaths > 0 ? 1 : 0);
-    QCOMPARE(model.GetImportPathCount(), nPaths);
-    const QRectF actual = ImportPathBounds(model);
+    QCOMPARE(bool(import.ReadFile(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf), CWorkControl())), nPaths > 0);
+    QCOMPARE(import.GetPathCount(), nPaths);
+    const QRectF actual = ImportPathBounds(import);
     QVERIFY2(Near(actual, bounds, 0.5),
         qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.left()).arg(actual.top()).arg(actual.width()).arg(actual.height())));
-    for (int i = 0; i < model.GetImportPathCount(); ++i)
-        QVERIFY(!model.GetImportPath(i).GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
+    for (int i = 0; i < import.GetPathCount(); ++i)
+        QVERIFY(!import.GetPath(i).GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
 }
 
 void TestDxfImport::squareFromLinesInAnyOrder_data()
@@ -473,11 +521,10 @@ void TestDxfImport::squareFromLinesInAnyOrder()
     QFETCH(QStringList, entities);
     QFETCH(int, nPoints);
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(WriteFile(dir.filePath(QStringLiteral("square.DXF")), Drawing(entities))));
-    QCOMPARE(model.GetShapeCount(), 1);
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("square.DXF")), Drawing(entities)), QSize(100, 100)));
+    QCOMPARE(import.GetShapeCount(), 1);
     QCOMPARE(model.GetOutlineCount(), 1);
     QCOMPARE(model.GetOutline(0)->GetPath().GetPointCount(), nPoints);
     const QRectF bounds = model.GetOutline(0)->GetPath().GetBounds();
@@ -511,24 +558,23 @@ void TestDxfImport::chainingMatchesTheReference()
             path.AddLines(QList<QPointF> { point(), point(), point() }.mid(0, 1 + nKind % 3));
         paths.push_back(path);
     }
-    CTemplateModel model;
+    CDrawingImport import;
     for (const CGraphicsPath& path : paths)
-        model.AppendImportPath(path);
-    model.ChainPaths();
+        import.AppendPath(path);
+    QVERIFY(import.ChainPaths(CWorkControl()));
     QStringList shapes;
-    for (int i = 0; i < model.GetShapeCount(); ++i)
-        shapes.append(DescribePath(model.GetShape(i)->GetPath()));
+    for (int i = 0; i < import.GetShapeCount(); ++i)
+        shapes.append(DescribePath(import.GetShape(i)->GetPath()));
     QCOMPARE(shapes, ReferenceChainPaths(paths));
 }
 
 void TestDxfImport::bulgeHalfCircleStaysOnTopAfterTheFlip()
 {
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(200, 100) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("half.dxf")),
-        Drawing(QStringList { "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 1", "10 -1", "20 0" } + Line(-1, 0, 1, 0)))));
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("half.dxf")),
+        Drawing(QStringList { "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 1", "10 -1", "20 0" } + Line(-1, 0, 1, 0))), QSize(200, 100)));
     QCOMPARE(model.GetOutlineCount(), 1);
     // The chord is the outline's lowest line on the screen; the arc rises above it.
     const CGraphicsPath& path = model.GetOutline(0)->GetPath();
@@ -544,21 +590,20 @@ void TestDxfImport::bulgeHalfCircleStaysOnTopAfterTheFlip()
 void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
 {
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("closed.dxf")),
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("closed.dxf")),
         Drawing({ "0 LWPOLYLINE", "8 a", "90 4", "70 1", "10 0", "20 0", "10 10", "20 0", "10 10", "20 10", "10 0", "20 10",
-            "42 1" }))));
-    QCOMPARE(model.GetImportPathCount(), 1);
+            "42 1" })), QSize(100, 100)));
+    QCOMPARE(import.GetPathCount(), 1);
     // Three straight sides, then the closing side from (0, 10) to (0, 0) bent
     // into a half circle to the left.
-    const CGraphicsPath path = model.GetImportPath(0);
+    const CGraphicsPath path = import.GetPath(0);
     const QList<QPointF>& points = path.GetPathPoints();
     QCOMPARE(points.mid(0, 4), (QList<QPointF> { { 0, 0 }, { 1000, 0 }, { 1000, 1000 }, { 0, 1000 } }));
     QVERIFY(points.size() > 8);
     QCOMPARE(points.last(), QPointF(0, 0));
-    QVERIFY(Near(ImportPathBounds(model), QRectF(-500, 0, 1500, 1000), 0.5));
+    QVERIFY(Near(ImportPathBounds(import), QRectF(-500, 0, 1500, 1000), 0.5));
     QCOMPARE(model.GetOutlineCount(), 1);
 }
 
@@ -587,13 +632,12 @@ void TestDxfImport::numbersNoDrawingHolds()
     QByteArray dxf = Drawing(Line(0, 0, 1, 1) + Line(1, 1, 2, 0));
     dxf.insert(dxf.lastIndexOf("0\nENDSEC\n"), entity);
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
+    CDrawingImport import;
     CTemplateModel model;
     // The entity is left out; the rest of the drawing is imported.
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf)));
-    QCOMPARE(model.GetImportPathCount(), 2);
-    QVERIFY(Near(ImportPathBounds(model), QRectF(0, 0, 200, 100), 0.01));
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf), QSize(100, 100)));
+    QCOMPARE(import.GetPathCount(), 2);
+    QVERIFY(Near(ImportPathBounds(import), QRectF(0, 0, 200, 100), 0.01));
     QCOMPARE(model.GetOutlineCount(), 1);
 }
 
@@ -617,16 +661,15 @@ void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen()
     QFETCH(QStringList, entities);
     QFETCH(int, nCurves);
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(200, 100) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("huge.dxf")), Drawing(entities))));
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("huge.dxf")), Drawing(entities)), QSize(200, 100)));
     // Finer lines than a sixty-fourth of a pixel of a 65,536-pixel template
     // would be lost on any template; a circle of that size needs a few
     // thousand points.
     qsizetype nPoints = 0;
-    for (int i = 0; i < model.GetImportPathCount(); ++i)
-        nPoints += model.GetImportPath(i).GetPointCount();
+    for (int i = 0; i < import.GetPathCount(); ++i)
+        nPoints += import.GetPath(i).GetPointCount();
     QVERIFY2(nPoints <= 8200 * nCurves, qPrintable(QString::number(nPoints)));
     // Fitted by the true size: inside the template, filling its width or height.
     QRectF bounds;
@@ -640,21 +683,22 @@ void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen()
 void TestDxfImport::failuresAndEmptyFiles()
 {
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    CTemplateModel model;
-    model.AppendImportPath(CGraphicsPath());
-    QVERIFY(!model.ImportDxf(dir.filePath(QStringLiteral("missing.dxf"))));
-    QCOMPARE(prompter.m_nSizeQuestions, 0);
-    QCOMPARE(model.GetOutlineCount(), 0);
+    CDrawingImport import;
+    import.AppendPath(CGraphicsPath());
+    const CResult<CDrawingImport::Summary> missing = import.ReadFile(dir.filePath(QStringLiteral("missing.dxf")), CWorkControl());
+    QVERIFY(!missing);
+    QCOMPARE(missing.Failure().Kind(), FailureKind::FileError);
+    QVERIFY(missing.Failure().Message().isEmpty()); // the caller names the file
 
-    // The size question cancelled: still true, the model empty.
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1)))));
-    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    // Read, and the size question cancelled: the model untouched, the paths kept until the next reading.
+    CTemplateModel model;
+    QVERIFY(import.ReadFile(WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1))), CWorkControl()));
+    QCOMPARE(import.GetShapeCount(), 1);
+    QCOMPARE(import.GetPathCount(), 1);
     QCOMPARE(model.GetOutlineCount(), 0);
-    QCOMPARE(model.GetShapeCount(), 0);
-    QCOMPARE(model.GetImportPathCount(), 1);
-    model.DeletePaths();
-    QCOMPARE(model.GetImportPathCount(), 0);
+    QVERIFY(import.ReadDxf(QByteArray(), CWorkControl()));
+    QCOMPARE(import.GetPathCount(), 0);
+    QCOMPARE(import.GetShapeCount(), 0);
 }
 
 void TestDxfImport::nothingToImport_data()
@@ -681,17 +725,14 @@ void TestDxfImport::nothingToImport()
     QFETCH(QString, strName);
     QFETCH(QByteArray, bytes);
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
-    CTemplateModel model;
-    QVERIFY(!model.LoadFile(WriteFile(dir.filePath(strName), bytes)));
-    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::noShapes);
-    QCOMPARE(prompter.m_nSizeQuestions, 0);
-    QCOMPARE(prompter.m_messages.size(), 1);
-    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("The drawing holds no lines to import."));
-    QVERIFY(prompter.m_messages.at(0).strCaption.isEmpty()); // the application's title
-    QCOMPARE(model.GetOutlineCount(), 0);
-    QVERIFY(model.GetMask().IsNull());
+    CDrawingImport import;
+    // Refused by reading, before the size question.
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(WriteFile(dir.filePath(strName), bytes), CWorkControl());
+    QVERIFY(!read);
+    QCOMPARE(read.Failure().Kind(), FailureKind::Invalid);
+    QCOMPARE(read.Failure().Message(), QStringLiteral("The drawing holds no lines to import."));
+    QCOMPARE(import.GetOutlineCount(), 0);
+    QVERIFY(import.GetMask().IsNull());
 }
 
 void TestDxfImport::sizeTooLargeToAllocate_data()
@@ -706,28 +747,26 @@ void TestDxfImport::sizeTooLargeToAllocate()
 {
     QFETCH(QSize, size);
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { size };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(!model.LoadFile(WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1)))));
-    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::tooLarge);
-    QCOMPARE(prompter.m_messages.size(), 1);
-    QVERIFY2(prompter.m_messages.at(0).strText.contains(QStringLiteral("too large")),
-        qPrintable(prompter.m_messages.at(0).strText));
-    // Nothing of the model's size or mask changed; the outlines stay unfitted.
+    const CResult<void> imported = ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1))), size);
+    QVERIFY(!imported);
+    QCOMPARE(imported.Failure().Kind(), FailureKind::OutOfMemory);
+    QVERIFY2(imported.Failure().Message().contains(QStringLiteral("too large")), qPrintable(imported.Failure().Message()));
+    // Nothing of the model changed; the import's outlines stay unfitted.
     QCOMPARE(model.GetWidth(), 0);
     QCOMPARE(model.GetHeight(), 0);
     QVERIFY(model.GetMask().IsNull());
-    QCOMPARE(model.GetOutlineCount(), 1);
-    QCOMPARE(model.GetOutline(0)->GetPath().GetBounds(), QRectF(0, -100, 100, 100));
+    QCOMPARE(model.GetOutlineCount(), 0);
+    QCOMPARE(import.GetOutlineCount(), 1);
+    QCOMPARE(import.GetOutline(0)->GetPath().GetBounds(), QRectF(0, -100, 100, 100));
 }
 
 void TestDxfImport::ezdxfFixture()
 {
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(400, 300) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf"))));
+    QVERIFY(ImportFile(import, model, QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf")), QSize(400, 300)));
     // The square of four lines, the circle, the arc closed by a line, the
     // closed polyline with a bulge, the spline with its line; the circle on
     // the hidden layer is left out.
@@ -764,10 +803,9 @@ void TestDxfImport::ezdxfFixture()
 void TestDxfImport::shuffledDrawingKeepsItsResult()
 {
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(500, 400) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("shuffled.dxf")), ShuffledDrawing())));
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("shuffled.dxf")), ShuffledDrawing()), QSize(500, 400)));
     QCOMPARE(model.GetOutlineCount(), 144 + 11 + 7 + 12);
     const QByteArray actual = ImportResult(model);
     // What the import made of this drawing before it was reworked for speed; never rewritten from today's import.
@@ -822,10 +860,9 @@ void TestDxfImport::curvedCellsAreClosed()
 {
     QFETCH(QSize, size);
     QFETCH(QPointF, inside);
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { size };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf"))));
+    QVERIFY(ImportFile(import, model, QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf")), size));
     // The drawing spans x 0..140 and y 0..100, fitted into the size with a 10-pixel margin.
     const double dScale = std::min(size.width() / 140.0, size.height() / 100.0);
     const double dLeft = (model.GetWidth() - 140 * dScale) / 2;
@@ -873,15 +910,14 @@ void TestDxfImport::drawingsWithoutBlocksAsBefore()
     QFETCH(QRectF, bounds);
     QFETCH(int, nChecksum);
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(400, 300) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf)));
-    QVERIFY(prompter.m_messages.isEmpty());
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf), QSize(400, 300)));
+    QVERIFY(import.GetWarnings().isEmpty());
     qsizetype nPoints = 0;
-    for (int i = 0; i < model.GetImportPathCount(); ++i)
-        nPoints += model.GetImportPath(i).GetPointCount();
-    QCOMPARE(model.GetImportPathCount(), nPaths);
+    for (int i = 0; i < import.GetPathCount(); ++i)
+        nPoints += import.GetPath(i).GetPointCount();
+    QCOMPARE(import.GetPathCount(), nPaths);
     QCOMPARE(nPoints, qsizetype(nPathPoints));
     nPoints = 0;
     QRectF actual;
@@ -943,12 +979,11 @@ void TestDxfImport::ezdxfPolylinesAndBlocks()
     QFETCH(QRectF, extent);
     QFETCH(QPointF, inside);
     QFETCH(QRectF, part);
-    CScriptedPrompter prompter;
     const QSize size(1000, 400);
-    prompter.m_sizes = { size };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(Fixture(strFixture)));
-    QVERIFY(prompter.m_messages.isEmpty());
+    QVERIFY(ImportFile(import, model, Fixture(strFixture), size));
+    QVERIFY(import.GetWarnings().isEmpty());
     QCOMPARE(model.GetOutlineCount(), nOutlines);
     // Fitted with a 10-pixel margin and centred, y turned down.
     const double dScale = std::min(size.width() / extent.width(), size.height() / extent.height());
@@ -1026,7 +1061,9 @@ void TestDxfImport::insertsAreBounded()
     QFETCH(bool, bCut);
     QFETCH(int, nPaths);
     CDxfReader reader(nBudget);
-    const CPathList paths = reader.Read(dxf);
+    CResult<CPathList> read = reader.Read(dxf, CWorkControl());
+    QVERIFY(read);
+    const CPathList paths = read.TakeValue();
     QCOMPARE(reader.IsCut(), bCut);
     if (nPaths >= 0)
         QCOMPARE(paths.GetCount(), nPaths);
@@ -1044,21 +1081,22 @@ void TestDxfImport::insertsAreBounded()
 void TestDxfImport::cutDrawingIsToldAndImported()
 {
     const QTemporaryDir dir;
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(200, 200) };
-    CTemplateModel model;
+    CDrawingImport import;
     // A square placed three times, then ten billion visits of a block whose line is hidden.
-    QVERIFY(model.ImportDxf(WriteFile(dir.filePath(QStringLiteral("cut.dxf")),
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(WriteFile(dir.filePath(QStringLiteral("cut.dxf")),
         Drawing(Insert("square", 0, 0, { "70 3", "44 2" }) + Insert("h", 0, 0, { "70 100000", "71 100000" }),
             Block("square", { "0 LWPOLYLINE", "8 0", "70 1", "10 0", "20 0", "10 1", "20 0", "10 1", "20 1", "10 0", "20 1" })
                 + Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
-            Layer("a", 7) + Layer("off", -7)))));
-    QCOMPARE(prompter.m_messages.size(), 1);
-    QVERIFY2(prompter.m_messages.at(0).strText.contains(QString::number(CDxfReader::kMaxPrimitives)),
-        qPrintable(prompter.m_messages.at(0).strText));
-    QVERIFY(prompter.m_messages.at(0).strCaption.isEmpty());
-    // The size is asked and the template made of what was placed.
-    QCOMPARE(prompter.m_nSizeQuestions, 1);
+            Layer("a", 7) + Layer("off", -7))), CWorkControl());
+    // Read, with a warning to show before the size question.
+    QVERIFY(read);
+    QCOMPARE(read.Value().warnings.size(), 1);
+    QVERIFY2(read.Value().warnings.at(0).contains(QString::number(CDxfReader::kMaxPrimitives)),
+        qPrintable(read.Value().warnings.at(0)));
+    // The template is made of what was placed.
+    CTemplateModel model;
+    QVERIFY(import.Finish(200, 200, CWorkControl()));
+    import.HandOver(model);
     QCOMPARE(model.GetOutlineCount(), 3);
     QVERIFY(!model.GetMask().IsNull());
 }

@@ -1,4 +1,4 @@
-#include "model/Curve.h"
+#include "model/import/Curve.h"
 
 #include "platform/GraphicsPath.h"
 

@@ -1,4 +1,4 @@
-#include "model/PathList.h"
+#include "model/import/PathList.h"
 
 #include <QTransform>
 

@@ -1,6 +1,6 @@
-#include "model/Shape.h"
+#include "model/import/Shape.h"
 
-#include "model/Curve.h"
+#include "model/import/Curve.h"
 #include "model/ObjectName.h"
 
 namespace {

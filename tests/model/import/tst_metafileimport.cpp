@@ -1,15 +1,11 @@
-#include "model/TemplateModel.h"
-#include "support/MessagePump.h"
-
+#include "ImportTestSupport.h"
 #include "MetafileBytes.h"
-#include "ScriptedPrompter.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <limits>
 
@@ -37,11 +33,11 @@ QString DescribePath(const CGraphicsPath& path)
     return str;
 }
 
-QStringList DescribeShapes(const CTemplateModel& model)
+QStringList DescribeShapes(const CDrawingImport& import)
 {
     QStringList shapes;
-    for (int i = 0; i < model.GetShapeCount(); ++i)
-        shapes.append(DescribePath(model.GetShape(i)->GetPath()));
+    for (int i = 0; i < import.GetShapeCount(); ++i)
+        shapes.append(DescribePath(import.GetShape(i)->GetPath()));
     return shapes;
 }
 
@@ -114,62 +110,6 @@ QStringList ReferenceChainCurves(std::vector<CCurve> curves)
     return shapes;
 }
 
-// Stands for a view that paints while the conversion delivers events: when
-// the sorting begins, it queues a paint that walks the model's outlines and
-// waits out the delivery interval, so the sort's first chance delivers it.
-class CPaintDuringSortPrompter : public CScriptedPrompter {
-public:
-    explicit CPaintDuringSortPrompter(const CTemplateModel& model)
-        : m_model(model)
-    {
-    }
-
-    std::unique_ptr<IProgress> BeginProgress(const QString&) override
-    {
-        class CProgress : public IProgress {
-        public:
-            explicit CProgress(CPaintDuringSortPrompter& owner)
-                : m_owner(owner)
-            {
-            }
-            void SetText(const QString& strLine1) override
-            {
-                if (strLine1 != QLatin1String("Sorting..."))
-                    return;
-                QMetaObject::invokeMethod(&m_owner.m_context, [this] { m_owner.Paint(); }, Qt::QueuedConnection);
-                QThread::msleep(kPumpIntervalMs + 5);
-            }
-            void SetRange(int, int) override { }
-            void SetStep(int) override { }
-            void SetPos(int) override { }
-            void StepIt() override { }
-
-        private:
-            CPaintDuringSortPrompter& m_owner;
-        };
-        return std::make_unique<CProgress>(*this);
-    }
-
-    void Paint()
-    {
-        ++m_nPaints;
-        m_nOutlinesSeen = m_model.GetOutlineCount();
-        for (int i = 0; i < m_model.GetOutlineCount(); ++i) {
-            const COutline* pOutline = m_model.GetOutline(i);
-            if (pOutline == nullptr || pOutline->GetPath().GetPointCount() == 0)
-                ++m_nInvalid;
-        }
-    }
-
-    QObject m_context;
-    int m_nPaints = 0;
-    int m_nOutlinesSeen = 0;
-    int m_nInvalid = 0;
-
-private:
-    const CTemplateModel& m_model;
-};
-
 } // namespace
 
 class TestMetafileImport : public QObject {
@@ -190,7 +130,6 @@ private slots:
     void importBuildsTheMask();
     void importFailures_data();
     void importFailures();
-    void cancelledSizeLeavesTheModelEmpty();
     void fixtures_data();
     void fixtures();
 };
@@ -323,19 +262,22 @@ void TestMetafileImport::chaining()
     const QTemporaryDir dir;
     const bool bWmf = bytes.startsWith(Dword(0x9AC6CDD7));
     const QString strPath = WriteFile(dir.filePath(bWmf ? QStringLiteral("d.wmf") : QStringLiteral("d.emf")), bytes);
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 80) };
+    CDrawingImport import;
     CTemplateModel model;
-    // A drawing without a single shape is refused, with a message, before the size question.
-    QCOMPARE(model.ImportMetafile(strPath), !shapes.isEmpty());
-    QCOMPARE(DescribeShapes(model), shapes);
+    // A drawing without a single shape is refused, with its message, by reading: before the size question.
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(strPath, CWorkControl());
+    QCOMPARE(bool(read), !shapes.isEmpty());
+    QCOMPARE(DescribeShapes(import), shapes);
+    if (read) {
+        QCOMPARE(read.Value().nShapes, shapes.size());
+        QVERIFY(import.Finish(100, 80, CWorkControl()));
+        import.HandOver(model);
+    } else {
+        QCOMPARE(read.Failure().Message(), QStringLiteral("The drawing holds no lines to import."));
+    }
     QCOMPARE(model.GetOutlineCount(), shapes.size());
-    QCOMPARE(prompter.m_nSizeQuestions, shapes.isEmpty() ? 0 : 1);
-    QCOMPARE(model.GetLoadResult(),
-        shapes.isEmpty() ? CTemplateModel::LoadResult::noShapes : CTemplateModel::LoadResult::loaded);
-    QCOMPARE(prompter.m_messages.size(), shapes.isEmpty() ? 1 : 0);
-    for (int i = 1; i < model.GetShapeCount(); ++i)
-        QCOMPARE(NameNumber(model.GetShape(i)->GetName()), NameNumber(model.GetShape(i - 1)->GetName()) + 1);
+    for (int i = 1; i < import.GetShapeCount(); ++i)
+        QCOMPARE(NameNumber(import.GetShape(i)->GetName()), NameNumber(import.GetShape(i - 1)->GetName()) + 1);
 }
 
 void TestMetafileImport::chainingMatchesTheReference_data()
@@ -373,11 +315,11 @@ void TestMetafileImport::chainingMatchesTheReference()
             points.append(point());
         curves.push_back(MakeCurve(nKind, random.bounded(6) == 0, points));
     }
-    CTemplateModel model;
+    CDrawingImport import;
     for (const CCurve& curve : curves)
-        model.AppendCurve(std::make_unique<CCurve>(curve));
-    model.ChainCurves();
-    QCOMPARE(DescribeShapes(model), ReferenceChainCurves(curves));
+        import.AppendCurve(std::make_unique<CCurve>(curve));
+    QVERIFY(import.ChainCurves(CWorkControl()));
+    QCOMPARE(DescribeShapes(import), ReferenceChainCurves(curves));
 }
 
 void TestMetafileImport::pathBeziersAreFlattened()
@@ -386,12 +328,11 @@ void TestMetafileImport::pathBeziersAreFlattened()
     const QString strPath = WriteFile(dir.filePath(QStringLiteral("b.emf")),
         Emf(EmfRecord(59, {}) + EmfPoint(27, 0, 0) + EmfPoly16(88, { { 0, 100 }, { 100, 100 }, { 100, 0 } })
             + EmfPoly32(5, { { 100, -50 }, { 0, -50 }, { 0, 0 } }) + EmfRecord(61, {}) + EmfRecord(60, {})));
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.ImportMetafile(strPath));
-    QCOMPARE(model.GetCurveCount(), 1);
-    const CCurve* pCurve = model.GetCurve(0);
+    QVERIFY(ImportFile(import, model, strPath, QSize(100, 100)));
+    QCOMPARE(import.GetCurveCount(), 1);
+    const CCurve* pCurve = import.GetCurve(0);
     QVERIFY(pCurve->IsClosed());
     QCOMPARE(pCurve->GetKind(), int(CurveKindPolygon));
     QVERIFY(pCurve->GetPoints().size() > 10);
@@ -403,58 +344,80 @@ void TestMetafileImport::pathBeziersAreFlattened()
         bTop = bTop || (qAbs(pt.fX - 50) < 0.01f && qAbs(pt.fY - 75) < 0.01f);
     }
     QVERIFY(bTop);
-    const QList<quint8>& types = model.GetShape(0)->GetPath().GetPathTypes();
+    const QList<quint8>& types = import.GetShape(0)->GetPath().GetPathTypes();
     QVERIFY(types.last() & kClose);
     QVERIFY(!types.contains(quint8(CGraphicsPath::PathPointTypeBezier)));
 }
 
 void TestMetafileImport::conversionSortsAndNames()
 {
-    CScriptedPrompter prompter;
-    CTemplateModel model;
+    CDrawingImport import;
     // Integer boxes, grown by half the pen on each side: 7 x 7, 22 x 12, 12 x 22, 4 x 4.
     for (const QRectF& rect : { QRectF(0, 0, 5, 5), QRectF(0, 0, 20, 10), QRectF(50, 50, 10, 20), QRectF(9, 9, 2, 2) }) {
         auto pShape = std::make_unique<CShape>();
         CCurve curve = MakeCurve(CurveKindRectangle, false, { { float(rect.left()), float(rect.top()) }, { float(rect.right()), float(rect.bottom()) } });
         pShape->AddCurve(curve);
-        model.AddShape(std::move(pShape));
+        import.AddShape(std::move(pShape));
     }
-    model.ConvertShapesToOutlines();
-    QCOMPARE(model.GetOutlineCount(), 4);
+    QStringList stages;
+    int nSteps = 0;
+    const CWorkControl control([&](const QString& strStage, qint64 nDone, qint64 nTotal) {
+        if (stages.isEmpty() || stages.last() != strStage) {
+            stages.append(strStage);
+            QCOMPARE(nDone, 0);
+        } else {
+            ++nSteps;
+        }
+        QVERIFY(nDone <= nTotal);
+    });
+    QVERIFY(import.ConvertShapesToOutlines(control));
+    QCOMPARE(import.GetOutlineCount(), 4);
     QList<qint64> areas;
     for (int i = 0; i < 4; ++i) {
-        const QRect box = model.GetOutline(i)->GetPath().GetBoundsI(nullptr, 1.0f);
+        const QRect box = import.GetOutline(i)->GetPath().GetBoundsI(nullptr, 1.0f);
         areas.append(qint64(box.width()) * box.height());
         if (i > 0)
-            QCOMPARE(NameNumber(model.GetOutline(i)->GetName()), NameNumber(model.GetOutline(i - 1)->GetName()) + 1);
+            QCOMPARE(NameNumber(import.GetOutline(i)->GetName()), NameNumber(import.GetOutline(i - 1)->GetName()) + 1);
     }
     QCOMPARE(areas, (QList<qint64> { 264, 264, 49, 16 }));
-    QCOMPARE(prompter.m_progressTexts.mid(1),
-        (QStringList { QStringLiteral("Converting to areas..."), QStringLiteral("Sorting..."), QStringLiteral("Renaming...") }));
-    QCOMPARE(prompter.m_nProgressSteps, 4 + 4);
+    QCOMPARE(stages, (QStringList { QStringLiteral("Converting to areas..."), QStringLiteral("Sorting..."), QStringLiteral("Renaming...") }));
+    QCOMPARE(nSteps, 4 + 4);
 
     // Converting again starts over from the shapes.
-    model.ConvertShapesToOutlines();
-    QCOMPARE(model.GetOutlineCount(), 4);
+    QVERIFY(import.ConvertShapesToOutlines(CWorkControl()));
+    QCOMPARE(import.GetOutlineCount(), 4);
 }
 
 void TestMetafileImport::paintDuringTheSortSeesValidOutlines()
 {
+    // A model that shows a template while another drawing is imported for it.
     CTemplateModel model;
-    CPaintDuringSortPrompter prompter(model);
+    auto pOutline = std::make_unique<COutline>();
+    pOutline->GetPath().AddLine(QPointF(1, 1), QPointF(5, 5));
+    model.AppendOutline(std::move(pOutline));
+    CDrawingImport import;
     for (int i = 0; i < 300; ++i) {
         auto pShape = std::make_unique<CShape>();
         const float fSide = float(1 + (i * 37) % 101);
         CCurve curve = MakeCurve(CurveKindRectangle, false, { { 0, 0 }, { fSide, fSide } });
         pShape->AddCurve(curve);
-        model.AddShape(std::move(pShape));
+        import.AddShape(std::move(pShape));
     }
-    model.ConvertShapesToOutlines();
-    QCOMPARE(prompter.m_nPaints, 1);
-    QCOMPARE(prompter.m_nOutlinesSeen, 300);
-    QCOMPARE(prompter.m_nInvalid, 0);
+    // A paint of the model at every report sees its own outline only, whole.
+    int nPaints = 0;
+    int nInvalid = 0;
+    const CWorkControl control([&](const QString&, qint64, qint64) {
+        ++nPaints;
+        if (model.GetOutlineCount() != 1 || model.GetOutline(0)->GetPath().GetPointCount() != 2)
+            ++nInvalid;
+    });
+    QVERIFY(import.Finish(100, 100, control));
+    QVERIFY(nPaints > 300);
+    QCOMPARE(nInvalid, 0);
+    QCOMPARE(import.GetOutlineCount(), 300);
+    import.HandOver(model);
     QCOMPARE(model.GetOutlineCount(), 300);
-    QCOMPARE(model.GetOutline(0)->GetPath().GetBounds(), QRectF(0, 0, 101, 101));
+    QCOMPARE(model.GetOutline(0)->GetPath().GetBounds().size(), QSizeF(100, 100));
 }
 
 void TestMetafileImport::hugeEllipseIsFitted()
@@ -463,12 +426,10 @@ void TestMetafileImport::hugeEllipseIsFitted()
     const int nMin = std::numeric_limits<int>::min();
     const int nMax = std::numeric_limits<int>::max();
     const QTemporaryDir dir;
-    const QString strPath =
-        WriteFile(dir.filePath(QStringLiteral("huge.emf")), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
+    const QString strPath = WriteFile(dir.filePath(QStringLiteral("huge.emf")), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.ImportMetafile(strPath));
+    QVERIFY(ImportFile(import, model, strPath, QSize(100, 100)));
     QCOMPARE(model.GetOutlineCount(), 1);
     const QRectF bounds = model.GetOutline(0)->GetPath().GetBounds();
     QVERIFY2(bounds.left() >= 9.5 && bounds.top() >= 9.5 && bounds.right() <= 110.5 && bounds.bottom() <= 110.5
@@ -487,11 +448,10 @@ void TestMetafileImport::importBuildsTheMask()
     const QString strPath = WriteFile(dir.filePath(QStringLiteral("square.EMF")),
         Emf(EmfPoly16(87, { { 0, 0 }, { 100, 0 } }) + EmfPoly16(87, { { 100, 100 }, { 100, 0 } })
             + EmfPoly16(87, { { 0, 100 }, { 100, 100 } }) + EmfPoly16(87, { { 0, 100 }, { 0, 0 } })));
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(50, 50) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(strPath));
-    QCOMPARE(model.GetShapeCount(), 1);
+    QVERIFY(ImportFile(import, model, strPath, QSize(50, 50)));
+    QCOMPARE(import.GetShapeCount(), 1);
     QCOMPARE(model.GetOutlineCount(), 1);
     QCOMPARE(model.GetWidth(), 70);
     QCOMPARE(model.GetHeight(), 70);
@@ -524,31 +484,20 @@ void TestMetafileImport::importFailures()
     QFETCH(QString, strName);
     QFETCH(QByteArray, bytes);
     const QTemporaryDir dir;
-    const QString strPath =
-        strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir.filePath(strName), bytes);
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(50, 50) };
-    CTemplateModel model;
-    // Left over from an earlier import: a failed one leaves nothing behind.
-    model.AppendCurve(std::make_unique<CCurve>(MakeCurve(CurveKindPolyline, false, { { 0, 0 }, { 1, 1 } })));
-    model.ChainCurves();
-    model.ConvertShapesToOutlines();
-    QVERIFY(!model.LoadFile(strPath));
-    QCOMPARE(model.GetOutlineCount(), 0);
-    QCOMPARE(model.GetShapeCount(), 0);
-    QCOMPARE(prompter.m_nSizeQuestions, 0);
-}
-
-void TestMetafileImport::cancelledSizeLeavesTheModelEmpty()
-{
-    const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir.filePath(QStringLiteral("a.emf")), Emf(EmfBox(43, 0, 0, 10, 10)));
-    CScriptedPrompter prompter;
-    CTemplateModel model;
-    QVERIFY(model.ImportMetafile(strPath));
-    QCOMPARE(prompter.m_nSizeQuestions, 1);
-    QCOMPARE(model.GetOutlineCount(), 0);
-    QCOMPARE(model.GetShapeCount(), 0);
+    const QString strPath = strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir.filePath(strName), bytes);
+    CDrawingImport import;
+    // Left over from an earlier reading: a failed one leaves nothing behind.
+    import.AppendCurve(std::make_unique<CCurve>(MakeCurve(CurveKindPolyline, false, { { 0, 0 }, { 1, 1 } })));
+    QVERIFY(import.ChainCurves(CWorkControl()));
+    QVERIFY(import.ConvertShapesToOutlines(CWorkControl()));
+    // Refused by reading, before the size question; the caller words it around the file's name.
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(strPath, CWorkControl());
+    QVERIFY(!read);
+    QCOMPARE(read.Failure().Kind(), strName.isEmpty() ? FailureKind::FileError : FailureKind::BadFormat);
+    QVERIFY(read.Failure().Message().isEmpty());
+    QCOMPARE(import.GetOutlineCount(), 0);
+    QCOMPARE(import.GetShapeCount(), 0);
+    QCOMPARE(import.GetCurveCount(), 0);
 }
 
 void TestMetafileImport::fixtures_data()
@@ -567,10 +516,9 @@ void TestMetafileImport::fixtures()
 {
     QFETCH(QString, strFile);
     QFETCH(int, nOutlines);
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(400, 240) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(Fixture(strFile)));
+    QVERIFY(ImportFile(import, model, Fixture(strFile), QSize(400, 240)));
     QCOMPARE(model.GetOutlineCount(), nOutlines);
     QCOMPARE(model.GetWidth(), 420);
     QCOMPARE(model.GetHeight(), 260);

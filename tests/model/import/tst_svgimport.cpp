@@ -1,6 +1,4 @@
-#include "model/TemplateModel.h"
-
-#include "ScriptedPrompter.h"
+#include "ImportTestSupport.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -39,11 +37,11 @@ QString DescribeShape(const CGraphicsPath& path)
             bClosed ? QStringLiteral("closed") : QStringLiteral("open"));
 }
 
-QStringList DescribeShapes(const CTemplateModel& model)
+QStringList DescribeShapes(const CDrawingImport& import)
 {
     QStringList shapes;
-    for (int i = 0; i < model.GetShapeCount(); ++i)
-        shapes.append(DescribeShape(model.GetShape(i)->GetPath()));
+    for (int i = 0; i < import.GetShapeCount(); ++i)
+        shapes.append(DescribeShape(import.GetShape(i)->GetPath()));
     shapes.sort();
     return shapes;
 }
@@ -85,16 +83,15 @@ private slots:
 
 void TestSvgImport::handDrawing()
 {
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(400, 200) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(Fixture(QStringLiteral("drawings/cells-by-hand.svg"))));
-    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::loaded);
+    QVERIFY(ImportFile(import, model, Fixture(QStringLiteral("drawings/cells-by-hand.svg")), QSize(400, 200)));
+    QVERIFY(!model.GetMask().IsNull());
     // In the drawing's user units: the groups' transforms applied, the
     // three lines of the triangle chained into one closed figure, the
     // filled and stroked rectangle kept once, the open fill closed, the
     // invisible rectangle and the text left out.
-    QCOMPARE(DescribeShapes(model), Sorted({
+    QCOMPARE(DescribeShapes(import), Sorted({
                                         QStringLiteral("10 10 60 40 closed"),
                                         QStringLiteral("90 10 40 40 closed"),
                                         QStringLiteral("150 10 20 40 closed"),
@@ -195,23 +192,23 @@ void TestSvgImport::shapes()
     QFETCH(QStringList, expected);
     const QTemporaryDir dir;
     const QString strPath = WriteFile(dir.filePath(QStringLiteral("drawing.SVG")), svg);
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(200, 100) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY2(model.LoadFile(strPath), qPrintable(model.GetLoadError()));
-    QCOMPARE(DescribeShapes(model), Sorted(expected));
+    const CResult<void> imported = ImportFile(import, model, strPath, QSize(200, 100));
+    QVERIFY2(imported, qPrintable(imported ? QString() : imported.Failure().Message()));
+    QCOMPARE(DescribeShapes(import), Sorted(expected));
     QCOMPARE(model.GetOutlineCount(), expected.size());
-    QVERIFY(prompter.m_messages.isEmpty());
+    QVERIFY(import.GetWarnings().isEmpty());
 }
 
 void TestSvgImport::failures_data()
 {
     QTest::addColumn<QByteArray>("svg");
-    QTest::addColumn<CTemplateModel::LoadResult>("result");
+    QTest::addColumn<FailureKind>("kind");
     QTest::addColumn<QString>("strWhy");
 
-    const auto notDrawing = CTemplateModel::LoadResult::notDrawing;
-    const auto noShapes = CTemplateModel::LoadResult::noShapes;
+    const auto notDrawing = FailureKind::BadFormat;
+    const auto noShapes = FailureKind::Invalid;
     const QString strNoLines = QStringLiteral("The drawing holds no lines to import.");
     QTest::newRow("empty file") << QByteArray() << notDrawing << QStringLiteral("Not well-formed XML");
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << notDrawing << QStringLiteral("Not well-formed XML");
@@ -233,26 +230,22 @@ void TestSvgImport::failures_data()
 void TestSvgImport::failures()
 {
     QFETCH(QByteArray, svg);
-    QFETCH(CTemplateModel::LoadResult, result);
+    QFETCH(FailureKind, kind);
     QFETCH(QString, strWhy);
     const QTemporaryDir dir;
     const QString strPath = WriteFile(dir.filePath(QStringLiteral("bad.svg")), svg);
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
-    CTemplateModel model;
-    QVERIFY(!model.LoadFile(strPath));
-    QCOMPARE(model.GetLoadResult(), result);
-    QCOMPARE(model.GetOutlineCount(), 0);
-    QCOMPARE(model.GetShapeCount(), 0);
-    QCOMPARE(prompter.m_nSizeQuestions, 0);
-    // One message, from the model or from its caller with the reader's reason.
-    if (result == CTemplateModel::LoadResult::notDrawing) {
-        QVERIFY(prompter.m_messages.isEmpty());
-        QVERIFY2(model.GetLoadError().contains(strWhy), qPrintable(model.GetLoadError()));
-    } else {
-        QCOMPARE(prompter.m_messages.size(), 1);
-        QCOMPARE(prompter.m_messages.first().strText, strWhy);
-    }
+    CDrawingImport import;
+    // Refused by reading, before the size question, with the text the user
+    // is shown: the reader's reason, or the whole message.
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(strPath, CWorkControl());
+    QVERIFY(!read);
+    QCOMPARE(read.Failure().Kind(), kind);
+    QCOMPARE(import.GetOutlineCount(), 0);
+    QCOMPARE(import.GetShapeCount(), 0);
+    if (kind == FailureKind::BadFormat)
+        QVERIFY2(read.Failure().Message().contains(strWhy), qPrintable(read.Failure().Message()));
+    else
+        QCOMPARE(read.Failure().Message(), strWhy);
 }
 
 void TestSvgImport::hugeDrawingIsFitted()
@@ -261,10 +254,9 @@ void TestSvgImport::hugeDrawingIsFitted()
     const QString strPath = WriteFile(dir.filePath(QStringLiteral("huge.svg")),
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9" viewBox="0 0 1e9 1e9">)"
         R"(<circle cx="5e8" cy="5e8" r="5e8" fill="none" stroke="black"/></svg>)");
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(100, 100) };
+    CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(model.LoadFile(strPath));
+    QVERIFY(ImportFile(import, model, strPath, QSize(100, 100)));
     QCOMPARE(model.GetOutlineCount(), 1);
     const QRectF bounds = model.GetOutline(0)->GetPath().GetBounds();
     QVERIFY2(qAbs(bounds.left() - 10) < 0.5 && qAbs(bounds.top() - 10) < 0.5 && qAbs(bounds.width() - 100) < 0.5
@@ -281,10 +273,9 @@ void TestSvgImport::inkscapeSvgAndEmfAgree()
     QList<QRectF> boxes[2];
     const QStringList files { QStringLiteral("drawings/flower-inkscape.svg"), QStringLiteral("drawings/flower-inkscape.emf") };
     for (int i = 0; i < 2; ++i) {
-        CScriptedPrompter prompter;
-        prompter.m_sizes = { QSize(400, 300) };
+        CDrawingImport import;
         CTemplateModel model;
-        QVERIFY(model.LoadFile(Fixture(files[i])));
+        QVERIFY(ImportFile(import, model, Fixture(files[i]), QSize(400, 300)));
         QCOMPARE(model.GetOutlineCount(), 11);
         for (int j = 0; j < model.GetOutlineCount(); ++j)
             boxes[i].append(model.GetOutline(j)->GetPath().GetBounds());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/StepPump.h"
+#include "support/WorkControl.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,10 +31,9 @@
 // that is not a number: it never attaches, and a chain it starts does not
 // grow). grows(i) says whether a chain started by item i may grow; reverse(i)
 // reverses an item; chain(items) receives each finished chain front to back.
-// Waiting events are delivered between chains, so chain() must leave the
-// caller's lists valid.
+// A cancel is looked for between chains; false when it stopped the chaining.
 template <typename Key, typename Hash, typename Ends, typename Grows, typename Reverse, typename Chain>
-void ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain chain)
+bool ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain chain, const CWorkControl& control)
 {
     constexpr int kNone = -1;
     const std::size_t nItems = static_cast<std::size_t>(std::max(nCount, 0));
@@ -125,7 +124,7 @@ void ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain
     };
 
     std::deque<int> items;
-    CStepPump pump;
+    CCancelCheck cancel(control);
     std::size_t nNextStart = 0;
     for (;;) {
         while (nNextStart < nItems && used[nNextStart])
@@ -162,6 +161,8 @@ void ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain
             bGrow = nStart != nEnd;
         }
         chain(std::as_const(items));
-        pump.Step();
+        if (cancel.Step())
+            return false;
     }
+    return true;
 }

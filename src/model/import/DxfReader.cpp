@@ -1,13 +1,13 @@
-#include "model/DxfReader.h"
+#include "model/import/DxfReader.h"
+
+#include "model/import/DxfTokenizer.h"
+#include "support/WorkControl.h"
 
 #include <QString>
 #include <QTransform>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace {
 
@@ -24,94 +24,6 @@ constexpr double kFlatnessPerExtent = 1.0 / (1 << 22);
 // length; drawn as an arc, its huge radius would leave only rounding noise.
 constexpr double kStraightBulge = 1e-9;
 constexpr double kPi = 3.14159265358979323846;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The lines of the text, one at a time, without their line ends and the
-// white space around them; false once there are no more.
-class CDxfLines {
-public:
-    explicit CDxfLines(QByteArrayView bytes)
-        : m_pPos(bytes.data())
-        , m_pEnd(bytes.data() + bytes.size())
-    {
-    }
-
-    bool Next(std::string_view& line)
-    {
-        if (m_pPos >= m_pEnd)
-            return false;
-        const char* pBegin = m_pPos;
-        const char* pEnd = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<std::size_t>(m_pEnd - pBegin)));
-        if (pEnd == nullptr)
-            pEnd = m_pEnd;
-        m_pPos = pEnd + 1;
-        while (pBegin < pEnd && IsSpace(*pBegin))
-            ++pBegin;
-        while (pEnd > pBegin && IsSpace(pEnd[-1]))
-            --pEnd;
-        line = std::string_view(pBegin, static_cast<std::size_t>(pEnd - pBegin));
-        return true;
-    }
-
-    bool NextPair(std::string_view& code, std::string_view& value) { return Next(code) && Next(value); }
-
-private:
-    const char* m_pPos;
-    const char* m_pEnd;
-};
-
-// Whether the line is the keyword (given in lower case) in any ASCII case.
-bool IsKeyword(std::string_view line, std::string_view keyword)
-{
-    if (line.size() != keyword.size())
-        return false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        // Keywords are letters, so setting the case bit only folds A-Z onto a-z.
-        if ((line[i] | 0x20) != keyword[i])
-            return false;
-    }
-    return true;
-}
-
-// What the C library's conversions give, whatever the locale: the longest
-// number at the start of the text, 0 when there is none, infinity or 0 for
-// a number beyond the range of double.
-double ToDouble(std::string_view text)
-{
-    const char* pBegin = text.data();
-    const char* pEnd = pBegin + text.size();
-    if (pBegin != pEnd && *pBegin == '+')
-        ++pBegin;
-    double dValue = 0;
-    const std::errc nError = std::from_chars(pBegin, pEnd, dValue).ec;
-    if (nError == std::errc::result_out_of_range) {
-        // The wider type tells a huge number from a tiny one; a number
-        // beyond that too counts as infinite.
-        long double dWide = 0;
-        if (std::from_chars(pBegin, pEnd, dWide).ec != std::errc())
-            return HUGE_VAL;
-        if (std::abs(dWide) > std::numeric_limits<double>::max())
-            return dWide > 0 ? HUGE_VAL : -HUGE_VAL;
-        return static_cast<double>(dWide);
-    }
-    return nError == std::errc() ? dValue : 0;
-}
-
-int ToInt(std::string_view text)
-{
-    const char* pBegin = text.data();
-    const char* pEnd = pBegin + text.size();
-    if (pBegin != pEnd && *pBegin == '+')
-        ++pBegin;
-    int nValue = 0;
-    if (std::from_chars(pBegin, pEnd, nValue).ec != std::errc())
-        return 0;
-    return nValue;
-}
 
 QPointF ToPoint(const CurvePoint& pt)
 {
@@ -184,23 +96,25 @@ bool HasBeziers(std::span<const quint8> types)
 
 } // namespace
 
-CPathList CDxfReader::Read(QByteArrayView bytes)
+CResult<CPathList> CDxfReader::Read(QByteArrayView bytes, const CWorkControl& control)
 {
-    CDxfLines lines(bytes);
+    CCancelCheck cancel(control);
+    m_pCancel = &cancel;
+    CDxfTokenizer lines(bytes);
     std::string_view code;
     std::string_view value;
     bool bMore = lines.NextPair(code, value);
     while (bMore) {
-        if (IsKeyword(value, "entities"))
-            m_nState = 1;
-        else if (m_nState == 1 && IsKeyword(value, "endsec"))
-            m_nState = 2;
+        if (CDxfTokenizer::IsKeyword(value, "entities"))
+            m_section = Section::Entities;
+        else if (m_section == Section::Entities && CDxfTokenizer::IsKeyword(value, "endsec"))
+            m_section = Section::AfterEntities;
         if (code != "0") {
             bMore = lines.NextPair(code, value);
             continue;
         }
         // An old-style polyline goes on through its vertices up to the next other record.
-        if (m_nTag == TagPolyline && IsKeyword(value, "vertex")) {
+        if (m_nTag == TagPolyline && CDxfTokenizer::IsKeyword(value, "vertex")) {
             FinishVertex();
             m_bInVertex = true;
             m_vertex = CurvePoint();
@@ -213,13 +127,15 @@ CPathList CDxfReader::Read(QByteArrayView bytes)
             continue;
         }
         Finish();
-        // Large drawings take a while: the window keeps answering.
-        m_pump.Step();
-        if (m_nState == 2)
+        if (m_blocks.IsStopped() || cancel.Step()) {
+            m_pCancel = nullptr;
+            return CFailure::Cancelled();
+        }
+        if (m_section == Section::AfterEntities)
             break;
         // A block definition ends with its ENDBLK, or at the latest with its section.
-        if (m_nState != 0 || IsKeyword(value, "endblk") || IsKeyword(value, "endsec"))
-            m_nBlock = -1;
+        if (m_section != Section::BeforeEntities || CDxfTokenizer::IsKeyword(value, "endblk") || CDxfTokenizer::IsKeyword(value, "endsec"))
+            m_blocks.EndBlock();
         if (!Start(value)) {
             bMore = lines.NextPair(code, value);
             continue;
@@ -234,7 +150,10 @@ CPathList CDxfReader::Read(QByteArrayView bytes)
             bMore = lines.NextPair(code, value);
         } while (bMore && code != "0");
     }
-    FlattenPaths();
+    const bool bFlattened = FlattenPaths(cancel);
+    m_pCancel = nullptr;
+    if (!bFlattened)
+        return CFailure::Cancelled();
     return std::move(m_paths);
 }
 
@@ -247,38 +166,38 @@ bool CDxfReader::Start(std::string_view value)
     // Lines, arcs and the entities that came later are read in the entities
     // and in block definitions; circles, light-weight polylines and splines
     // wherever they stand, as the drawings made for this program had them.
-    const bool bDrawing = m_nState != 0 || m_nBlock >= 0;
-    if (bDrawing && IsKeyword(value, "line")) {
+    const bool bDrawing = m_section != Section::BeforeEntities || m_blocks.IsInBlock();
+    if (bDrawing && CDxfTokenizer::IsKeyword(value, "line")) {
         m_nTag = TagLine;
         m_items.resize(2);
-    } else if (bDrawing && IsKeyword(value, "arc")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "arc")) {
         m_nTag = TagArc;
         m_items.resize(3);
-    } else if (IsKeyword(value, "layer")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "layer")) {
         m_nTag = TagLayer;
-    } else if (IsKeyword(value, "circle")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "circle")) {
         m_nTag = TagCircle;
         m_items.resize(2);
-    } else if (IsKeyword(value, "lwpolyline")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "lwpolyline")) {
         m_nTag = TagLwPolyline;
-    } else if (IsKeyword(value, "spline")) {
+    } else if (CDxfTokenizer::IsKeyword(value, "spline")) {
         m_nTag = TagSpline;
-    } else if (bDrawing && IsKeyword(value, "polyline")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "polyline")) {
         m_nTag = TagPolyline;
-    } else if (bDrawing && IsKeyword(value, "ellipse")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "ellipse")) {
         m_nTag = TagEllipse;
         m_items.resize(2);
         m_dRatio = 1;
         m_dStartParameter = 0;
         m_dEndParameter = 2 * kPi;
         m_bMirrored = false;
-    } else if (bDrawing && IsKeyword(value, "insert")) {
+    } else if (bDrawing && CDxfTokenizer::IsKeyword(value, "insert")) {
         m_nTag = TagInsert;
-        m_insert = Insert();
-    } else if (m_nState == 0 && IsKeyword(value, "block")) {
+        m_insert = CDxfBlocks::Insert();
+    } else if (m_section == Section::BeforeEntities && CDxfTokenizer::IsKeyword(value, "block")) {
         // Its name and base point are kept where an insert keeps its block's name and point.
         m_nTag = TagBlock;
-        m_insert = Insert();
+        m_insert = CDxfBlocks::Insert();
     } else {
         return false;
     }
@@ -304,7 +223,7 @@ bool& CDxfReader::Layer(std::string_view name)
 
 double CDxfReader::Number(std::string_view value)
 {
-    const double dValue = ToDouble(value);
+    const double dValue = CDxfTokenizer::ToDouble(value);
     if (!(std::abs(dValue) <= kMaxNumber))
         m_bRefused = true;
     return dValue;
@@ -328,13 +247,13 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
 {
     if (m_nTag == TagBlock) {
         // A block is no entity: neither layers nor group 60 hide it.
-        HandleInsertPair(ToInt(code), value);
+        HandleInsertPair(CDxfTokenizer::ToInt(code), value);
         return;
     }
     // A vertex is drawn or hidden with its polyline.
     if (m_bInVertex) {
         if (!m_bRefused)
-            HandleVertexPair(ToInt(code), value);
+            HandleVertexPair(CDxfTokenizer::ToInt(code), value);
         return;
     }
     if (code == "60") {
@@ -346,7 +265,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
     }
     if (code == "8") {
         // In a block, layer 0 stands for the layer of the insert that places it, which is drawn.
-        if (m_nBlock >= 0 && value == "0") {
+        if (m_blocks.IsInBlock() && value == "0") {
             m_bVisible = true;
             return;
         }
@@ -358,7 +277,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
     }
     if (!m_bVisible || m_bRefused)
         return;
-    const int nCode = ToInt(code);
+    const int nCode = CDxfTokenizer::ToInt(code);
     // A y group with no point before it has nothing to go to.
     const auto setY = [&](std::vector<CurvePoint>& points) {
         if (!points.empty())
@@ -393,7 +312,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
                 pPoint->dValue = Number(value);
             }
         } else if (nCode == 70) {
-            m_bClosed = ToInt(value) == 1;
+            m_bClosed = CDxfTokenizer::ToInt(value) == 1;
         }
         break;
     case TagLine:
@@ -414,7 +333,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
             if (m_pCurrentLayer == nullptr)
                 m_pCurrentLayer = &Layer(std::string_view());
             // A negative colour means the layer is off.
-            *m_pCurrentLayer = ToInt(value) >= 0;
+            *m_pCurrentLayer = CDxfTokenizer::ToInt(value) >= 0;
         }
         break;
     case TagSpline:
@@ -430,7 +349,7 @@ void CDxfReader::HandlePair(std::string_view code, std::string_view value)
     case TagPolyline:
         // The header's point is a placeholder; the vertices follow.
         if (nCode == 70) {
-            const int nFlags = ToInt(value);
+            const int nFlags = CDxfTokenizer::ToInt(value);
             // Polygon and polyface meshes are surfaces, not outlines.
             if ((nFlags & (16 | 64)) != 0)
                 Hide();
@@ -475,7 +394,7 @@ void CDxfReader::HandleVertexPair(int nCode, std::string_view value)
         m_bVertexBulge = true;
         m_dVertexBulge = Number(value);
     } else if (nCode == 70) {
-        m_nVertexFlags = ToInt(value);
+        m_nVertexFlags = CDxfTokenizer::ToInt(value);
     }
 }
 
@@ -501,10 +420,10 @@ void CDxfReader::HandleInsertPair(int nCode, std::string_view value)
         m_insert.dRotation = Number(value);
         break;
     case 70:
-        m_insert.nColumns = std::max(1, ToInt(value));
+        m_insert.nColumns = std::max(1, CDxfTokenizer::ToInt(value));
         break;
     case 71:
-        m_insert.nRows = std::max(1, ToInt(value));
+        m_insert.nRows = std::max(1, CDxfTokenizer::ToInt(value));
         break;
     case 44:
         m_insert.dColumnSpacing = Number(value);
@@ -544,22 +463,18 @@ void CDxfReader::Finish()
     if (m_nTag == TagBlock) {
         // Its entities go to it even when its base point is no number a
         // drawing holds; inserts only find it when it is.
-        if (!m_bRefused)
-            m_blockIndex.try_emplace(m_insert.block, static_cast<int>(m_blocks.size()));
-        m_nBlock = static_cast<int>(m_blocks.size());
-        m_blocks.emplace_back().base = m_insert.point;
+        m_blocks.BeginBlock(m_insert.block, m_insert.point, !m_bRefused);
         return;
     }
     if (m_nTag == TagInsert) {
         if (m_bRefused)
             return;
-        if (m_nBlock < 0) {
-            Expand(m_insert, QTransform(), 1);
+        if (!m_blocks.IsInBlock()) {
+            m_blocks.PlaceInsert(m_insert, kPathScale, m_paths, *m_pCancel);
+            m_placed.resize(static_cast<std::size_t>(m_paths.GetCount()), true);
             return;
         }
-        Block& block = m_blocks[static_cast<std::size_t>(m_nBlock)];
-        block.items.push_back({ true, static_cast<int>(block.inserts.size()) });
-        block.inserts.push_back(std::move(m_insert));
+        m_blocks.AddInsert(std::move(m_insert));
         return;
     }
     if (m_nTag == TagSpline && m_items.empty())
@@ -610,10 +525,8 @@ void CDxfReader::Finish()
     case TagNone:
         return;
     }
-    if (m_nBlock >= 0) {
-        Block& block = m_blocks[static_cast<std::size_t>(m_nBlock)];
-        block.items.push_back({ false, block.paths.GetCount() });
-        block.paths.Append(path);
+    if (m_blocks.IsInBlock()) {
+        m_blocks.AddPath(path);
         return;
     }
     path.Transform(QTransform::fromScale(kPathScale, kPathScale));
@@ -663,74 +576,9 @@ void CDxfReader::AddEllipse(CGraphicsPath& path) const
     path.Transform(QTransform(major.x(), major.y(), minor.x(), minor.y(), centre.x(), centre.y()));
 }
 
-bool CDxfReader::Spend(std::int64_t nCost)
-{
-    if (m_bCut || nCost > m_nBudget - m_nSpent) {
-        m_bCut = true;
-        return false;
-    }
-    m_nSpent += nCost;
-    return true;
-}
-
-void CDxfReader::Expand(const Insert& insert, const QTransform& outer, int nDepth)
-{
-    // Every visit costs, so that no tree of empty or unknown blocks goes on without bound.
-    if (!Spend(1) || nDepth > kMaxInsertDepth)
-        return;
-    const auto it = m_blockIndex.find(insert.block);
-    // A zero scale squeezes the block into a line or a point: nothing to draw.
-    if (it == m_blockIndex.end() || insert.dScaleX == 0 || insert.dScaleY == 0)
-        return;
-    const Block& block = m_blocks[static_cast<std::size_t>(it->second)];
-    QTransform rotation;
-    rotation.rotate(insert.dRotation);
-    const QTransform local = QTransform::fromTranslate(-block.base.x(), -block.base.y())
-        * QTransform::fromScale(insert.dScaleX, insert.dScaleY) * rotation;
-    for (std::int64_t nRow = 0; nRow < insert.nRows; ++nRow) {
-        for (std::int64_t nColumn = 0; nColumn < insert.nColumns; ++nColumn) {
-            if (!Spend(1))
-                return;
-            // The grid turns with the insert; its spacing is not scaled.
-            const QPointF cell = insert.point
-                + rotation.map(QPointF(static_cast<double>(nColumn) * insert.dColumnSpacing, static_cast<double>(nRow) * insert.dRowSpacing));
-            const QTransform matrix = local * QTransform::fromTranslate(cell.x(), cell.y()) * outer;
-            for (const BlockItem& item : block.items) {
-                if (item.bInsert)
-                    Expand(block.inserts[static_cast<std::size_t>(item.nIndex)], matrix, nDepth + 1);
-                else
-                    Place(block.paths, item.nIndex, matrix);
-                if (m_bCut)
-                    return;
-            }
-        }
-    }
-}
-
-void CDxfReader::Place(const CPathList& paths, int nIndex, const QTransform& matrix)
-{
-    const std::span<const QPointF> points = paths.GetPoints(nIndex);
-    if (!Spend(std::max<std::int64_t>(1, static_cast<std::int64_t>(points.size()))))
-        return;
-    m_pump.Step();
-    const QTransform toPath = matrix * QTransform::fromScale(kPathScale, kPathScale);
-    constexpr double kLimit = kMaxNumber * kPathScale;
-    m_placedPoints.clear();
-    for (const QPointF& pt : points) {
-        const QPointF mapped = toPath.map(pt);
-        // Rounded to float, as the points of a path are.
-        const QPointF rounded(static_cast<float>(mapped.x()), static_cast<float>(mapped.y()));
-        if (!(std::abs(rounded.x()) <= kLimit && std::abs(rounded.y()) <= kLimit))
-            return;
-        m_placedPoints.push_back(rounded);
-    }
-    m_paths.Append(m_placedPoints, paths.GetTypes(nIndex));
-    m_placed.push_back(true);
-}
-
 // The second scaling and the flattening wait for the whole drawing, whose
 // extent sets the flatness.
-void CDxfReader::FlattenPaths()
+bool CDxfReader::FlattenPaths(CCancelCheck& cancel)
 {
     const QTransform scale = QTransform::fromScale(kPathScale, kPathScale);
     m_paths.Transform(scale);
@@ -756,7 +604,7 @@ void CDxfReader::FlattenPaths()
     }
     // Lines come out of flattening as they went in.
     if (!bCurves)
-        return;
+        return true;
     const float fFlatness = static_cast<float>(std::max(kFlatness, std::max(dRight - dLeft, dBottom - dTop) * kFlatnessPerExtent));
     CPathList flattened;
     // Flattening multiplies the points of placed curves: they get a budget
@@ -774,9 +622,9 @@ void CDxfReader::FlattenPaths()
             path.Flatten(nullptr, fFlatness);
         }
         const qsizetype nPoints = bCurve ? path.GetPointCount() : static_cast<qsizetype>(m_paths.GetPoints(i).size());
-        if (bPlaced && nPoints > m_nBudget - nPlacedPoints) {
+        if (bPlaced && nPoints > m_blocks.GetBudget() - nPlacedPoints) {
             bPlacedFull = true;
-            m_bCut = true;
+            m_blocks.SetCut();
             continue;
         }
         if (bPlaced)
@@ -785,7 +633,9 @@ void CDxfReader::FlattenPaths()
             flattened.Append(path);
         else
             flattened.Append(m_paths.GetPoints(i), m_paths.GetTypes(i));
-        m_pump.Step();
+        if (cancel.Step())
+            return false;
     }
     m_paths = std::move(flattened);
+    return true;
 }
