@@ -10,9 +10,7 @@
 #include "export/ExportPicture.h"
 #include "model/TemplateModel.h"
 #include "support/EncoderLookup.h"
-#include "support/Prompter.h"
 
-#include "BenchPrompter.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 
@@ -56,7 +54,7 @@ std::unique_ptr<CTemplateModel> BuildModel()
             QRectF((i % kColumns) * nCellW + 5, (i / kColumns) * nCellH + 5, nCellW - 10, nCellH - 10));
         pModel->AppendOutline(std::move(pOutline));
     }
-    pModel->BuildMask();
+    pModel->BuildMask(kWidth - 20, kHeight - 20);
     for (int i = 0; i < kColumns * kRows; ++i) {
         const int nLeft = (i % kColumns) * nCellW;
         const int nTop = (i / kColumns) * nCellH;
@@ -72,7 +70,7 @@ std::unique_ptr<CTemplateModel> BuildModel()
         pModel->DeselectAllRegions();
         for (int i = a * 10; i < a * 10 + 10; ++i)
             pModel->GetRegion(i)->SetSelected(true);
-        pModel->CreateAreaFromSelection();
+        pModel->CreateAreaFromSelection(QString::asprintf("Area%2d", a + 1));
         pModel->SetAreaImage(a, Texture(a));
     }
     pModel->DeselectAllRegions();
@@ -111,8 +109,6 @@ const Format& GetFormat(int nIndex)
 void BM_Export(benchmark::State& state)
 {
     const Format& format = GetFormat(static_cast<int>(state.range(0)));
-    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
-    const CPrompterScope scope(prompter);
     auto pModel = BuildModel();
     {
         // The first render makes the fill bitmaps; both paths find them made.

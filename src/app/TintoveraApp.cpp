@@ -180,7 +180,7 @@ CDocument* CTintoveraApp::ImportDrawing(const QString& strPath)
         auto* pTemplateDoc = static_cast<CTintoveraTemplateDoc*>(pDocument);
         pTemplateDoc->ConnectFirstView();
         CTemplateModel& model = *pTemplateDoc->GetModel();
-        const bool bLoaded = model.LoadFile(strPath);
+        const bool bLoaded = model.LoadFile(strPath).Ok();
         switch (model.GetLoadResult()) {
         case CTemplateModel::LoadResult::loaded:
             break;

@@ -9,7 +9,6 @@ CCliPrompter::CCliPrompter(const QString& strFile)
 
 MessageAnswer CCliPrompter::ShowMessage(const QString& strText, const QString&, MessageButtons buttons)
 {
-    m_messages.append(strText);
     std::fprintf(stderr, "tintovera-cli: %s: %s\n", qPrintable(m_strFile), qPrintable(strText));
     switch (buttons) {
     case MessageButtons::OkCancel: return MessageAnswer::Cancel;
@@ -20,10 +19,9 @@ MessageAnswer CCliPrompter::ShowMessage(const QString& strText, const QString&, 
     return MessageAnswer::Ok;
 }
 
-bool CCliPrompter::AskAreaName(const QString&, QString& strName)
+bool CCliPrompter::AskAreaName(const QString&, QString&)
 {
-    strName = m_strAreaName;
-    return true;
+    return false;
 }
 
 bool CCliPrompter::AskTemplateSize(int& nWidth, int& nHeight)

@@ -5,6 +5,16 @@
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
 #include "docview/TintoveraTemplateView.h"
+#include "support/Prompter.h"
+
+#include <optional>
+
+namespace {
+
+// Proposals for new area names count every opening of the question, answered or not.
+int g_nNextAreaProposal = 1;
+
+} // namespace
 
 CTintoveraTemplateDoc::CTintoveraTemplateDoc(QObject* pParent)
     : CModelDocument(2, pParent)
@@ -30,7 +40,17 @@ QString CTintoveraTemplateDoc::PickSavePath()
 
 void CTintoveraTemplateDoc::OnCreateAreaFromSelection()
 {
-    RecordEdit(tr("Create area"), true, [this](CModelChange&) { m_model.CreateAreaFromSelection(); });
+    // No question without a selection; a cancelled one still takes the
+    // selected regions out of their areas.
+    std::optional<QString> strName;
+    if (m_model.CountSelectedRegions() != 0) {
+        const QString strProposal = QString::asprintf("Area%2d", g_nNextAreaProposal++);
+        QString strAnswer;
+        if (AppPrompter().AskAreaName(strProposal, strAnswer))
+            strName = strAnswer;
+    }
+    RecordEdit(tr("Create area"), true,
+               [this, &strName](CModelChange&) { m_model.CreateAreaFromSelection(strName); });
     if (IAreasPanelHost* pHost = GetAreasPanelHost())
         pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);
     SetModifiedFlag(true);

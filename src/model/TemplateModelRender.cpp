@@ -4,7 +4,7 @@
 #include "model/ViewPort.h"
 #include "platform/Rgn.h"
 #include "support/PictureMemory.h"
-#include "support/Prompter.h"
+#include "support/WorkControl.h"
 
 #include <QHash>
 #include <QPainter>
@@ -434,15 +434,8 @@ void CTemplateModel::FitOutlines(int x, int y, int nWidth, int nHeight)
     m_outlineLayer.Invalidate();
 }
 
-bool CTemplateModel::BuildMask()
+CResult<void> CTemplateModel::BuildMask(int nWidth, int nHeight, const CWorkControl* pControl)
 {
-    int nWidth = 0;
-    int nHeight = 0;
-    if (!AppPrompter().AskTemplateSize(nWidth, nHeight)) {
-        Reset();
-        m_loadResult = LoadResult::cancelled;
-        return false;
-    }
     // The outlines are drawn into a colour picture and thresholded into the
     // mask: both must fit before anything of the model changes.
     const qint64 nFullWidth = static_cast<qint64>(nWidth) + 2 * kMargin;
@@ -459,13 +452,13 @@ bool CTemplateModel::BuildMask()
     }
     if (mask.IsNull()) {
         m_loadResult = LoadResult::tooLarge;
-        AppPrompter().ShowMessage(PictureTooLargeText(nFullWidth, nFullHeight), QString(), MessageButtons::Ok);
-        return false;
+        return CFailure(FailureKind::OutOfMemory, PictureTooLargeText(nFullWidth, nFullHeight));
     }
 
     m_nHeight = static_cast<int>(nFullHeight);
     m_nWidth = static_cast<int>(nFullWidth);
-    const std::unique_ptr<IProgress> pProgress = AppPrompter().BeginProgress(QStringLiteral("Resizing..."));
+    if (pControl != nullptr)
+        pControl->Report(QStringLiteral("Resizing..."), 0, 0);
     FitOutlines(kMargin, kMargin, m_nWidth - 2 * kMargin, m_nHeight - 2 * kMargin);
 
     picture.fill(Qt::white);
@@ -480,15 +473,15 @@ bool CTemplateModel::BuildMask()
         for (const auto& pOutline : m_outlines)
             DrawPixelChains(painter, pOutline->GetPath().ToPainterPath());
     }
-    if (pProgress)
-        pProgress->SetText(QStringLiteral("Creating bitmap..."));
+    if (pControl != nullptr)
+        pControl->Report(QStringLiteral("Creating bitmap..."), 0, 0);
     QImage& maskImage = mask.GetImage();
     for (int y = 0; y < m_nHeight; ++y)
         ThresholdRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), m_nWidth, maskImage.scanLine(y));
     m_mask = std::move(mask);
     m_loadResult = LoadResult::loaded;
     UpdateViewScrollSizes();
-    return true;
+    return {};
 }
 
 void CTemplateModel::UpdateViewScrollSizes()

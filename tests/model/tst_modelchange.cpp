@@ -3,7 +3,6 @@
 
 #include "CellTemplate.h"
 #include "ModelTestSupport.h"
-#include "ScriptedPrompter.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -32,7 +31,7 @@ void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to,
 // One user action, written as words: "click x y", "deselect", "stroke x0 y0
 // x1 y1 black|white", "create name", "add n", "remove n", "delete",
 // "smooth", "correct", "texture n rrggbb", "load" (the other template).
-void Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& prompter, const QString& strAction,
+void Apply(CTemplateModel& model, CModelChange& change, const QString& strAction,
            const QString& strOtherTemplate)
 {
     const QStringList words = strAction.split(QLatin1Char(' '));
@@ -46,8 +45,7 @@ void Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& promp
         Stroke(model, change, QPoint(number(1), number(2)), QPoint(number(3), number(4)),
                words.at(5) == QLatin1String("white"));
     } else if (strVerb == QLatin1String("create")) {
-        prompter.m_areaNames = { words.at(1) };
-        model.CreateAreaFromSelection();
+        model.CreateAreaFromSelection(words.at(1));
     } else if (strVerb == QLatin1String("add")) {
         model.AddSelectionToArea(number(1));
     } else if (strVerb == QLatin1String("remove")) {
@@ -115,7 +113,6 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes_data()
 void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()
 {
     QFETCH(QStringList, actions);
-    CScriptedPrompter prompter;
     QTemporaryDir dir;
     const QString strOther = dir.filePath(QStringLiteral("Other.ctp"));
     {
@@ -132,7 +129,7 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()
     for (const QString& strAction : std::as_const(actions)) {
         auto pChange = std::make_unique<CModelChange>();
         pChange->Begin(model);
-        Apply(model, *pChange, prompter, strAction, strOther);
+        Apply(model, *pChange, strAction, strOther);
         pChange->End(model);
         const QByteArray state = ModelState(model);
         // Every action here changes something, and the change knows it.
@@ -219,7 +216,6 @@ void TestModelChange::pixelsOfAnotherMaskAreNoChange()
 
 void TestModelChange::contentReplacementKeepsWhatItReplaced()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     model.SetDocumentKind(CTemplateModel::kindMosavelle);
     BuildCellTemplate(model, QSize(200, 100), 2, 1);
