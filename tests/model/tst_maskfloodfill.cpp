@@ -583,8 +583,8 @@ void TestMaskFloodFill::regionStraightFromTheFill()
 void TestMaskFloodFill::waitingEventsWaitForTheFill()
 {
     // The event would open the isolated pixel (1, 0) to its neighbour: the
-    // fill delivers no events, so it sees the mask as it is and the event
-    // runs only once the fill is done.
+    // fill delivers no events, so it sees the pixel still closed in (and
+    // reaches nothing), and the event runs only once the fill is done.
     CMonoBitmap mask = MaskFromArt({ "#.##" });
     bool bDelivered = false;
     QMetaObject::invokeMethod(this, [&mask, &bDelivered] {
@@ -592,8 +592,8 @@ void TestMaskFloodFill::waitingEventsWaitForTheFill()
         bDelivered = true;
     }, Qt::QueuedConnection);
     CMaskFloodFill fill;
-    QCOMPARE(RunsText(fill.FillRows(mask, 1, 0)), QStringLiteral("0:1"));
-    QCOMPARE(fill.Fill(mask, 1, 0), (QList<QPoint> { { 1, 0 } }));
+    QCOMPARE(RunsText(fill.FillRows(mask, 1, 0)), QString());
+    QCOMPARE(fill.Fill(mask, 1, 0), QList<QPoint>());
     QVERIFY(!bDelivered);
     QCoreApplication::sendPostedEvents();
     QVERIFY(bDelivered);

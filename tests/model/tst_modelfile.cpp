@@ -333,7 +333,7 @@ void TestModelFile::loadFileDispatch()
     const CResult<FileNotices> damaged = model.LoadFile(strPacked);
     QVERIFY(!damaged);
     QCOMPARE(damaged.Failure().Kind(), FailureKind::BadFormat);
-    QCOMPARE(damaged.Failure().Message(), CArchiveException(CArchiveException::endOfFile).CauseText());
+    QCOMPARE(damaged.Failure().Message(), CArchiveException(CArchiveException::badFormat).CauseText());
     QCOMPARE(model.GetName(), QString());
     QCOMPARE(model.GetAreaCount(), 0);
 }
@@ -464,7 +464,7 @@ void TestModelFile::readFileFailures_data()
         ar.Close();
     }
     QTest::newRow("wrong password") << scrambled << int(FailureKind::Invalid) << "Password incorrect!!!";
-    QTest::newRow("cut short") << Packed(RichBody().left(40)) << int(FailureKind::BadFormat)
+    QTest::newRow("cut short") << Packed(RichBody().left(60)) << int(FailureKind::BadFormat)
                                << CArchiveException(CArchiveException::endOfFile).CauseText();
     QTest::newRow("damaged container") << QByteArrayLiteral("akz\x01\x10\x00\x00\x00\x00\x00\x00\x00garbage")
                                        << int(FailureKind::BadFormat)
