@@ -18,6 +18,7 @@ namespace {
 
 std::mutex g_observerMutex;
 CFileJob::StepObserver g_stepObserver;
+qint64 g_nWorkerBytes = CFileJob::kDefaultWorkerBytes;
 
 CFileJob::StepObserver CurrentStepObserver()
 {
@@ -97,8 +98,24 @@ void CFileJob::SetStepObserver(StepObserver observer)
     g_stepObserver = std::move(observer);
 }
 
-CResult<FileNotices> CFileJob::Run(const Work& work)
+void CFileJob::SetWorkerBytes(qint64 nBytes)
 {
+    g_nWorkerBytes = nBytes;
+}
+
+CResult<FileNotices> CFileJob::Run(const Work& work, qint64 nBytes)
+{
+    if (nBytes < g_nWorkerBytes) {
+        const StepObserver observer = CurrentStepObserver();
+        CWorkControl* pControlSeen = nullptr;
+        CWorkControl control([&](const QString& strStage, qint64 nDone, qint64 nTotal) {
+            if (observer)
+                observer(*pControlSeen, strStage, nDone, nTotal);
+        });
+        pControlSeen = &control;
+        return work(control);
+    }
+
     // Not modal: the input gate below keeps the other windows still, and a
     // dialog that the work's own callers open stays the only modal one.
     CProgressDialog progress(m_pParent);
@@ -113,7 +130,8 @@ CResult<FileNotices> CFileJob::Run(const Work& work)
     const StepObserver observer = CurrentStepObserver();
     CWorkControl* pControlSeen = nullptr;
     CWorkControl control([&](const QString& strStage, qint64 nDone, qint64 nTotal) {
-        const int nPermille = nTotal > 0 ? static_cast<int>(qBound(qint64(0), nDone * 1000 / nTotal, qint64(1000))) : -1;
+        const int nPermille =
+            nTotal > 0 ? static_cast<int>(qBound(qint64(0), nDone * 1000 / nTotal, qint64(1000))) : -1;
         if (strStage != strShownStage || nPermille != nShownPermille) {
             strShownStage = strStage;
             nShownPermille = nPermille;
@@ -153,7 +171,9 @@ CResult<FileNotices> CFileJob::Run(const Work& work)
         const CInputGate gate(&progress);
         pWorker->start();
         showTimer.start(kShowDelayMs);
-        loop.exec();
+        // Sockets wait too: what arrives on them (a second start's document)
+        // would open a document in the middle of this one's open.
+        loop.exec(QEventLoop::ExcludeSocketNotifiers);
         pWorker->wait();
     }
     return std::move(*result);

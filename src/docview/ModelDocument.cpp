@@ -85,7 +85,7 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
         {
             const CWaitCursor waitCursor;
             read = CFileJob(JobParent()).Run(
-                [&](const CWorkControl& control) { return loaded.ReadFile(file, &control); });
+                [&](const CWorkControl& control) { return loaded.ReadFile(file, &control); }, file.size());
         }
         if (!*read) {
             ReportOpenFailure(read->Failure());
@@ -122,7 +122,7 @@ bool CModelDocument::OnSaveDocument(const QString& strPath)
             if (result && !file.flush())
                 return CFailure(FailureKind::FileError, file.errorString());
             return result;
-        });
+        }, m_model.GetContentBytes());
     }
     if (!*written) {
         // The temporary file goes at once; the old file is untouched.

@@ -79,11 +79,13 @@ private:
 
 // Stops every file job while it lives at its first step into the work: from
 // the step itself, or by waiting there for the progress window's Cancel,
-// which a timer clicks as soon as the window shows.
+// which a timer clicks as soon as the window shows. Every job goes to a
+// worker meanwhile, however small its file.
 class CJobStopper {
 public:
     explicit CJobStopper(bool bByButton)
     {
+        CFileJob::SetWorkerBytes(0);
         CFileJob::SetStepObserver([bByButton](CWorkControl& control, const QString&, qint64 nDone, qint64) {
             if (nDone == 0)
                 return;
@@ -109,7 +111,11 @@ public:
         });
         m_timer.start(10);
     }
-    ~CJobStopper() { CFileJob::SetStepObserver(nullptr); }
+    ~CJobStopper()
+    {
+        CFileJob::SetStepObserver(nullptr);
+        CFileJob::SetWorkerBytes(CFileJob::kDefaultWorkerBytes);
+    }
     CJobStopper(const CJobStopper&) = delete;
     CJobStopper& operator=(const CJobStopper&) = delete;
 
