@@ -8,9 +8,7 @@
 #include "docview/Document.h"
 #include "docview/TintoveraView.h"
 #include "model/TemplateModel.h"
-#include "support/Prompter.h"
 
-#include "BenchPrompter.h"
 #include "BenchTiming.h"
 
 #include <QApplication>
@@ -50,8 +48,6 @@ QImage Texture(int nSeed)
 // 1 to 50 the odd cells, ten each. Every area has a fill.
 void BuildMosavelle(CTemplateModel& model)
 {
-    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
-    const CPrompterScope scope(prompter);
     const int nCellW = kWidth / kColumns;
     const int nCellH = kHeight / kRows;
     for (int i = 0; i < kColumns * kRows; ++i) {
@@ -60,7 +56,7 @@ void BuildMosavelle(CTemplateModel& model)
             QRectF((i % kColumns) * nCellW + 5, (i / kColumns) * nCellH + 5, nCellW - 10, nCellH - 10));
         model.AppendOutline(std::move(pOutline));
     }
-    model.BuildMask();
+    model.BuildMask(kWidth - 20, kHeight - 20);
     for (int i = 0; i < kColumns * kRows; ++i) {
         const int nLeft = (i % kColumns) * nCellW;
         const int nTop = (i / kColumns) * nCellH;
@@ -75,12 +71,12 @@ void BuildMosavelle(CTemplateModel& model)
     model.DeselectAllRegions();
     for (int i = 0; i < kColumns * kRows; i += 2)
         model.GetRegion(i)->SetSelected(true);
-    model.CreateAreaFromSelection();
+    model.CreateAreaFromSelection(QStringLiteral("Even"));
     for (int a = 0; a < kColumns * kRows / 20; ++a) {
         model.DeselectAllRegions();
         for (int i = a * 20 + 1; i < a * 20 + 20; i += 2)
             model.GetRegion(i)->SetSelected(true);
-        model.CreateAreaFromSelection();
+        model.CreateAreaFromSelection(QStringLiteral("Odd %1").arg(a + 1));
     }
     model.DeselectAllRegions();
     for (int a = 0; a < model.GetAreaCount(); ++a)

@@ -12,10 +12,8 @@
 #include "export/ExportPicture.h"
 #include "model/TemplateModel.h"
 #include "support/EncoderLookup.h"
-#include "support/Prompter.h"
 #include "support/WorkControl.h"
 
-#include "BenchPrompter.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 
@@ -64,7 +62,7 @@ std::unique_ptr<CTemplateModel> BuildModel()
             QRectF((i % kColumns) * nCellW + 5, (i / kColumns) * nCellH + 5, nCellW - 10, nCellH - 10));
         pModel->AppendOutline(std::move(pOutline));
     }
-    pModel->BuildMask();
+    pModel->BuildMask(kWidth - 20, kHeight - 20);
     for (int i = 0; i < kColumns * kRows; ++i) {
         const int nLeft = (i % kColumns) * nCellW;
         const int nTop = (i / kColumns) * nCellH;
@@ -80,7 +78,7 @@ std::unique_ptr<CTemplateModel> BuildModel()
         pModel->DeselectAllRegions();
         for (int i = a * 10; i < a * 10 + 10; ++i)
             pModel->GetRegion(i)->SetSelected(true);
-        pModel->CreateAreaFromSelection();
+        pModel->CreateAreaFromSelection(QString::asprintf("Area%2d", a + 1));
         pModel->SetAreaImage(a, Texture(a));
     }
     pModel->DeselectAllRegions();
@@ -119,8 +117,6 @@ const Format& GetFormat(int nIndex)
 void BM_Export(benchmark::State& state)
 {
     const Format& format = GetFormat(static_cast<int>(state.range(0)));
-    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
-    const CPrompterScope scope(prompter);
     auto pModel = BuildModel();
     {
         // The first render makes the fill bitmaps; both paths find them made.
@@ -197,8 +193,6 @@ void BM_ExportCancel(benchmark::State& state)
 {
     static const QLatin1String steps[] = { kExportRendering, kExportScaling, kExportWriting };
     const QString strStep = steps[state.range(0)];
-    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
-    const CPrompterScope scope(prompter);
     auto pModel = BuildModel();
     QUuid clsid;
     FindEncoderClsid(QStringLiteral("image/png"), clsid);

@@ -8,7 +8,7 @@
 // the gap is when nothing turns the loop.
 #include "app/TintoveraApp.h"
 #include "settings/FolderSettings.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include "BenchPrompter.h"
 

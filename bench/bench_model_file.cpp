@@ -13,9 +13,7 @@
 #include "model/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/JpegEncoder.h"
-#include "support/Prompter.h"
 
-#include "BenchPrompter.h"
 #include "BenchZlib.h"
 
 #include <QBuffer>
@@ -124,17 +122,15 @@ void AppendNotchedRegion(CTemplateModel& model, int nLeft, int nTop, int nCellW,
     model.AppendRegion(std::move(pRegion));
 }
 
-// Areas of consecutive regions, as many as the count says, named by the prompter.
+// Areas of consecutive regions, as many as the count says, named as the name question proposes.
 void GroupRegions(CTemplateModel& model, int nAreas)
 {
-    CBenchPrompter prompter;
-    const CPrompterScope scope(prompter);
     const int nPerArea = model.GetRegionCount() / nAreas;
     for (int a = 0; a < nAreas; ++a) {
         model.DeselectAllRegions();
         for (int i = a * nPerArea; i < (a + 1) * nPerArea; ++i)
             model.GetRegion(i)->SetSelected(true);
-        model.CreateAreaFromSelection();
+        model.CreateAreaFromSelection(QString::asprintf("Area%2d", a + 1));
     }
     model.DeselectAllRegions();
 }

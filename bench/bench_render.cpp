@@ -5,9 +5,7 @@
 //   with its texture brush on its own;
 // - BuildMask of 5,000 outlines, against the two strokes of the outlines alone.
 #include "model/TemplateModel.h"
-#include "support/Prompter.h"
 
-#include "BenchPrompter.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -43,7 +41,7 @@ std::unique_ptr<COutline> Ellipse(const QRectF& box)
 
 // A template of 1,000 cells, each a region (with a notch) in an area of 10,
 // and an ellipse outline per cell; a mask with the grid lines.
-std::unique_ptr<CTemplateModel> BuildModel(CBenchPrompter& prompter)
+std::unique_ptr<CTemplateModel> BuildModel()
 {
     auto pModel = std::make_unique<CTemplateModel>();
     const int nCellW = kWidth / kColumns;
@@ -51,7 +49,7 @@ std::unique_ptr<CTemplateModel> BuildModel(CBenchPrompter& prompter)
     for (int i = 0; i < kColumns * kRows; ++i)
         pModel->AppendOutline(Ellipse(QRectF((i % kColumns) * nCellW + 5, (i / kColumns) * nCellH + 5, nCellW - 10,
                                              nCellH - 10)));
-    pModel->BuildMask(); // sets the size and the mask
+    pModel->BuildMask(kWidth - 20, kHeight - 20); // sets the size and the mask
     for (int i = 0; i < kColumns * kRows; ++i) {
         const int nLeft = (i % kColumns) * nCellW;
         const int nTop = (i / kColumns) * nCellH;
@@ -63,12 +61,11 @@ std::unique_ptr<CTemplateModel> BuildModel(CBenchPrompter& prompter)
         pRegion->SetRegion(&rgn);
         pModel->AppendRegion(std::move(pRegion));
     }
-    const CPrompterScope scope(prompter);
     for (int a = 0; a < kColumns * kRows / 10; ++a) {
         pModel->DeselectAllRegions();
         for (int i = a * 10; i < a * 10 + 10; ++i)
             pModel->GetRegion(i)->SetSelected(true);
-        pModel->CreateAreaFromSelection();
+        pModel->CreateAreaFromSelection(QString::asprintf("Area%2d", a + 1));
     }
     pModel->DeselectAllRegions();
     return pModel;
@@ -90,9 +87,7 @@ void Report(benchmark::State& state, double dOurs, double dReference)
 
 void BM_RepaintCached(benchmark::State& state)
 {
-    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
-    const CPrompterScope scope(prompter);
-    auto pModel = BuildModel(prompter);
+    auto pModel = BuildModel();
     SetFills(*pModel, 0);
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
     {
@@ -119,9 +114,7 @@ void BM_RepaintCached(benchmark::State& state)
 
 void BM_RenderAfterFillChange(benchmark::State& state)
 {
-    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
-    const CPrompterScope scope(prompter);
-    auto pModel = BuildModel(prompter);
+    auto pModel = BuildModel();
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
     double dOurs = 0;
     double dReference = 0;
@@ -149,8 +142,6 @@ void BM_RenderAfterFillChange(benchmark::State& state)
 
 void BM_BuildMask(benchmark::State& state)
 {
-    CBenchPrompter prompter(QSize(kWidth - 20, kHeight - 20));
-    const CPrompterScope scope(prompter);
     double dOurs = 0;
     double dReference = 0;
     for (auto _ : state) {
@@ -161,7 +152,7 @@ void BM_BuildMask(benchmark::State& state)
             model.AppendOutline(Ellipse(QRectF(centre, QSizeF(40 + i % 60, 30 + i % 50))));
         }
         // The fit moves the outlines into the bitmap; the reference strokes them as they end up.
-        dOurs += Seconds([&] { model.BuildMask(); });
+        dOurs += Seconds([&] { model.BuildMask(kWidth - 20, kHeight - 20); });
         dReference += Seconds([&] {
             QImage picture(kWidth, kHeight, QImage::Format_RGB32);
             picture.fill(Qt::white);

@@ -16,9 +16,7 @@
 #include "docview/TintoveraTemplateView.h"
 #include "model/TemplateModel.h"
 #include "model/ViewPort.h"
-#include "support/Prompter.h"
 
-#include "BenchPrompter.h"
 #include "BenchTiming.h"
 
 #include <QAbstractScrollArea>
@@ -128,9 +126,7 @@ void BuildLargeTemplate(CTemplateModel& model)
             model.AppendOutline(std::move(pOutline));
         }
     }
-    CBenchPrompter prompter(QSize(kWidth, kHeight));
-    const CPrompterScope scope(prompter);
-    model.BuildMask();
+    model.BuildMask(kWidth, kHeight);
     for (int j = 0; j < kRows; ++j) {
         for (int i = 0; i < kColumns; ++i) {
             const int nLeft = 10 + static_cast<int>(i * dCellW);
@@ -156,9 +152,7 @@ void BuildSingleCell(CTemplateModel& model)
     auto pOutline = std::make_unique<COutline>();
     pOutline->GetPath().AddRectangle(QRectF(0, 0, 4076, 4076));
     model.AppendOutline(std::move(pOutline));
-    CBenchPrompter prompter(QSize(4076, 4076));
-    const CPrompterScope scope(prompter);
-    model.BuildMask();
+    model.BuildMask(4076, 4076);
 }
 
 std::unique_ptr<CTintoveraTemplateView> ShowView(CBenchDocument& document)

@@ -21,7 +21,7 @@
 #include "docview/TintoveraView.h"
 #include "catalog/MosavellePicker.h"
 #include "server/widgets/ConnectionSetupDialog.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QDir>
 #include <QFileDialog>

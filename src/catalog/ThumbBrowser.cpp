@@ -4,7 +4,7 @@
 #include "catalog/FileDragData.h"
 #include "catalog/ThumbnailLoader.h"
 #include "support/FolderWalk.h"
-#include "support/MessagePump.h"
+#include "support/widgets/MessagePump.h"
 #include "support/PathParts.h"
 #include "support/SystemError.h"
 

@@ -1,10 +1,7 @@
 #include "cli/CliModelFile.h"
 
-#include "model/PackedArchive.h"
-#include "cli/CliPrompter.h"
 #include "model/TemplateModel.h"
 #include "model/import/DrawingImport.h"
-#include "platform/Exceptions.h"
 #include "support/WorkControl.h"
 
 #include <QFileInfo>
@@ -54,6 +51,13 @@ bool RefuseDrawing(const QString& strFile)
 
 } // namespace
 
+int TellNotices(const QString& strFile, const FileNotices& notices)
+{
+    for (const FileNotice& notice : notices)
+        Fail(strFile, notice.strText);
+    return static_cast<int>(notices.size());
+}
+
 bool LoadModelFile(const QString& strFile, CTemplateModel& model)
 {
     const QFileInfo info(strFile);
@@ -63,13 +67,11 @@ bool LoadModelFile(const QString& strFile, CTemplateModel& model)
         return Refuse(strFile, QStringLiteral("Not a file"));
     if (CDrawingImport::FormatOf(strFile))
         return RefuseDrawing(strFile);
-    try {
-        model.LoadFile(strFile);
-    } catch (const CArchiveException& e) {
-        return Refuse(strFile, e.CauseText());
-    } catch (const CException& e) {
-        return Refuse(strFile, e.GetErrorMessage());
-    }
+    const CResult<FileNotices> loaded = model.LoadFile(strFile);
+    if (loaded)
+        TellNotices(strFile, loaded.Value());
+    else if (!loaded.Failure().Message().isEmpty())
+        return Refuse(strFile, loaded.Failure().Message());
     switch (model.GetLoadResult()) {
     case CTemplateModel::LoadResult::loaded:
         return true;
@@ -81,18 +83,19 @@ bool LoadModelFile(const QString& strFile, CTemplateModel& model)
     }
 }
 
-bool SaveModelFile(const QString& strFile, CTemplateModel& model)
+bool SaveModelFile(const QString& strFile, CTemplateModel& model, const QString& strToldFile, int* pnNotices)
 {
     QSaveFile file(strFile);
     if (!file.open(QIODevice::WriteOnly))
         return Refuse(strFile, file.errorString());
-    try {
-        CPackedArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr, QString(), true);
-        model.Serialize(ar);
-        ar.Close();
-    } catch (const CException& e) {
-        return Refuse(strFile, e.GetErrorMessage());
+    const CResult<FileNotices> written = model.WriteFile(file, model.RenderThumbnail());
+    if (!written) {
+        file.cancelWriting();
+        return Refuse(strFile, written.Failure().Message());
     }
+    const int nNotices = TellNotices(strToldFile.isEmpty() ? strFile : strToldFile, written.Value());
+    if (pnNotices != nullptr)
+        *pnNotices += nNotices;
     if (!file.commit())
         return Refuse(strFile, file.errorString());
     return true;

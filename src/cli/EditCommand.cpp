@@ -1,7 +1,6 @@
 #include "cli/EditCommand.h"
 
 #include "cli/CliModelFile.h"
-#include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
 #include "model/GapClosingFill.h"
 #include "model/TemplateModel.h"
@@ -62,7 +61,7 @@ bool CheckSyntax(const Action& action, QString& strError)
 
 // Applies one action; false after telling the user why it cannot be done.
 // nGap is the gap size of the clicks, which --gap sets.
-bool Apply(const Action& action, CTemplateModel& model, CCliPrompter& prompter, const QString& strFile, int& nGap)
+bool Apply(const Action& action, CTemplateModel& model, const QString& strFile, int& nGap)
 {
     const auto areaIndex = [&](int& nArea) {
         nArea = action.values.at(0).toInt();
@@ -89,8 +88,7 @@ bool Apply(const Action& action, CTemplateModel& model, CCliPrompter& prompter, 
         if (model.CountSelectedRegions() == 0)
             std::fprintf(stderr, "tintovera-cli: %s: --new-area %s: no region is selected, so no area was made\n",
                          qPrintable(strFile), qPrintable(action.values.at(0)));
-        prompter.SetAreaNameAnswer(action.values.at(0));
-        model.CreateAreaFromSelection();
+        model.CreateAreaFromSelection(action.values.at(0));
     } else if (strName == QLatin1String("--add-to-area")) {
         if (!areaIndex(nArea))
             return false;
@@ -163,19 +161,17 @@ int RunEditCommand(const QStringList& args)
     if (strOut.isEmpty())
         return UsageError(QStringLiteral("edit needs -o OUT"));
 
-    CCliPrompter prompter(strFile);
-    const CPrompterScope scope(prompter);
     CTemplateModel model;
     if (!LoadModelFile(strFile, model))
         return 1;
     int nGap = 0;
     for (const Action& action : std::as_const(actions)) {
-        if (!Apply(action, model, prompter, strFile, nGap))
+        if (!Apply(action, model, strFile, nGap))
             return 1;
     }
     // A message while saving (a fill that could not be stored) means the file lacks something.
-    const qsizetype nMessagesBefore = prompter.GetMessages().size();
-    if (!SaveModelFile(strOut, model))
+    int nNotices = 0;
+    if (!SaveModelFile(strOut, model, strFile, &nNotices))
         return 1;
-    return prompter.GetMessages().size() == nMessagesBefore ? 0 : 1;
+    return nNotices == 0 ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliModelFile.h"
-#include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
 #include "export/ExportPicture.h"
 #include "model/TemplateModel.h"
@@ -136,8 +135,6 @@ int RunExportCommand(const QStringList& args)
         params.append({ option.kind, *option.value });
     }
 
-    CCliPrompter prompter(files.at(0));
-    const CPrompterScope scope(prompter);
     CTemplateModel model;
     if (!LoadModelFile(files.at(0), model))
         return 1;

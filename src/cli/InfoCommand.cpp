@@ -1,7 +1,6 @@
 #include "cli/InfoCommand.h"
 
 #include "cli/CliModelFile.h"
-#include "cli/CliPrompter.h"
 #include "model/TemplateModel.h"
 
 #include <QStringList>
@@ -115,8 +114,6 @@ QString Describe(const CTemplateModel& model, const QImage& thumbnail)
 
 int RunInfoCommand(const QString& strFile)
 {
-    CCliPrompter prompter(strFile);
-    const CPrompterScope scope(prompter);
     CTemplateModel model;
     if (!LoadModelFile(strFile, model))
         return 1;

@@ -2,7 +2,6 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliModelFile.h"
-#include "cli/CliPrompter.h"
 #include "cli/CliUsage.h"
 #include "model/TemplateModel.h"
 #include "support/PictureMemory.h"
@@ -19,8 +18,6 @@ int RunRenderCommand(const QStringList& args)
     if (files.size() != 2)
         return UsageError(QStringLiteral("render takes FILE and OUT.png"));
 
-    CCliPrompter prompter(files.at(0));
-    const CPrompterScope scope(prompter);
     CTemplateModel model;
     if (!LoadModelFile(files.at(0), model))
         return 1;
@@ -57,8 +54,6 @@ int RunMaskCommand(const QStringList& args)
 {
     if (args.size() != 2)
         return UsageError(QStringLiteral("mask takes FILE and OUT.png"));
-    CCliPrompter prompter(args.at(0));
-    const CPrompterScope scope(prompter);
     CTemplateModel model;
     if (!LoadModelFile(args.at(0), model))
         return 1;

@@ -5,7 +5,7 @@
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
 #include "docview/View.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docview/CmdTarget.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QList>
 #include <QObject>

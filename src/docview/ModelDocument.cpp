@@ -1,28 +1,22 @@
 #include "docview/ModelDocument.h"
 
-#include "model/PackedArchive.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"
+#include "docview/FileJob.h"
 #include "docview/TintoveraViewBase.h"
 #include "docview/View.h"
 #include "model/ViewPort.h"
-#include "platform/Exceptions.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QSaveFile>
 
-#include <memory>
-#include <new>
+#include <optional>
 
 namespace {
-
-constexpr unsigned kLoadMode = CArchive::load | CArchive::bNoFlushOnDelete;
-constexpr unsigned kStoreMode = CArchive::store | CArchive::bNoFlushOnDelete;
-constexpr int kArchiveBuffer = 0x10000;
 
 // The wait cursor for the scope of a load or a save.
 class CWaitCursor {
@@ -52,6 +46,27 @@ CModelDocument::CModelDocument(int nDocumentKind, QObject* pParent)
                [this](CCmdUI& ui) { ui.Enable(m_history.CanRedo() && m_pOpenEdit == nullptr); });
 }
 
+void CModelDocument::ShowNotices(const FileNotices& notices)
+{
+    for (const FileNotice& notice : notices)
+        AppPrompter().ShowMessage(notice.strText, notice.strCaption, MessageButtons::Ok);
+}
+
+void CModelDocument::ReportOpenFailure(const CFailure& failure)
+{
+    switch (failure.Kind()) {
+    case FailureKind::Cancelled: break;
+    case FailureKind::Invalid: Report(failure.Message()); break;
+    default: Report(tr("Failed to open document.")); break;
+    }
+}
+
+QWidget* CModelDocument::JobParent() const
+{
+    CView* pView = GetFirstView();
+    return pView != nullptr ? pView->window() : QApplication::activeWindow();
+}
+
 bool CModelDocument::OnOpenDocument(const QString& strPath)
 {
     QFile file(strPath);
@@ -60,40 +75,24 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
         return false;
     }
     SetModifiedFlag(true);
-    std::unique_ptr<CPackedArchive> pArchive;
-    try {
-        pArchive = std::make_unique<CPackedArchive>(&file, kLoadMode, kArchiveBuffer, nullptr, QString(), true);
-    } catch (const CUserException&) {
-        // A wrong password: the container has said so already.
-        m_model.Reset();
-        return false;
-    } catch (const CException&) {
-        // A damaged container: told like any other file that cannot be read,
-        // rather than failing without a word.
-        m_model.Reset();
-        Report(tr("Failed to open document."));
-        return false;
-    }
-    try {
-        const CWaitCursor waitCursor;
-        // An empty file is an empty template: nothing to read.
-        if (file.size() != 0)
-            m_model.Serialize(*pArchive);
-        pArchive->Close();
-    } catch (const CUserException&) {
-        pArchive->Abort();
-        m_model.Reset();
-        return false;
-    } catch (const CException&) {
-        pArchive->Abort();
-        m_model.Reset();
-        Report(tr("Failed to open document."));
-        return false;
-    } catch (const std::bad_alloc&) {
-        pArchive->Abort();
-        m_model.Reset();
-        Report(tr("Failed to open document."));
-        return false;
+    // An empty file is an empty template: nothing to read.
+    if (file.size() != 0) {
+        // Read into a model of its own, which becomes the document's only
+        // once the whole file is in.
+        CTemplateModel loaded;
+        loaded.SetDocumentKind(m_model.GetDocumentKind());
+        std::optional<CResult<FileNotices>> read;
+        {
+            const CWaitCursor waitCursor;
+            read = CFileJob(JobParent()).Run(
+                [&](const CWorkControl& control) { return loaded.ReadFile(file, &control); }, file.size());
+        }
+        if (!*read) {
+            ReportOpenFailure(read->Failure());
+            return false;
+        }
+        m_model.SwapContent(loaded);
+        ShowNotices(read->Value());
     }
     AfterLoad();
     m_pOpenEdit.reset();
@@ -104,34 +103,37 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
 
 bool CModelDocument::OnSaveDocument(const QString& strPath)
 {
+    m_bSaveCancelled = false;
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly)) {
         Report(tr("Invalid filename."));
         return false;
     }
-    try {
+    std::optional<CResult<FileNotices>> written;
+    {
         const CWaitCursor waitCursor;
-        CPackedArchive archive(&file, kStoreMode, kArchiveBuffer, nullptr, QString(), true);
-        m_model.Serialize(archive);
-        archive.Close();
-    } catch (const CException&) {
-        // The temporary file goes with the QSaveFile; the old file is untouched.
-        file.cancelWriting();
-        ReportSaveFailure();
-        return false;
-    } catch (const std::bad_alloc&) {
-        file.cancelWriting();
-        ReportSaveFailure();
-        return false;
+        // Rendering fills the caches the views paint from: done here, the
+        // worker only reads the model.
+        const QImage preview = m_model.RenderThumbnail();
+        written = CFileJob(JobParent()).Run([&](const CWorkControl& control) -> CResult<FileNotices> {
+            CResult<FileNotices> result = m_model.WriteFile(file, preview, &control);
+            // commit() does not notice that writing out its buffer failed (a
+            // full disk): flush first.
+            if (result && !file.flush())
+                return CFailure(FailureKind::FileError, file.errorString());
+            return result;
+        }, m_model.GetContentBytes());
     }
-    // commit() does not notice that writing out its buffer failed (a full
-    // disk): flush first, and drop the temporary file when that fails.
-    if (!file.flush()) {
+    if (!*written) {
+        // The temporary file goes at once; the old file is untouched.
         file.cancelWriting();
         file.commit();
-        ReportSaveFailure();
+        m_bSaveCancelled = written->IsCancelled();
+        if (!m_bSaveCancelled)
+            ReportSaveFailure();
         return false;
     }
+    ShowNotices(written->Value());
     if (!file.commit()) {
         ReportSaveFailure();
         return false;
@@ -152,7 +154,10 @@ bool CModelDocument::SaveModified()
         return true;
     switch (AskSaveChanges()) {
     case MessageAnswer::Cancel: return false;
-    case MessageAnswer::Yes: OnFileSave(); break;
+    case MessageAnswer::Yes:
+        m_bSaveCancelled = false;
+        OnFileSave();
+        return !m_bSaveCancelled;
     default: break;
     }
     return true;

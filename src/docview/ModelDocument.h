@@ -2,8 +2,10 @@
 
 #include "docview/Document.h"
 #include "docview/UndoHistory.h"
+#include "model/FileNotice.h"
 #include "model/ModelChange.h"
 #include "model/TemplateModel.h"
+#include "support/Result.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +13,8 @@
 // A document that holds one template model and keeps it in a file of the
 // packed container: the open, the safe save and the save prompt that
 // templates and mosavelles share. Each kind names its catalogue's picker for
-// the save names.
+// the save names. Reading and writing the file run on a worker (CFileJob);
+// the document is untouched by one that fails or is cancelled.
 class CModelDocument : public CDocument {
     Q_OBJECT
 public:
@@ -19,10 +22,12 @@ public:
 
     bool OnOpenDocument(const QString& strPath) override;
     // Writes a temporary file beside the old one and renames it into place
-    // only once everything is written: a failure keeps the old file whole.
+    // only once everything is written: a failure or a cancel keeps the old
+    // file whole and the document modified.
     bool OnSaveDocument(const QString& strPath) override;
     // Yes saves (through the picker when there is no path yet); the document
-    // closes after Yes even when that save did not happen.
+    // closes after Yes even when that save did not happen, unless the user
+    // cancelled it in its progress window.
     bool SaveModified() override;
 
     void OnFileSave();
@@ -49,6 +54,13 @@ public:
 protected:
     CModelDocument(int nDocumentKind, QObject* pParent);
 
+    // Shows what reading or writing the model's file had to tell, in order.
+    static void ShowNotices(const FileNotices& notices);
+    // Tells why a model file could not be read: a wrong password in the
+    // container's words, a cancel not at all, anything else as the standard
+    // failure to open.
+    static void ReportOpenFailure(const CFailure& failure);
+
     // Asks for a folder and name in the document's catalogue; empty when cancelled.
     virtual QString PickSavePath() = 0;
     // The model has been read from a file (also from an empty one).
@@ -62,6 +74,8 @@ protected:
 
 private:
     void ReportSaveFailure();
+    // The window that the progress of reading and writing belongs to.
+    QWidget* JobParent() const;
 
     // The view the model was given, so that its leaving is noticed.
     CView* m_pModelView = nullptr;
@@ -69,4 +83,6 @@ private:
     std::unique_ptr<CModelChange> m_pOpenEdit;
     QString m_strOpenEditName;
     bool m_bOpenEditMarks = false;
+    // The latest save was cancelled by the user.
+    bool m_bSaveCancelled = false;
 };

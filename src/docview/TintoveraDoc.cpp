@@ -10,13 +10,11 @@
 #include "export/widgets/ExportDialog.h"
 #include "export/widgets/ExportJob.h"
 #include "model/ViewPort.h"
-#include "platform/Exceptions.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QDir>
 
-#include <new>
 
 CTintoveraDoc::CTintoveraDoc(QObject* pParent)
     : CModelDocument(CTemplateModel::kindMosavelle, pParent)
@@ -62,14 +60,13 @@ void CTintoveraDoc::OnSelectTemplate()
     RecordEdit(tr("Select template"), true, [this, &strPath](CModelChange& change) {
         change.KeepContent(m_model);
         bool bLoaded = false;
-        try {
-            bLoaded = m_model.LoadFile(strPath) && m_model.GetLoadResult() == CTemplateModel::LoadResult::loaded;
-        } catch (const CUserException&) {
-            // Told already.
-        } catch (const CException&) {
-            AppPrompter().ShowMessage(tr("Failed to open document."), QString(), MessageButtons::Ok);
-        } catch (const std::bad_alloc&) {
-            AppPrompter().ShowMessage(tr("Failed to open document."), QString(), MessageButtons::Ok);
+        const CResult<FileNotices> loaded = m_model.LoadFile(strPath);
+        if (loaded) {
+            ShowNotices(loaded.Value());
+            bLoaded = m_model.GetLoadResult() == CTemplateModel::LoadResult::loaded;
+        } else if (!loaded.Failure().Message().isEmpty()) {
+            // Without a text the file could not be opened, which says nothing here.
+            ReportOpenFailure(loaded.Failure());
         }
         // Nothing of the previous picture may stay behind a template that did
         // not load: no mask, no regions, no size.

@@ -6,15 +6,19 @@
 #include "docview/CommandIds.h"
 #include "docview/TintoveraTemplateView.h"
 #include "model/import/DrawingImport.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 #include "support/WorkControl.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
+
+// Proposals for new area names count every opening of the question, answered or not.
+int g_nNextAreaProposal = 1;
 
 // Tells the user why an import stopped: a drawing that cannot be read is
 // named with the reader's reason below; other failures say all themselves.
@@ -105,7 +109,17 @@ bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
 
 void CTintoveraTemplateDoc::OnCreateAreaFromSelection()
 {
-    RecordEdit(tr("Create area"), true, [this](CModelChange&) { m_model.CreateAreaFromSelection(); });
+    // No question without a selection; a cancelled one still takes the
+    // selected regions out of their areas.
+    std::optional<QString> strName;
+    if (m_model.CountSelectedRegions() != 0) {
+        const QString strProposal = QString::asprintf("Area%2d", g_nNextAreaProposal++);
+        QString strAnswer;
+        if (AppPrompter().AskAreaName(strProposal, strAnswer))
+            strName = strAnswer;
+    }
+    RecordEdit(tr("Create area"), true,
+               [this, &strName](CModelChange&) { m_model.CreateAreaFromSelection(strName); });
     if (IAreasPanelHost* pHost = GetAreasPanelHost())
         pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);
     SetModifiedFlag(true);

@@ -172,9 +172,8 @@ void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
         else if (pEvent->button() == Qt::RightButton)
             pTool->OnRButtonUp(pEvent->position());
     }
-    // Only a stroke ends here: the release of a quick click can arrive while
-    // its press still fills the region (the fill delivers waiting events),
-    // and must not end that click's step before the region is there.
+    // Only a stroke that began in this view ends here: a region click is a
+    // step of its own press, and another view's stroke is not this view's.
     if (m_bStrokeOpen && (pEvent->buttons() & (Qt::LeftButton | Qt::RightButton)) == 0) {
         m_bStrokeOpen = false;
         if (auto* pDocument = dynamic_cast<CModelDocument*>(GetDocument()))

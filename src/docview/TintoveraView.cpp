@@ -4,7 +4,7 @@
 #include "docview/CommandIds.h"
 #include "docview/Document.h"
 #include "model/TemplateModel.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QPainter>
 #include <QPrintDialog>

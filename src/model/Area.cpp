@@ -3,16 +3,10 @@
 #include "platform/Archive.h"
 #include "platform/JpegEncoder.h"
 #include "support/ImageBlob.h"
-#include "support/Prompter.h"
 
 namespace {
 
 const int kFillQuality = 100;
-
-void ShowAreaImageError(const QString& strText)
-{
-    AppPrompter().ShowMessage(strText, QStringLiteral("Error"), MessageButtons::Ok);
-}
 
 } // namespace
 
@@ -60,7 +54,7 @@ void CArea::Clear()
     m_strName.clear();
 }
 
-void CArea::Serialize(CArchive& ar, qint64 nHeldPictureBytes)
+CResult<void> CArea::Serialize(CArchive& ar, qint64 nHeldPictureBytes)
 {
     if (ar.IsStoring()) {
         ar << m_strName << static_cast<quint32>(m_members.size());
@@ -68,11 +62,12 @@ void CArea::Serialize(CArchive& ar, qint64 nHeldPictureBytes)
             ar << strMember;
         // An image that cannot be encoded is stored as none, so the file stays readable.
         if (!WriteImageBlob(ar, m_pFillImage ? *m_pFillImage : QImage(), kFillQuality))
-            ShowAreaImageError(QStringLiteral("The texture of area \"%1\" cannot be stored as a JPEG picture "
-                                              "(at most %2 pixels on a side); the area is saved without it.")
-                                   .arg(m_strName)
-                                   .arg(kMaxJpegSide));
-        return;
+            return CFailure(FailureKind::Invalid,
+                            QStringLiteral("The texture of area \"%1\" cannot be stored as a JPEG picture "
+                                           "(at most %2 pixels on a side); the area is saved without it.")
+                                .arg(m_strName)
+                                .arg(kMaxJpegSide));
+        return {};
     }
     Clear();
     ar >> m_strName;
@@ -85,7 +80,8 @@ void CArea::Serialize(CArchive& ar, qint64 nHeldPictureBytes)
     }
     QImage image;
     if (!ReadImageBlob(ar, image, nHeldPictureBytes))
-        ShowAreaImageError(QStringLiteral("Image::FromStream() error!"));
-    else if (!image.isNull())
+        return CFailure(FailureKind::BadFormat, QStringLiteral("Image::FromStream() error!"));
+    if (!image.isNull())
         m_pFillImage = std::make_unique<QImage>(std::move(image));
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Result.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -41,8 +43,10 @@ public:
     void Clear();
     // Name, member count, member names, fill image block (JPEG, quality 100).
     // Loading refuses, as undecodable, a fill image that would not fit in
-    // memory beside the bytes that other pictures already hold.
-    void Serialize(CArchive& ar, qint64 nHeldPictureBytes = 0);
+    // memory beside the bytes that other pictures already hold. A fill image
+    // that cannot be read or stored is a failure with the text the user is
+    // shown; the area is read or stored without it all the same.
+    CResult<void> Serialize(CArchive& ar, qint64 nHeldPictureBytes = 0);
 
 private:
     QStringList m_members;

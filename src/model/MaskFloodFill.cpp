@@ -2,7 +2,6 @@
 
 #include "platform/MonoBitmap.h"
 #include "platform/Rgn.h"
-#include "support/MessagePump.h"
 
 #include <QtEndian>
 
@@ -287,7 +286,6 @@ QByteArray CMaskFloodFill::RegionData(const QList<Run>& runs)
 
 void CMaskFloodFill::Spread(const CMonoBitmap& mask, int x, int y)
 {
-    PumpWaitingMessages();
     Prepare(mask);
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(m_nWidth)
         || static_cast<unsigned>(y) >= static_cast<unsigned>(m_nHeight))

@@ -44,8 +44,7 @@ public:
     // The reached pixels, each once, rows top to bottom, left to right.
     QList<QPoint> Fill(const CMonoBitmap& mask, int x, int y);
     // The reached pixels as maximal runs, rows top to bottom and the runs of
-    // a row left to right. Delivers the events waiting for the thread first,
-    // so the mask is read as they leave it.
+    // a row left to right.
     QList<Run> FillRows(const CMonoBitmap& mask, int x, int y);
     // Sets rgn to the region that RegionData gives for the runs FillRows
     // finds, built straight in GDI's canonical bands: rows alike come out as

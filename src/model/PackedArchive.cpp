@@ -1,7 +1,6 @@
 #include "model/PackedArchive.h"
 
 #include "platform/Exceptions.h"
-#include "support/Prompter.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -175,9 +174,8 @@ void CPackedArchive::LoadContentImage()
     if (nFlags == kFlagScrambled) {
         Scramble(data.data(), data.size(), m_strPassword);
         if (Adler32(data.constData(), data.size()) != nChecksum) {
-            AppPrompter().ShowMessage(QStringLiteral("Password incorrect!!!"), QString(), MessageButtons::Ok);
             Abort();
-            throw CUserException();
+            throw CPasswordException();
         }
     }
     m_lpImage = Inflate(data, nContentLength, strFileName);

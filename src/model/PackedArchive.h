@@ -29,7 +29,7 @@ public:
     // default level, and within 2 % of its size on document content.
     static constexpr int kCompressionLevel = 4;
 
-    // Throws CUserException, after telling the user, on a wrong password;
+    // Throws CPasswordException on a wrong password;
     // CArchiveException::badFormat on damaged or impossible compressed data.
     CPackedArchive(QIODevice* pFile, unsigned nMode, int nBufSize, char* lpBuf, QString strPassword, bool bPacked);
     ~CPackedArchive() override;

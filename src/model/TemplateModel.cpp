@@ -3,19 +3,11 @@
 #include "model/MaskFloodFill.h"
 #include "model/ViewPort.h"
 #include "platform/Rgn.h"
-#include "support/Prompter.h"
 
 #include <QTransform>
 
 #include <cmath>
 #include <limits>
-
-namespace {
-
-// Proposals for new area names count every opening of the question, answered or not.
-int g_nNextAreaProposal = 1;
-
-} // namespace
 
 bool CTemplateModel::MatchesTextureGroup(const QString& strPath, const QString& strTexturesFolder) const
 {
@@ -151,7 +143,7 @@ void CTemplateModel::GetSelectionRgn(CRgn& rgn) const
     rgn.OffsetRgn(offset.x(), offset.y());
 }
 
-void CTemplateModel::CreateAreaFromSelection()
+bool CTemplateModel::CreateAreaFromSelection(const std::optional<QString>& strName)
 {
     CArea area;
     for (const auto& pRegion : m_regions) {
@@ -161,13 +153,12 @@ void CTemplateModel::CreateAreaFromSelection()
         RemoveNameFromAreas(pRegion->GetName(), -1);
     }
     if (area.GetSize() == 0)
-        return;
-    QString strName;
-    const QString strProposal = QString::asprintf("Area%2d", g_nNextAreaProposal++);
-    if (!AppPrompter().AskAreaName(strProposal, strName))
-        return;
-    area.SetName(strName);
-    m_areas.push_back(area);
+        return false;
+    if (strName) {
+        area.SetName(*strName);
+        m_areas.push_back(area);
+    }
+    return true;
 }
 
 bool CTemplateModel::AddSelectionToArea(int nArea)

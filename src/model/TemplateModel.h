@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/Area.h"
+#include "model/FileNotice.h"
 #include "model/GapClosingFill.h"
 #include "model/Outline.h"
 #include "model/OutlineLayer.h"
 #include "model/Region.h"
 #include "platform/MonoBitmap.h"
+#include "support/Result.h"
 
 #include <QImage>
 #include <QRegion>
@@ -18,7 +20,9 @@
 
 class CArchive;
 class CRgn;
+class CWorkControl;
 class IViewPort;
+class QIODevice;
 class QPainter;
 class QTransform;
 
@@ -30,7 +34,7 @@ class CTemplateModel {
 public:
     enum DocumentKind { kindNone = 0, kindMosavelle = 1, kindTemplate = 2 };
     // How the latest load (LoadFile, or reading a body through Serialize) ended.
-    // The user has been told by a message wherever the design shows one.
+    // A model body's message is among the notices the read returns.
     enum class LoadResult {
         loaded,       // the file's content is in the model
         cannotOpen,   // the file could not be opened
@@ -73,16 +77,32 @@ public:
     void Reset();
     // Reset, and the regions, the mask and the size go too: nothing is left.
     void Clear();
-    // Reads a template or mosavelle file (packed or plain). False when the
-    // file cannot be opened, and for a drawing's name (".wmf", ".emf",
+    // Reads a template or mosavelle file (packed or plain, see ReadFile).
+    // A failure when the file cannot be opened (without a text: the load
+    // result says so) or read, and for a drawing's name (".wmf", ".emf",
     // ".dxf", ".svg", in any letter case), which is for the import.
-    // Archive errors propagate as exceptions.
-    bool LoadFile(const QString& strPath);
+    CResult<FileNotices> LoadFile(const QString& strPath);
     LoadResult GetLoadResult() const { return m_loadResult; }
     // The preview stored near the start of a model file; null when the file
     // cannot be read, is no model file or has no decodable preview.
     static QImage LoadFileThumbnail(const QString& strPath);
-    void Serialize(CArchive& ar);
+    // Reads or writes the model body. Reading a body without its tag leaves
+    // the model as it was, one whose mask cannot be held leaves it reset:
+    // both are done with their message as the last notice and the load
+    // result saying which. Archive errors propagate as exceptions. With
+    // pControl the body reports its progress and stops, cancelled, at the
+    // next item after a cancel (a cancelled read leaves the model reset).
+    CResult<FileNotices> Serialize(CArchive& ar, const CWorkControl* pControl = nullptr);
+    // Reads a model file from the open device: the packed container (or
+    // plain content), then the body. Failures: a wrong password (Invalid,
+    // "Password incorrect!!!"); a file that cannot be read (FileError,
+    // BadFormat or OutOfMemory with the reason's text); cancelled. The model
+    // is reset after a failure.
+    CResult<FileNotices> ReadFile(QIODevice& file, const CWorkControl* pControl = nullptr);
+    // Writes the packed container of the body, with the given preview, to
+    // the open device; the caller makes it the file once complete. Failures
+    // as ReadFile's. Reads the model only, so views may paint it meanwhile.
+    CResult<FileNotices> WriteFile(QIODevice& file, const QImage& preview, const CWorkControl* pControl = nullptr);
 
     // Selection.
     void DeselectAllRegions();
@@ -98,7 +118,10 @@ public:
     void ToggleRegionAt(float x, float y, int nGap = 0);
 
     // Areas.
-    void CreateAreaFromSelection();
+    // The selected regions leave every area and become a new area named
+    // strName; with no name (the question was cancelled) they only leave
+    // the areas. False, changing nothing, when no region is selected.
+    bool CreateAreaFromSelection(const std::optional<QString>& strName);
     bool AddSelectionToArea(int nArea);
     bool RemoveSelectionFromAreas(int nArea);
     void RemoveNameFromAreas(const QString& strName, int nExceptArea);
@@ -145,11 +168,11 @@ public:
     const QImage* FindRegionFill(const QString& strName, bool& bChanged) const;
     // Scales and moves the outlines so that their bounds fit centred in the rectangle.
     void FitOutlines(int x, int y, int nWidth, int nHeight);
-    // Asks for the template size, fits the outlines into it with a 10-pixel
-    // margin and rasterizes them into a new outline mask. False, with the
-    // model reset, when the user cancels; false after a message, with the
-    // model untouched, when the pictures of that size cannot be allocated.
-    bool BuildMask();
+    // Fits the outlines into a template of nWidth x nHeight pixels with a
+    // 10-pixel margin and rasterizes them into a new outline mask, reporting
+    // its two steps to pControl. A failure with its text, the model
+    // untouched, when the pictures of that size cannot be allocated.
+    CResult<void> BuildMask(int nWidth, int nHeight, const CWorkControl* pControl = nullptr);
     void UpdateViewScrollSizes();
     // The preview stored in files: the export rendering, longer side 100 pixels.
     QImage RenderThumbnail();
@@ -180,8 +203,8 @@ private:
     std::optional<QPoint> ViewToTemplate(float x, float y) const;
     // Has the view paint the region (in template coordinates) anew.
     void InvalidateInView(const CRgn& rgn) const;
-    void ReadBody(CArchive& ar);
-    void WriteBody(CArchive& ar);
+    CResult<FileNotices> ReadBody(CArchive& ar, const CWorkControl* pControl);
+    CResult<FileNotices> WriteBody(CArchive& ar, const QImage& preview, const CWorkControl* pControl);
 
     std::vector<CArea> m_areas;
     std::vector<std::unique_ptr<COutline>> m_outlines;

@@ -6,13 +6,14 @@
 #include "support/ImageBlob.h"
 #include "support/PathParts.h"
 #include "support/PictureMemory.h"
-#include "support/Prompter.h"
+#include "support/WorkControl.h"
 
 #include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -26,32 +27,116 @@ constexpr qint64 kMinOutlineBytes = 4 + 1;     // point count, empty name
 constexpr qint64 kMinStringBytes = 1;
 constexpr qint64 kMinRegionBytes = 1 + 4;      // empty name, data size
 
+constexpr unsigned kStoreMode = CArchive::store | CArchive::bNoFlushOnDelete;
+// Steps of the progress the user sees when opening and saving.
+const QString kReadingStage = QStringLiteral("Opening document...");
+const QString kWritingStage = QStringLiteral("Saving document...");
+// Mask rows between two progress reports and cancel checks.
+constexpr int kRowsPerStep = 64;
+
 bool ReadTag(CArchive& ar)
 {
     QByteArray tag(kTag.size(), '\0');
     return ar.Read(tag.data(), tag.size()) == tag.size() && tag == kTag;
 }
 
+// What a file error, a damaged file or a lack of memory comes to for the caller.
+template <typename Work>
+CResult<FileNotices> CatchFileErrors(Work work)
+{
+    try {
+        return work();
+    } catch (const CPasswordException& e) {
+        return CFailure(FailureKind::Invalid, e.GetErrorMessage());
+    } catch (const CArchiveException& e) {
+        return CFailure(FailureKind::BadFormat, e.CauseText());
+    } catch (const CMemoryException& e) {
+        return CFailure(FailureKind::OutOfMemory, e.GetErrorMessage());
+    } catch (const CException& e) {
+        return CFailure(FailureKind::FileError, e.GetErrorMessage());
+    } catch (const std::bad_alloc&) {
+        return CFailure(FailureKind::OutOfMemory, CMemoryException().GetErrorMessage());
+    }
+}
+
+// Reports the progress of a body and tells when it should stop.
+class CBodyProgress {
+public:
+    CBodyProgress(const CWorkControl* pControl, const QString& strStage, qint64 nTotal)
+        : m_pControl(pControl)
+        , m_strStage(strStage)
+        , m_nTotal(nTotal)
+    {
+    }
+
+    // True once the work should stop.
+    bool Step(qint64 nDone) const
+    {
+        if (m_pControl == nullptr)
+            return false;
+        m_pControl->Report(m_strStage, nDone, m_nTotal);
+        return m_pControl->IsCancelled();
+    }
+
+private:
+    const CWorkControl* m_pControl;
+    QString m_strStage;
+    qint64 m_nTotal;
+};
+
 } // namespace
 
-bool CTemplateModel::LoadFile(const QString& strPath)
+CResult<FileNotices> CTemplateModel::LoadFile(const QString& strPath)
 {
     Reset();
     const QString strExt = GetPathExt(strPath).toLower();
     if (strExt == QLatin1String(".wmf") || strExt == QLatin1String(".emf") || strExt == QLatin1String(".svg")
         || strExt == QLatin1String(".dxf")) {
         m_loadResult = LoadResult::notDrawing;
-        return false;
+        return CFailure(FailureKind::BadFormat);
     }
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly)) {
         m_loadResult = LoadResult::cannotOpen;
-        return false;
+        return CFailure(FailureKind::FileError);
     }
-    CPackedArchive ar(&file, kLoadMode, kArchiveBuffer, nullptr, QString(), true);
-    Serialize(ar);
-    ar.Close();
-    return true;
+    return ReadFile(file);
+}
+
+CResult<FileNotices> CTemplateModel::ReadFile(QIODevice& file, const CWorkControl* pControl)
+{
+    CResult<FileNotices> result = CatchFileErrors([&]() -> CResult<FileNotices> {
+        if (pControl != nullptr && pControl->IsCancelled())
+            return CFailure::Cancelled();
+        CPackedArchive ar(&file, kLoadMode, kArchiveBuffer, nullptr, QString(), true);
+        CResult<FileNotices> body = Serialize(ar, pControl);
+        if (body)
+            ar.Close();
+        return body;
+    });
+    if (!result) {
+        Reset();
+        if (result.IsCancelled())
+            m_loadResult = LoadResult::cancelled;
+    }
+    return result;
+}
+
+CResult<FileNotices> CTemplateModel::WriteFile(QIODevice& file, const QImage& preview, const CWorkControl* pControl)
+{
+    return CatchFileErrors([&]() -> CResult<FileNotices> {
+        CPackedArchive ar(&file, kStoreMode, kArchiveBuffer, nullptr, QString(), true);
+        CResult<FileNotices> body = WriteBody(ar, preview, pControl);
+        if (!body)
+            return body;
+        if (pControl != nullptr) {
+            pControl->Report(kWritingStage, 0, 0);
+            if (pControl->IsCancelled())
+                return CFailure::Cancelled();
+        }
+        ar.Close();
+        return body;
+    });
 }
 
 QImage CTemplateModel::LoadFileThumbnail(const QString& strPath)
@@ -70,44 +155,77 @@ QImage CTemplateModel::LoadFileThumbnail(const QString& strPath)
     }
 }
 
-void CTemplateModel::Serialize(CArchive& ar)
+CResult<FileNotices> CTemplateModel::Serialize(CArchive& ar, const CWorkControl* pControl)
 {
     if (ar.IsStoring())
-        WriteBody(ar);
-    else
-        ReadBody(ar);
+        return WriteBody(ar, RenderThumbnail(), pControl);
+    CResult<FileNotices> result = ReadBody(ar, pControl);
+    if (result.IsCancelled()) {
+        Reset();
+        m_loadResult = LoadResult::cancelled;
+    }
+    return result;
 }
 
-void CTemplateModel::WriteBody(CArchive& ar)
+CResult<FileNotices> CTemplateModel::WriteBody(CArchive& ar, const QImage& preview, const CWorkControl* pControl)
 {
+    FileNotices notices;
+    const CBodyProgress progress(pControl, kWritingStage,
+                                 static_cast<qint64>(m_areas.size() + m_outlines.size() + m_regions.size())
+                                     + m_mask.GetHeight());
+    qint64 nDone = 0;
+    if (progress.Step(nDone))
+        return CFailure::Cancelled();
     ar.Write(kTag);
-    WriteImageBlob(ar, RenderThumbnail(), 100);
+    WriteImageBlob(ar, preview, 100);
     ar << m_strName << static_cast<quint32>(m_areas.size());
-    for (CArea& area : m_areas)
-        area.Serialize(ar);
+    for (CArea& area : m_areas) {
+        const CResult<void> stored = area.Serialize(ar);
+        if (!stored)
+            notices.push_back({ stored.Failure().Message(), QStringLiteral("Error") });
+        if (progress.Step(++nDone))
+            return CFailure::Cancelled();
+    }
     ar << static_cast<quint32>(m_outlines.size());
-    for (const auto& pOutline : m_outlines)
+    for (const auto& pOutline : m_outlines) {
         pOutline->Serialize(ar);
+        if (progress.Step(++nDone))
+            return CFailure::Cancelled();
+    }
     ar << static_cast<quint32>(m_strings.size());
     for (const QString& str : std::as_const(m_strings))
         ar << str;
     ar << static_cast<quint32>(m_regions.size());
-    for (const auto& pRegion : m_regions)
+    for (const auto& pRegion : m_regions) {
         pRegion->Serialize(ar);
+        if (progress.Step(++nDone))
+            return CFailure::Cancelled();
+    }
     ar << static_cast<quint32>(m_nWidth) << static_cast<quint32>(m_nHeight);
     ar.Write(m_mask.GetFileHeader());
     // Row by row into the archive, without a copy of the whole mask.
     const int nRowBytes = m_mask.GetFileBytesPerRow();
-    for (int y = 0; y < m_mask.GetHeight(); ++y)
+    for (int y = 0; y < m_mask.GetHeight(); ++y) {
         ar.Write(m_mask.GetImage().constScanLine(y), nRowBytes);
+        if ((y + 1) % kRowsPerStep == 0 && progress.Step(nDone + y + 1))
+            return CFailure::Cancelled();
+    }
+    return notices;
 }
 
-void CTemplateModel::ReadBody(CArchive& ar)
+CResult<FileNotices> CTemplateModel::ReadBody(CArchive& ar, const CWorkControl* pControl)
 {
+    FileNotices notices;
+    // Progress by the bytes of the body read so far.
+    const qint64 nTotal = ar.BytesRemaining();
+    const CBodyProgress progress(pControl, kReadingStage, nTotal);
+    const auto step = [&] { return progress.Step(nTotal - ar.BytesRemaining()); };
+    if (step())
+        return CFailure::Cancelled();
     if (!ReadTag(ar)) {
         m_loadResult = LoadResult::wrongFormat;
-        AppPrompter().ShowMessage(QStringLiteral("Wrong file format!"), QString(), MessageButtons::Ok);
-        return;
+        notices.push_back({ QStringLiteral("Wrong file format!"), QString() });
+        return notices;
     }
     // The preview is only for pickers: passed over, never decoded.
     quint32 nPreviewLength = 0;
@@ -120,9 +238,13 @@ void CTemplateModel::ReadBody(CArchive& ar)
     m_areas.resize(nAreas);
     qint64 nFillBytes = 0;
     for (CArea& area : m_areas) {
-        area.Serialize(ar, nFillBytes);
+        const CResult<void> read = area.Serialize(ar, nFillBytes);
+        if (!read)
+            notices.push_back({ read.Failure().Message(), QStringLiteral("Error") });
         if (area.GetFillImage() != nullptr)
             nFillBytes += area.GetFillImage()->sizeInBytes();
+        if (step())
+            return CFailure::Cancelled();
     }
 
     const quint32 nOutlines = ar.ReadCount(kMinOutlineBytes);
@@ -131,6 +253,8 @@ void CTemplateModel::ReadBody(CArchive& ar)
         auto pOutline = std::make_unique<COutline>();
         pOutline->Serialize(ar);
         m_outlines.push_back(std::move(pOutline));
+        if (step())
+            return CFailure::Cancelled();
     }
     m_outlineLayer.Invalidate();
 
@@ -148,6 +272,8 @@ void CTemplateModel::ReadBody(CArchive& ar)
         auto pRegion = std::make_unique<CRegion>();
         pRegion->Serialize(ar);
         regions.push_back(std::move(pRegion));
+        if (step())
+            return CFailure::Cancelled();
     }
 
     quint32 nWidth = 0;
@@ -186,16 +312,19 @@ void CTemplateModel::ReadBody(CArchive& ar)
             // Nothing of this file stays in the model.
             Reset();
             m_loadResult = LoadResult::tooLarge;
-            AppPrompter().ShowMessage(PictureTooLargeText(nMaskWidth, nMaskHeight), QString(), MessageButtons::Ok);
-            return;
+            notices.push_back({ PictureTooLargeText(nMaskWidth, nMaskHeight), QString() });
+            return notices;
         }
     }
     // The stored rows are laid into the mask's own rows, as Windows sets
     // bitmap bits; straight from the archive, without a copy of them all.
     qint64 nBitsLeft = nBitsBytes;
     const qint64 nRowBytes = mask.GetFileBytesPerRow();
-    for (int y = 0; y < mask.GetHeight() && nBitsLeft >= nRowBytes; ++y, nBitsLeft -= nRowBytes)
+    for (int y = 0; y < mask.GetHeight() && nBitsLeft >= nRowBytes; ++y, nBitsLeft -= nRowBytes) {
         ar.ReadExact(mask.GetImage().scanLine(y), nRowBytes);
+        if ((y + 1) % kRowsPerStep == 0 && step())
+            return CFailure::Cancelled();
+    }
     ar.ReadBlock(nBitsLeft);
 
     m_regions = std::move(regions);
@@ -203,4 +332,5 @@ void CTemplateModel::ReadBody(CArchive& ar)
     m_nHeight = static_cast<int>(nHeight);
     m_mask = std::move(mask);
     m_loadResult = LoadResult::loaded;
+    return notices;
 }

@@ -5,7 +5,6 @@
 #include "model/ViewPort.h"
 #include "platform/Rgn.h"
 #include "support/PictureMemory.h"
-#include "support/Prompter.h"
 #include "support/WorkControl.h"
 
 #include <QHash>
@@ -327,36 +326,22 @@ void CTemplateModel::FitOutlines(int x, int y, int nWidth, int nHeight)
     m_outlineLayer.Invalidate();
 }
 
-bool CTemplateModel::BuildMask()
+CResult<void> CTemplateModel::BuildMask(int nWidth, int nHeight, const CWorkControl* pControl)
 {
-    int nWidth = 0;
-    int nHeight = 0;
-    if (!AppPrompter().AskTemplateSize(nWidth, nHeight)) {
-        Reset();
-        m_loadResult = LoadResult::cancelled;
-        return false;
-    }
-    // The progress window opens with the first stage the mask reports.
-    std::unique_ptr<IProgress> pProgress;
-    const CWorkControl control([&pProgress](const QString& strStage, qint64, qint64) {
-        if (pProgress)
-            pProgress->SetText(strStage);
-        else
-            pProgress = AppPrompter().BeginProgress(strStage);
-    });
-    CResult<CMonoBitmap> mask = MakeOutlineMask(m_outlines, nWidth, nHeight, control);
+    const CWorkControl none;
+    CResult<CMonoBitmap> mask = MakeOutlineMask(m_outlines, nWidth, nHeight, pControl != nullptr ? *pControl : none);
     m_outlineLayer.Invalidate();
     if (!mask) {
-        m_loadResult = LoadResult::tooLarge;
-        AppPrompter().ShowMessage(mask.Failure().Message(), QString(), MessageButtons::Ok);
-        return false;
+        if (mask.Failure().Kind() == FailureKind::OutOfMemory)
+            m_loadResult = LoadResult::tooLarge;
+        return mask.Failure();
     }
     m_mask = mask.TakeValue();
     m_nWidth = m_mask.GetWidth();
     m_nHeight = m_mask.GetHeight();
     m_loadResult = LoadResult::loaded;
     UpdateViewScrollSizes();
-    return true;
+    return {};
 }
 
 void CTemplateModel::UpdateViewScrollSizes()

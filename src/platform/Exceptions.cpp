@@ -76,6 +76,11 @@ QString CUserException::GetErrorMessage() const
     return QStringLiteral("The operation was stopped.");
 }
 
+QString CPasswordException::GetErrorMessage() const
+{
+    return QStringLiteral("Password incorrect!!!");
+}
+
 CInternetException::CInternetException(int nError, const QString& strText)
     : m_nError(nError)
     , m_strText(strText)

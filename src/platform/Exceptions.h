@@ -51,6 +51,12 @@ public:
     QString GetErrorMessage() const override;
 };
 
+// A scrambled container whose password does not open it.
+class CPasswordException : public CException {
+public:
+    QString GetErrorMessage() const override;
+};
+
 class CInternetException : public CException {
 public:
     CInternetException(int nError, const QString& strText);

@@ -1,7 +1,6 @@
 #include "support/FolderWalk.h"
 
 #include "support/FileMasks.h"
-#include "support/MessagePump.h"
 #include "support/PathParts.h"
 
 #include <QDir>
@@ -76,7 +75,6 @@ bool WalkFolder(const QString& strPath, const FolderWalkCallback& callback, bool
 {
     if (strPath.isEmpty())
         return false;
-    PumpWaitingMessagesByTime();
     const QFileInfo info(strPath);
     if (!info.exists() && !info.isSymLink())
         return false;

@@ -12,9 +12,8 @@ using FolderWalkCallback = std::function<bool(const QString& strPath, bool bIsFi
 // Walks a folder (path ending with a separator) in name order, folders before
 // their contents, reporting entries that match the search mask ("*.*" matches
 // everything). Symbolic links are reported as files and never followed.
-// A path naming a file reports that file once. Delivers waiting events at
-// every folder it enters. Returns false for an empty or missing path or when
-// the callback asked to stop.
+// A path naming a file reports that file once. Returns false for an empty or
+// missing path or when the callback asked to stop.
 bool WalkFolder(const QString& strPath, const FolderWalkCallback& callback, bool bNoRecurse, bool bSkipFiles,
                 bool bSkipFolders, bool bFullPaths, const QString& strMask = QStringLiteral("*.*"));
 

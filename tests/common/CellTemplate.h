@@ -4,8 +4,6 @@
 #include "model/TemplateModel.h"
 #include "platform/Rgn.h"
 
-#include "ScriptedPrompter.h"
-
 #include <QFile>
 #include <QImage>
 #include <QRegion>
@@ -21,7 +19,6 @@ inline void BuildCellTemplate(CTemplateModel& model, const QSize& size, int nCol
                               const QStringList& groups = {})
 {
     model.SetStrings(groups);
-    CScriptedPrompter prompter;
     const double dCellW = double(size.width() - 20) / nColumns;
     const double dCellH = double(size.height() - 20) / nRows;
     for (int j = 0; j < nRows; ++j) {
@@ -31,8 +28,7 @@ inline void BuildCellTemplate(CTemplateModel& model, const QSize& size, int nCol
             model.AppendOutline(std::move(pOutline));
         }
     }
-    prompter.m_sizes = { size - QSize(20, 20) };
-    model.BuildMask();
+    model.BuildMask(size.width() - 20, size.height() - 20);
     for (int j = 0; j < nRows; ++j) {
         for (int i = 0; i < nColumns; ++i) {
             const QRect cell(QPoint(10 + int(i * dCellW) + 3, 10 + int(j * dCellH) + 3),
@@ -47,8 +43,7 @@ inline void BuildCellTemplate(CTemplateModel& model, const QSize& size, int nCol
     for (int n = 0; n < model.GetRegionCount(); ++n) {
         model.DeselectAllRegions();
         model.GetRegion(n)->SetSelected(true);
-        prompter.m_areaNames = { QStringLiteral("Cell %1").arg(n + 1) };
-        model.CreateAreaFromSelection();
+        model.CreateAreaFromSelection(QStringLiteral("Cell %1").arg(n + 1));
     }
     model.DeselectAllRegions();
 }

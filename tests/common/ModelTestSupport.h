@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileNotice.h"
 #include "model/PackedArchive.h"
 #include "model/ViewPort.h"
 #include "platform/Archive.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRegion>
+#include <QStringList>
 #include <QtEndian>
 
 #include <cstring>
@@ -96,6 +98,30 @@ qint64 LoadBytes(T& object, const QByteArray& bytes)
     CArchive ar(&buffer, CArchive::load | CArchive::bNoFlushOnDelete, 0x10000);
     object.Serialize(ar);
     return ar.BytesRemaining();
+}
+
+// Reads the bytes into the object as LoadBytes does and returns the notices
+// that reading gave (none when it failed), the bytes left over in *pnRemaining.
+template <typename T>
+FileNotices LoadNotices(T& object, const QByteArray& bytes, qint64* pnRemaining = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load | CArchive::bNoFlushOnDelete, 0x10000);
+    const auto result = object.Serialize(ar);
+    if (pnRemaining != nullptr)
+        *pnRemaining = ar.BytesRemaining();
+    return result.Ok() ? result.Value() : FileNotices();
+}
+
+// The notices as "caption|text" lines, for comparing.
+inline QStringList NoticeLines(const FileNotices& notices)
+{
+    QStringList lines;
+    for (const FileNotice& notice : notices)
+        lines.append(notice.strCaption + QLatin1Char('|') + notice.strText);
+    return lines;
 }
 
 // A view that records what the model asks of it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QList>
 #include <QSize>

@@ -6,9 +6,17 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include "docview/FileJob.h"
+#include "support/widgets/ProgressDialog.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -17,7 +25,7 @@ namespace {
 
 // The model of a file, read as a fresh model would read it.
 struct ReadBack {
-    explicit ReadBack(const QString& strPath) { bLoaded = model.LoadFile(strPath); }
+    explicit ReadBack(const QString& strPath) { bLoaded = model.LoadFile(strPath).Ok(); }
     CTemplateModel model;
     bool bLoaded = false;
 };
@@ -72,6 +80,60 @@ private:
     bool m_bSet = false;
 };
 
+// Stops every file job while it lives at its first step into the work: from
+// the step itself, or by waiting there for the progress window's Cancel,
+// which a timer clicks as soon as the window shows. Every job goes to a
+// worker meanwhile, however small its file.
+class CJobStopper {
+public:
+    explicit CJobStopper(bool bByButton)
+    {
+        CFileJob::SetWorkerBytes(0);
+        CFileJob::SetStepObserver([bByButton](CWorkControl& control, const QString&, qint64 nDone, qint64) {
+            if (nDone == 0)
+                return;
+            if (!bByButton) {
+                control.Cancel();
+                return;
+            }
+            // A bound only against a test that would otherwise hang.
+            const QDeadlineTimer deadline(60000);
+            while (!control.IsCancelled() && !deadline.hasExpired())
+                QThread::msleep(1);
+        });
+        if (!bByButton)
+            return;
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+                auto* pProgress = qobject_cast<CProgressDialog*>(pWindow);
+                if (pProgress == nullptr || !pProgress->isVisible() || !pProgress->CancelButton()->isEnabled())
+                    continue;
+                ++m_nClicks;
+                QTest::mouseClick(pProgress->CancelButton(), Qt::LeftButton);
+            }
+        });
+        m_timer.start(10);
+    }
+    ~CJobStopper()
+    {
+        CFileJob::SetStepObserver(nullptr);
+        CFileJob::SetWorkerBytes(CFileJob::kDefaultWorkerBytes);
+    }
+    CJobStopper(const CJobStopper&) = delete;
+    CJobStopper& operator=(const CJobStopper&) = delete;
+
+    int m_nClicks = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// Names of the files in a folder.
+QStringList FolderFiles(const QString& strFolder)
+{
+    return QDir(strFolder).entryList(QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 class TestTemplateDoc : public QObject {
@@ -95,6 +157,11 @@ private slots:
     void savePromptOnClose();
     void importDrawing_data();
     void importDrawing();
+    void areaNameProposalsCountOpenings();
+    void cancelledOpenLeavesNoDocument_data();
+    void cancelledOpenLeavesNoDocument();
+    void cancelledSaveKeepsTheOldFile_data();
+    void cancelledSaveKeepsTheOldFile();
 };
 
 void TestTemplateDoc::openEdgeCases_data()
@@ -498,6 +565,108 @@ void TestTemplateDoc::importDrawing()
     } else {
         QCOMPARE(pModel->GetWidth(), 0);
     }
+}
+
+void TestTemplateDoc::areaNameProposalsCountOpenings()
+{
+    CScriptedPrompter prompter;
+    CTintoveraTemplateDoc document;
+    CTemplateModel& model = *document.GetModel();
+    QVERIFY(LoadBytes(model, RichBody()) >= 0);
+    document.OnCreateAreaFromSelection(); // nothing selected: no question
+    QVERIFY(prompter.m_areaNameProposals.isEmpty());
+    QCOMPARE(model.GetAreaCount(), 2);
+
+    model.ToggleRegionAt(1, 1);
+    for (int i = 0; i < 9; ++i)
+        document.OnCreateAreaFromSelection(); // cancelled every time
+    prompter.m_areaNames = { QStringLiteral("Tenth") };
+    document.OnCreateAreaFromSelection();
+    // The counter is process-wide: it goes on from wherever earlier tests left it
+    // (1 in a fresh process), numbers below 10 padded to two places.
+    QCOMPARE(prompter.m_areaNameProposals.size(), 10);
+    const int nFirst = prompter.m_areaNameProposals.first().mid(4).trimmed().toInt();
+    QVERIFY(nFirst >= 1);
+    for (int i = 0; i < 10; ++i) {
+        const int n = nFirst + i;
+        QCOMPARE(prompter.m_areaNameProposals.at(i),
+                 (n < 10 ? QStringLiteral("Area ") : QStringLiteral("Area")) + QString::number(n));
+    }
+    QCOMPARE(model.GetAreaCount(), 3);
+    QCOMPARE(model.GetArea(2)->GetName(), QStringLiteral("Tenth"));
+}
+
+void TestTemplateDoc::cancelledOpenLeavesNoDocument_data()
+{
+    QTest::addColumn<bool>("bByButton");
+    QTest::newRow("cancelled from a step") << false;
+    QTest::newRow("Cancel in the progress window") << true;
+}
+
+void TestTemplateDoc::cancelledOpenLeavesNoDocument()
+{
+    QFETCH(bool, bByButton);
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    {
+        CJobStopper stopper(bByButton);
+        QCOMPARE(fixture.Open(strPath), nullptr);
+        QCOMPARE(stopper.m_nClicks, bByButton ? 1 : 0);
+    }
+    // Nothing is said, nothing is left.
+    QVERIFY(prompter.m_messages.isEmpty());
+    QVERIFY(fixture.manager.GetDocuments().isEmpty());
+    QVERIFY(fixture.area.subWindowList().isEmpty());
+    QVERIFY(fixture.recent.Entries().isEmpty());
+
+    // The same file opens once nothing stops it.
+    CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    QCOMPARE(pDocument->GetModel()->GetName(), QStringLiteral("Rose window"));
+    QCOMPARE(pDocument->GetModel()->GetRegionCount(), 3);
+}
+
+void TestTemplateDoc::cancelledSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("bByButton");
+    QTest::newRow("cancelled from a step") << false;
+    QTest::newRow("Cancel in the progress window") << true;
+}
+
+void TestTemplateDoc::cancelledSaveKeepsTheOldFile()
+{
+    QFETCH(bool, bByButton);
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    const QByteArray original = DocFixture::Read(strPath);
+    const QStringList filesBefore = FolderFiles(fixture.dir.path());
+    CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    pDocument->GetModel()->SetName(QStringLiteral("Changed"));
+    pDocument->SetModifiedFlag(true);
+    {
+        CJobStopper stopper(bByButton);
+        QVERIFY(pDocument->OnCommand(Cmd::kSave));
+        QCOMPARE(stopper.m_nClicks, bByButton ? 1 : 0);
+        // Closing with Yes saves, and a save cancelled there keeps the document.
+        QVERIFY(!pDocument->SaveModified());
+        QCOMPARE(prompter.m_messages.size(), 1);
+        QVERIFY(prompter.m_messages.first().strText.startsWith(QStringLiteral("Save changes to")));
+    }
+    // The old file is whole, no temporary file is left, the document stays modified.
+    QCOMPARE(DocFixture::Read(strPath), original);
+    QCOMPARE(FolderFiles(fixture.dir.path()), filesBefore);
+    QVERIFY(pDocument->IsModified());
+    QCOMPARE(fixture.manager.GetDocuments().size(), 1);
+    QCOMPARE(pDocument->GetModel()->GetName(), QStringLiteral("Changed"));
+
+    // Saved whole once nothing stops it.
+    QVERIFY(pDocument->OnCommand(Cmd::kSave));
+    QVERIFY(!pDocument->IsModified());
+    QCOMPARE(ReadBack(strPath).model.GetName(), QStringLiteral("Changed"));
+    QCOMPARE(prompter.m_messages.size(), 1);
 }
 
 QTEST_MAIN(TestTemplateDoc)

@@ -34,8 +34,7 @@ public:
 // A grid of cells, each a rectangle with an ellipse inside, rasterized into
 // the mask: the corner of a cell is one region, the ellipse's inside another.
 // Without ellipses, a grid of the same size with other outlines.
-[[nodiscard]] bool BuildGrid(CTemplateModel& model, CScriptedPrompter& prompter, int nColumns, int nRows,
-                             bool bEllipses = true)
+[[nodiscard]] bool BuildGrid(CTemplateModel& model, int nColumns, int nRows, bool bEllipses = true)
 {
     for (int j = 0; j < nRows; ++j) {
         for (int i = 0; i < nColumns; ++i) {
@@ -49,8 +48,7 @@ public:
             model.AppendOutline(std::move(pEllipse));
         }
     }
-    prompter.m_sizes = { QSize(nColumns * kCellWidth, nRows * kCellHeight) };
-    HELPER_VERIFY(model.BuildMask());
+    HELPER_VERIFY(model.BuildMask(nColumns * kCellWidth, nRows * kCellHeight).Ok());
     return true;
 }
 
@@ -77,7 +75,7 @@ QImage Texture(int nSeed)
 
 // Regions over the first six cells of the top row, each reaching across its
 // cell's outlines, made one area with the texture.
-void AddTexturedArea(CTemplateModel& model, CScriptedPrompter& prompter, const QImage& texture)
+void AddTexturedArea(CTemplateModel& model, const QImage& texture)
 {
     for (int i = 0; i < 6; ++i) {
         CRgn rgn;
@@ -87,8 +85,7 @@ void AddTexturedArea(CTemplateModel& model, CScriptedPrompter& prompter, const Q
         pRegion->SetSelected(true);
         model.AppendRegion(std::move(pRegion));
     }
-    prompter.m_areaNames = { QStringLiteral("fills") };
-    model.CreateAreaFromSelection();
+    model.CreateAreaFromSelection(QStringLiteral("fills"));
     model.DeselectAllRegions();
     model.SetAreaImage(model.GetAreaCount() - 1, texture);
 }
@@ -243,7 +240,7 @@ void TestTemplateView::scrollSizes()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     QCOMPARE(document.m_model.GetWidth(), 140);
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
@@ -308,7 +305,7 @@ void TestTemplateView::backBufferFollowsTheModel()
     CScriptedPrompter prompter;
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    QVERIFY(BuildGrid(model, prompter, 3, 2));
+    QVERIFY(BuildGrid(model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QCOMPARE(pView->GetBackBuffer().size(), QSize(140, 80));
@@ -316,7 +313,7 @@ void TestTemplateView::backBufferFollowsTheModel()
 
     // A larger template loaded into the model.
     model.Reset();
-    QVERIFY(BuildGrid(model, prompter, 5, 4));
+    QVERIFY(BuildGrid(model, 5, 4));
     pView->RefreshAfterLoad();
     QCOMPARE(pView->GetBackBuffer().size(), QSize(220, 140));
     QCOMPARE(pView->GetOffsetX(), 90.0f);
@@ -336,7 +333,7 @@ void TestTemplateView::pictureCentredWithWhiteMargins()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     const QImage model = FullRender(document.m_model).convertToFormat(QImage::Format_RGB32);
@@ -363,7 +360,7 @@ void TestTemplateView::mappingBothWays()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
+    QVERIFY(BuildGrid(document.m_model, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     pView->SetZoom(2.0f, 2.0f);
@@ -398,7 +395,7 @@ void TestTemplateView::zoomOut()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
+    QVERIFY(BuildGrid(document.m_model, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -435,7 +432,7 @@ void TestTemplateView::zoomCommandRules()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     document.m_model.SetCorrectionMode(correction);
@@ -454,7 +451,7 @@ void TestTemplateView::toolCommandRules()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
 
@@ -497,7 +494,7 @@ void TestTemplateView::correctionModeAndSmoothLines()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
+    QVERIFY(BuildGrid(document.m_model, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     const CTemplateModel& model = document.m_model;
@@ -531,7 +528,7 @@ void TestTemplateView::clicksToggleAndCreateRegions()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     const CTemplateModel& model = document.m_model;
@@ -581,7 +578,7 @@ void TestTemplateView::clicksCloseGaps()
     QFETCH(bool, leaks);
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     // A gap of two pixels in the line between cells (1, 0) and (2, 0), at the
     // height of their ellipses' middles.
     CMonoBitmap& mask = document.m_model.GetMask();
@@ -606,7 +603,7 @@ void TestTemplateView::doubleClicks()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     const CTemplateModel& model = document.m_model;
@@ -648,7 +645,7 @@ void TestTemplateView::pen()
 
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 12, 10));
+    QVERIFY(BuildGrid(document.m_model, 12, 10));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -690,7 +687,7 @@ void TestTemplateView::penDrags()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -728,7 +725,7 @@ void TestTemplateView::penOutsideTheMask()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -746,7 +743,7 @@ void TestTemplateView::zoomRectangleCentres()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 20, 20));
+    QVERIFY(BuildGrid(document.m_model, 20, 20));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -798,7 +795,7 @@ void TestTemplateView::zoomReleaseWithoutMovement()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 20, 20));
+    QVERIFY(BuildGrid(document.m_model, 20, 20));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
@@ -825,7 +822,7 @@ void TestTemplateView::deselectAll()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     Click(*pView, ToClient(*pView, CellCorner(0, 0)));
@@ -848,7 +845,7 @@ void TestTemplateView::deleteSelectedFromCache()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(400, 300));
     QVERIFY(pView);
     Click(*pView, ToClient(*pView, CellCorner(0, 0)));
@@ -871,7 +868,7 @@ void TestTemplateView::backBufferEqualsFullRender()
     CScriptedPrompter prompter;
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    QVERIFY(BuildGrid(model, prompter, 16, 12));
+    QVERIFY(BuildGrid(model, 16, 12));
     auto pView = ShowView(document, QSize(300, 220));
     QVERIFY(pView);
     // A second view of the document, scrolled elsewhere, the model not knowing it.
@@ -914,8 +911,7 @@ void TestTemplateView::backBufferEqualsFullRender()
     QVERIFY2(check(), "click beside a region out of view");
 
     // Area commands as the document and the panel run them.
-    prompter.m_areaNames = { QStringLiteral("Left") };
-    model.CreateAreaFromSelection();
+    model.CreateAreaFromSelection(QStringLiteral("Left"));
     QImage texture(8, 8, QImage::Format_RGB32);
     texture.fill(QColor(20, 120, 200));
     texture.setPixel(3, 3, qRgb(250, 250, 0));
@@ -991,14 +987,14 @@ void TestTemplateView::fillChangeAfterOutlineChanges()
     QByteArray other;
     {
         CTemplateModel otherModel;
-        QVERIFY(BuildGrid(otherModel, prompter, 8, 6, false));
-        AddTexturedArea(otherModel, prompter, Texture(1));
+        QVERIFY(BuildGrid(otherModel, 8, 6, false));
+        AddTexturedArea(otherModel, Texture(1));
         other = StoreBytes(otherModel);
     }
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    QVERIFY(BuildGrid(model, prompter, 8, 6));
-    AddTexturedArea(model, prompter, Texture(1));
+    QVERIFY(BuildGrid(model, 8, 6));
+    AddTexturedArea(model, Texture(1));
     // Smaller than the template: part of each change is rendered out of view.
     auto pView = ShowView(document, QSize(200, 150));
     QVERIFY(pView);
@@ -1037,8 +1033,8 @@ void TestTemplateView::fillChangeAfterOutlineChanges()
     if (bOther) {
         QCOMPARE(LoadBytes(fresh, other), 0);
     } else {
-        QVERIFY(BuildGrid(fresh, prompter, 8, 6));
-        AddTexturedArea(fresh, prompter, Texture(1));
+        QVERIFY(BuildGrid(fresh, 8, 6));
+        AddTexturedArea(fresh, Texture(1));
     }
     fresh.GetMask() = model.GetMask();
     fresh.SetSmoothLines(model.IsSmoothLines());
@@ -1062,7 +1058,7 @@ void TestTemplateView::windowShowsTheModelAfterScrolling()
     CScriptedPrompter prompter;
     CTestDocument document;
     CTemplateModel& model = document.m_model;
-    QVERIFY(BuildGrid(model, prompter, 16, 12));
+    QVERIFY(BuildGrid(model, 16, 12));
     auto pView = ShowView(document, QSize(300, 220));
     QVERIFY(pView);
     for (const QPointF& cell : { CellCorner(0, 0), CellMiddle(2, 1), CellCorner(4, 3), CellCorner(9, 7) })
@@ -1106,7 +1102,7 @@ void TestTemplateView::areasPanelFollowsFocus()
     SetAreasPanelHost(&host);
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     {
         auto pView = ShowView(document, QSize(300, 200));
         QVERIFY(pView);
@@ -1143,7 +1139,7 @@ void TestTemplateView::toolCursors()
 {
     CScriptedPrompter prompter;
     CTestDocument document;
-    QVERIFY(BuildGrid(document.m_model, prompter, 3, 2));
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
     auto pView = ShowView(document, QSize(300, 200));
     QVERIFY(pView);
     QCOMPARE(pView->viewport()->cursor().shape(), Qt::ArrowCursor);

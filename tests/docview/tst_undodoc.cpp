@@ -328,8 +328,9 @@ void TestUndoDoc::strokeAfterADoubleClickIsOneStep()
     QVERIFY(!pDocument->GetModel()->GetMask().IsWhite(30, 40));
 }
 
-// A quick click's release waits behind its press; the fill delivers waiting
-// events, so the release comes while the press still makes the region.
+// A quick click's release waits behind its press: the fill delivers no
+// events, so the release comes once the press has made the region and ends
+// nothing of it.
 void TestUndoDoc::clickReleasedDuringItsFillIsOneStep()
 {
     CScriptedPrompter prompter;
@@ -349,6 +350,7 @@ void TestUndoDoc::clickReleasedDuringItsFillIsOneStep()
                                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(model.GetRegionCount(), nRegions + 1);
+    QCoreApplication::sendPostedEvents(pView->viewport());
     pDocument->OnCommand(Cmd::kUndo);
     QCOMPARE(model.GetRegionCount(), nRegions);
     QCOMPARE(ModelState(model), before);

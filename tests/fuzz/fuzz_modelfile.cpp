@@ -1,8 +1,6 @@
 // Fuzz target: bytes of a document file through the packed container and the
 // model body reader. Any input must end in a normal return or one of our
 // exceptions: never a crash, a hang or a huge allocation.
-#include "SilentPrompter.h"
-
 #include "model/PackedArchive.h"
 #include "model/TemplateModel.h"
 #include "platform/Exceptions.h"
@@ -14,8 +12,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    static CSilentPrompter prompter;
-    SetAppPrompter(&prompter);
     QBuffer file;
     file.setData(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize));
     file.open(QIODevice::ReadOnly);

@@ -270,7 +270,7 @@ private Q_SLOTS:
     void regionCoversTheCell();
     void regionStraightFromTheFill_data();
     void regionStraightFromTheFill();
-    void waitingEventsComeFirst();
+    void waitingEventsWaitForTheFill();
     void matchesTheBreadthFirstFill();
 };
 
@@ -569,18 +569,24 @@ void TestMaskFloodFill::regionStraightFromTheFill()
     QCOMPARE(rgn.GetRegionData(), fromData.GetRegionData());
 }
 
-void TestMaskFloodFill::waitingEventsComeFirst()
+void TestMaskFloodFill::waitingEventsWaitForTheFill()
 {
-    // The event opens the isolated pixel (1, 0) to its neighbour: the fill
-    // must see the mask as the event leaves it.
+    // The event would open the isolated pixel (1, 0) to its neighbour: the
+    // fill delivers no events, so it sees the pixel still closed in (and
+    // reaches nothing), and the event runs only once the fill is done.
     CMonoBitmap mask = MaskFromArt({ "#.##" });
-    QMetaObject::invokeMethod(this, [&mask] { mask.SetWhite(2, 0, true); }, Qt::QueuedConnection);
+    bool bDelivered = false;
+    QMetaObject::invokeMethod(this, [&mask, &bDelivered] {
+        mask.SetWhite(2, 0, true);
+        bDelivered = true;
+    }, Qt::QueuedConnection);
     CMaskFloodFill fill;
+    QCOMPARE(RunsText(fill.FillRows(mask, 1, 0)), QString());
+    QCOMPARE(fill.Fill(mask, 1, 0), QList<QPoint>());
+    QVERIFY(!bDelivered);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(bDelivered);
     QCOMPARE(RunsText(fill.FillRows(mask, 1, 0)), QStringLiteral("0:1-2"));
-
-    mask.SetWhite(2, 0, false);
-    QMetaObject::invokeMethod(this, [&mask] { mask.SetWhite(2, 0, true); }, Qt::QueuedConnection);
-    QCOMPARE(fill.Fill(mask, 1, 0), (QList<QPoint> { { 1, 0 }, { 2, 0 } }));
 }
 
 void TestMaskFloodFill::matchesTheBreadthFirstFill()

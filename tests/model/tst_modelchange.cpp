@@ -4,7 +4,6 @@
 #include "CellTemplate.h"
 #include "HelperChecks.h"
 #include "ModelTestSupport.h"
-#include "ScriptedPrompter.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -33,8 +32,8 @@ void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to,
 // One user action, written as words: "click x y", "deselect", "stroke x0 y0
 // x1 y1 black|white", "create name", "add n", "remove n", "delete",
 // "smooth", "correct", "texture n rrggbb", "load" (the other template).
-[[nodiscard]] bool Apply(CTemplateModel& model, CModelChange& change, CScriptedPrompter& prompter,
-                         const QString& strAction, const QString& strOtherTemplate)
+[[nodiscard]] bool Apply(CTemplateModel& model, CModelChange& change, const QString& strAction,
+                         const QString& strOtherTemplate)
 {
     const QStringList words = strAction.split(QLatin1Char(' '));
     const QString& strVerb = words.at(0);
@@ -47,8 +46,7 @@ void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to,
         Stroke(model, change, QPoint(number(1), number(2)), QPoint(number(3), number(4)),
                words.at(5) == QLatin1String("white"));
     } else if (strVerb == QLatin1String("create")) {
-        prompter.m_areaNames = { words.at(1) };
-        model.CreateAreaFromSelection();
+        model.CreateAreaFromSelection(words.at(1));
     } else if (strVerb == QLatin1String("add")) {
         model.AddSelectionToArea(number(1));
     } else if (strVerb == QLatin1String("remove")) {
@@ -117,7 +115,6 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes_data()
 void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()
 {
     QFETCH(QStringList, actions);
-    CScriptedPrompter prompter;
     QTemporaryDir dir;
     const QString strOther = dir.filePath(QStringLiteral("Other.ctp"));
     {
@@ -134,7 +131,7 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()
     for (const QString& strAction : std::as_const(actions)) {
         auto pChange = std::make_unique<CModelChange>();
         pChange->Begin(model);
-        QVERIFY(Apply(model, *pChange, prompter, strAction, strOther));
+        QVERIFY(Apply(model, *pChange, strAction, strOther));
         pChange->End(model);
         const QByteArray state = ModelState(model);
         // Every action here changes something, and the change knows it.
@@ -221,7 +218,6 @@ void TestModelChange::pixelsOfAnotherMaskAreNoChange()
 
 void TestModelChange::contentReplacementKeepsWhatItReplaced()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     model.SetDocumentKind(CTemplateModel::kindMosavelle);
     BuildCellTemplate(model, QSize(200, 100), 2, 1);

@@ -3,13 +3,17 @@
 #include "platform/Exceptions.h"
 #include "platform/JpegEncoder.h"
 
+#include "support/WorkControl.h"
+
 #include "ModelTestSupport.h"
-#include "ScriptedPrompter.h"
 #include "TestFiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +55,10 @@ private Q_SLOTS:
     void maskRowsAreLaidIntoTheMasksOwnRows();
     void loadFileDispatch();
     void thumbnailStopsAfterThePreview();
+    void fileReadAndWriteStopWhenCancelled_data();
+    void fileReadAndWriteStopWhenCancelled();
+    void readFileFailures_data();
+    void readFileFailures();
 };
 
 void TestModelFile::storedBytes_data()
@@ -80,10 +88,10 @@ void TestModelFile::storedBytes()
     QFETCH(QSize, previewSize);
     // Reading the expected bytes and writing the model again must give them back,
     // and the model must have read what the bytes say.
-    CScriptedPrompter prompter;
     CTemplateModel model;
-    QCOMPARE(LoadBytes(model, expected), 0);
-    QVERIFY(prompter.m_messages.isEmpty());
+    qint64 nRemaining = -1;
+    QCOMPARE(NoticeLines(LoadNotices(model, expected, &nRemaining)), QStringList());
+    QCOMPARE(nRemaining, 0);
     if (what == QLatin1String("long name")) {
         QCOMPARE(model.GetName(), QString(300, u'n'));
     } else if (what == QLatin1String("records")) {
@@ -103,9 +111,10 @@ void TestModelFile::storedBytes()
 
 void TestModelFile::richBodyLoadsAndStoresTheSameBytes()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
-    QCOMPARE(LoadBytes(model, RichBody()), 0);
+    qint64 nRemaining = -1;
+    QCOMPARE(NoticeLines(LoadNotices(model, RichBody(), &nRemaining)), QStringList());
+    QCOMPARE(nRemaining, 0);
     QCOMPARE(model.GetName(), QStringLiteral("Rose window"));
     QCOMPARE(model.GetAreaCount(), 2);
     QCOMPARE(model.GetArea(1)->GetMembers(), QStringList { "r3" });
@@ -126,7 +135,6 @@ void TestModelFile::richBodyLoadsAndStoresTheSameBytes()
     QVERIFY(model.GetMask().IsWhite(0, 0));
     QVERIFY(!model.GetMask().IsWhite(4, 0));
     QCOMPARE(model.GetMask().CountWhite(), qint64(12 + 8 + 20));
-    QVERIFY(prompter.m_messages.isEmpty());
     QImage preview;
     QCOMPARE(StoreWithoutPreview(model, preview), RichBody());
     // 20 x 3 gives a preview 100 wide and trunc(3 / 20 * 100) high.
@@ -143,7 +151,6 @@ void TestModelFile::loadedRegionsUseTheCounter()
 
 void TestModelFile::fillImagesRoundTrip()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     LoadBytes(model, RichBody());
     const QImage picture = Picture(24, 16);
@@ -151,7 +158,9 @@ void TestModelFile::fillImagesRoundTrip()
     const QByteArray bytes = StoreBytes(model);
 
     CTemplateModel loaded;
-    QCOMPARE(LoadBytes(loaded, bytes), 0);
+    qint64 nRemaining = -1;
+    QCOMPARE(NoticeLines(LoadNotices(loaded, bytes, &nRemaining)), QStringList());
+    QCOMPARE(nRemaining, 0);
     const QImage* pFill = loaded.GetArea(1)->GetFillImage();
     QVERIFY(pFill != nullptr);
     QCOMPARE(pFill->size(), picture.size());
@@ -161,45 +170,40 @@ void TestModelFile::fillImagesRoundTrip()
     QCOMPARE(loaded.GetArea(0)->GetFillImage(), nullptr);
     QCOMPARE(loaded.GetRegionCount(), 3);
     QCOMPARE(loaded.GetMask().GetFileBits(), model.GetMask().GetFileBits());
-    QVERIFY(prompter.m_messages.isEmpty());
 }
 
 void TestModelFile::undecodableAreaImage()
 {
-    CScriptedPrompter prompter;
     const QByteArray areas = Dword(2) + Str("Broken") + Dword(0) + Dword(5) + QByteArray("hello") + Str("Next")
         + Dword(1) + Str("r9") + Dword(0);
     const QByteArray body = Body(Str("n"), areas, Dword(0), Dword(0), Dword(0), Dword(0) + Dword(0) + kNoMask);
     CTemplateModel model;
-    QCOMPARE(LoadBytes(model, body), 0);
-    QCOMPARE(prompter.m_messages.size(), 1);
-    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("Image::FromStream() error!"));
-    QCOMPARE(prompter.m_messages.at(0).strCaption, QStringLiteral("Error"));
+    qint64 nRemaining = -1;
+    QCOMPARE(NoticeLines(LoadNotices(model, body, &nRemaining)), QStringList { "Error|Image::FromStream() error!" });
+    QCOMPARE(nRemaining, 0);
     QCOMPARE(model.GetArea(0)->GetFillImage(), nullptr);
     QCOMPARE(model.GetArea(1)->GetMembers(), QStringList { "r9" });
 }
 
 void TestModelFile::wrongTagLeavesTheModel()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     LoadBytes(model, RichBody());
     QByteArray body = RichBody();
     body.replace(0, 9, "tintovera");
-    QCOMPARE(LoadBytes(model, body), body.size() - 9);
-    QCOMPARE(prompter.m_messages.size(), 1);
-    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("Wrong file format!"));
-    QCOMPARE(prompter.m_messages.at(0).strCaption, QString()); // the application's title
+    qint64 nRemaining = -1;
+    // The application's title for a caption.
+    QCOMPARE(NoticeLines(LoadNotices(model, body, &nRemaining)), QStringList { "|Wrong file format!" });
+    QCOMPARE(nRemaining, body.size() - 9);
+    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::wrongFormat);
     QCOMPARE(model.GetName(), QStringLiteral("Rose window"));
     QCOMPARE(model.GetAreaCount(), 2);
     // A body too short to hold the tag is a wrong tag as well.
-    LoadBytes(model, QByteArrayLiteral("TINTO"));
-    QCOMPARE(prompter.m_messages.size(), 2);
+    QCOMPARE(NoticeLines(LoadNotices(model, QByteArrayLiteral("TINTO"))), QStringList { "|Wrong file format!" });
 }
 
 void TestModelFile::truncatedBodiesThrow()
 {
-    CScriptedPrompter prompter;
     const QByteArray body = RichBody();
     for (qsizetype n = kTag.size() + 1; n < body.size(); ++n) {
         CTemplateModel model;
@@ -260,7 +264,6 @@ void TestModelFile::lyingBodiesAreBadFormat_data()
 void TestModelFile::lyingBodiesAreBadFormat()
 {
     QFETCH(QByteArray, body);
-    CScriptedPrompter prompter;
     CTemplateModel model;
     try {
         LoadBytes(model, body);
@@ -297,7 +300,6 @@ void TestModelFile::maskRowsAreLaidIntoTheMasksOwnRows()
 
 void TestModelFile::loadFileDispatch()
 {
-    CScriptedPrompter prompter;
     QTemporaryDir dir;
     const QString strPacked = dir.filePath(QStringLiteral("rose.ctp"));
     const QString strPlain = dir.filePath(QStringLiteral("plain"));
@@ -313,14 +315,22 @@ void TestModelFile::loadFileDispatch()
     QCOMPARE(model.GetRegionCount(), 3);
     QVERIFY(!model.LoadFile(strDrawing)); // a drawing's name goes to the import, never to the model file reader
     QCOMPARE(model.GetName(), QString()); // reset first
-    QVERIFY(!model.LoadFile(dir.filePath(QStringLiteral("missing.ctp"))));
+    const CResult<FileNotices> missing = model.LoadFile(dir.filePath(QStringLiteral("missing.ctp")));
+    QVERIFY(!missing);
+    QCOMPARE(missing.Failure().Kind(), FailureKind::FileError);
+    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::cannotOpen);
+    // A damaged file is a failure with the reason's text, nothing of it in the model.
     WriteFile(strPacked, Packed(RichBody().left(40)));
-    QVERIFY_THROWS_EXCEPTION(CArchiveException, model.LoadFile(strPacked));
+    const CResult<FileNotices> damaged = model.LoadFile(strPacked);
+    QVERIFY(!damaged);
+    QCOMPARE(damaged.Failure().Kind(), FailureKind::BadFormat);
+    QCOMPARE(damaged.Failure().Message(), CArchiveException(CArchiveException::badFormat).CauseText());
+    QCOMPARE(model.GetName(), QString());
+    QCOMPARE(model.GetAreaCount(), 0);
 }
 
 void TestModelFile::thumbnailStopsAfterThePreview()
 {
-    CScriptedPrompter prompter;
     QTemporaryDir dir;
     const QByteArray jpeg = EncodeJpeg(Picture(100, 60), 100);
     const QByteArray brokenArea = Dword(1) + Str("a") + Dword(0) + Dword(5) + QByteArray("hello");
@@ -329,7 +339,6 @@ void TestModelFile::thumbnailStopsAfterThePreview()
     WriteFile(strPath, Packed(body));
     const QImage thumbnail = CTemplateModel::LoadFileThumbnail(strPath);
     QCOMPARE(thumbnail.size(), QSize(100, 60));
-    QVERIFY(prompter.m_messages.isEmpty());
 
     WriteFile(strPath, Packed(RichBody()));
     QVERIFY(CTemplateModel::LoadFileThumbnail(strPath).isNull()); // no preview stored
@@ -338,7 +347,137 @@ void TestModelFile::thumbnailStopsAfterThePreview()
     WriteFile(strPath, QByteArrayLiteral("akz\x01\xff\xff\xff\x0f") + QByteArray(20, 'x'));
     QVERIFY(CTemplateModel::LoadFileThumbnail(strPath).isNull()); // damaged container
     QVERIFY(CTemplateModel::LoadFileThumbnail(dir.filePath(QStringLiteral("none.ctp"))).isNull());
-    QVERIFY(prompter.m_messages.isEmpty());
+    // A scrambled container is no preview either.
+    QByteArray scrambled;
+    {
+        QBuffer buffer(&scrambled);
+        buffer.open(QIODevice::WriteOnly);
+        CPackedArchive ar(&buffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr,
+                          QStringLiteral("secret"), true);
+        ar.Write(body);
+        ar.Close();
+    }
+    WriteFile(strPath, scrambled);
+    QVERIFY(CTemplateModel::LoadFileThumbnail(strPath).isNull());
+}
+
+void TestModelFile::fileReadAndWriteStopWhenCancelled_data()
+{
+    QTest::addColumn<bool>("bWrite");
+    QTest::addColumn<int>("nCancelAt"); // the step that cancels; -1 for none
+    QTest::newRow("read whole") << false << -1;
+    QTest::newRow("read cancelled before it starts") << false << 0;
+    QTest::newRow("read cancelled in the outlines") << false << 3;
+    QTest::newRow("write whole") << true << -1;
+    QTest::newRow("write cancelled before it starts") << true << 0;
+    QTest::newRow("write cancelled in the outlines") << true << 4;
+}
+
+void TestModelFile::fileReadAndWriteStopWhenCancelled()
+{
+    QFETCH(bool, bWrite);
+    QFETCH(int, nCancelAt);
+    CTemplateModel source;
+    LoadBytes(source, RichBody());
+    const QByteArray packed = Packed(RichBody());
+
+    QList<qint64> done;
+    QStringList stages;
+    CWorkControl* pControl = nullptr;
+    CWorkControl control([&](const QString& strStage, qint64 nDone, qint64 nTotal) {
+        QVERIFY(nTotal <= 0 || (nDone >= 0 && nDone <= nTotal));
+        stages.append(strStage);
+        done.append(nDone);
+        if (done.size() - 1 == nCancelAt)
+            pControl->Cancel();
+    });
+    pControl = &control;
+
+    if (bWrite) {
+        QByteArray written;
+        QBuffer buffer(&written);
+        buffer.open(QIODevice::WriteOnly);
+        const CResult<FileNotices> result = source.WriteFile(buffer, QImage(), &control);
+        QCOMPARE(result.IsCancelled(), nCancelAt >= 0);
+        QCOMPARE(stages.first(), QStringLiteral("Saving document..."));
+        if (nCancelAt >= 0) {
+            // Nothing is written after the step that saw the cancel: the container is written whole in its Close.
+            QCOMPARE(done.size(), nCancelAt + 1);
+            QVERIFY(written.isEmpty());
+            return;
+        }
+        QVERIFY(result.Value().empty());
+        CTemplateModel back;
+        QBuffer readBack(&written);
+        readBack.open(QIODevice::ReadOnly);
+        QVERIFY(back.ReadFile(readBack).Ok());
+        QCOMPARE(back.GetName(), source.GetName());
+        QCOMPARE(back.GetRegionCount(), source.GetRegionCount());
+        QCOMPARE(back.GetMask().GetFileBits(), source.GetMask().GetFileBits());
+        return;
+    }
+    QBuffer buffer;
+    buffer.setData(packed);
+    buffer.open(QIODevice::ReadOnly);
+    CTemplateModel model;
+    model.SetName(QStringLiteral("before"));
+    const CResult<FileNotices> result = model.ReadFile(buffer, &control);
+    QCOMPARE(result.IsCancelled(), nCancelAt >= 0);
+    if (nCancelAt >= 0) {
+        QCOMPARE(done.size(), nCancelAt + 1);
+        // Nothing of a cancelled read stays.
+        QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::cancelled);
+        QCOMPARE(model.GetName(), QString());
+        QCOMPARE(model.GetAreaCount(), 0);
+        return;
+    }
+    QCOMPARE(model.GetName(), QStringLiteral("Rose window"));
+    QCOMPARE(model.GetRegionCount(), 3);
+    // Bytes read so far, never going back, up to the whole body.
+    QCOMPARE(stages.first(), QStringLiteral("Opening document..."));
+    QVERIFY(std::is_sorted(done.begin(), done.end()));
+    QCOMPARE(done.first(), qint64(0));
+    QVERIFY(done.size() > 5);
+}
+
+void TestModelFile::readFileFailures_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QByteArray scrambled;
+    {
+        QBuffer buffer(&scrambled);
+        buffer.open(QIODevice::WriteOnly);
+        CPackedArchive ar(&buffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000, nullptr,
+                          QStringLiteral("secret"), true);
+        ar.Write(RichBody());
+        ar.Close();
+    }
+    QTest::newRow("wrong password") << scrambled << int(FailureKind::Invalid) << "Password incorrect!!!";
+    QTest::newRow("cut short") << Packed(RichBody().left(60)) << int(FailureKind::BadFormat)
+                               << CArchiveException(CArchiveException::endOfFile).CauseText();
+    QTest::newRow("damaged container") << QByteArrayLiteral("akz\x01\x10\x00\x00\x00\x00\x00\x00\x00garbage")
+                                       << int(FailureKind::BadFormat)
+                                       << CArchiveException(CArchiveException::badFormat).CauseText();
+}
+
+void TestModelFile::readFileFailures()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    CTemplateModel model;
+    LoadBytes(model, RichBody());
+    const CResult<FileNotices> result = model.ReadFile(buffer);
+    QVERIFY(!result);
+    QCOMPARE(int(result.Failure().Kind()), kind);
+    QCOMPARE(result.Failure().Message(), message);
+    QCOMPARE(model.GetName(), QString());
+    QCOMPARE(model.GetAreaCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestModelFile)

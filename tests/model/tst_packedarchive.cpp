@@ -1,7 +1,6 @@
 #include "model/PackedArchive.h"
 #include "platform/Exceptions.h"
 
-#include "ScriptedPrompter.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -234,16 +233,13 @@ void TestPackedArchive::passwordScramblesAndChecks()
                     QStringLiteral("ab")),
              content);
 
-    CScriptedPrompter prompter;
+    // A wrong password tells nothing itself: its exception carries the text.
     try {
         Unpack(file, QStringLiteral("x"));
         QFAIL("a wrong password was accepted");
-    } catch (const CUserException&) {
+    } catch (const CPasswordException& e) {
+        QCOMPARE(e.GetErrorMessage(), QStringLiteral("Password incorrect!!!"));
     }
-    QCOMPARE(prompter.m_messages.size(), 1);
-    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("Password incorrect!!!"));
-    QCOMPARE(prompter.m_messages.at(0).strCaption, QString());
-    QCOMPARE(prompter.m_messages.at(0).buttons, MessageButtons::Ok);
 }
 
 void TestPackedArchive::fileWithoutMagicIsPlainContent_data()
@@ -266,10 +262,8 @@ void TestPackedArchive::checksumIsOnlyExaminedWhenScrambled()
 {
     const QByteArray content("checksum not looked at");
     const QByteArray compressed = ZlibCompress(content);
-    CScriptedPrompter prompter;
     QCOMPARE(Unpack(Container(1, quint32(content.size()), 0xDEADBEEF, compressed)), content);
     QCOMPARE(Unpack(Container(0, quint32(content.size()), 0xDEADBEEF, compressed), QStringLiteral("pw")), content);
-    QVERIFY(prompter.m_messages.isEmpty());
 }
 
 void TestPackedArchive::damagedDataIsBadFormat_data()

@@ -1,8 +1,8 @@
 #include "model/TemplateModel.h"
+#include "support/WorkControl.h"
 
 #include "HelperChecks.h"
 #include "ModelTestSupport.h"
-#include "ScriptedPrompter.h"
 
 #include <QPainter>
 #include <QTest>
@@ -89,13 +89,12 @@ void AddRegion(CTemplateModel& model, const QRegion& region)
 }
 
 // Groups the regions into a new area with the image.
-void AddArea(CTemplateModel& model, CScriptedPrompter& prompter, const QList<int>& regions, const QImage& image)
+void AddArea(CTemplateModel& model, const QList<int>& regions, const QImage& image)
 {
     model.DeselectAllRegions();
     for (const int i : regions)
         model.GetRegion(i)->SetSelected(true);
-    prompter.m_areaNames = { QStringLiteral("area") };
-    model.CreateAreaFromSelection();
+    model.CreateAreaFromSelection(QStringLiteral("area"));
     model.DeselectAllRegions();
     model.SetAreaImage(model.GetAreaCount() - 1, image);
 }
@@ -138,7 +137,7 @@ private Q_SLOTS:
     void strokesFollowTheOutlines();
     void buildMaskFitsAndRasterizes_data();
     void buildMaskFitsAndRasterizes();
-    void cancelledSizeResetsTheModel();
+    void buildMaskTooLargeLeavesTheModel();
     void previewIsTheExportRenderingScaledDown_data();
     void previewIsTheExportRenderingScaledDown();
 };
@@ -258,9 +257,8 @@ void TestRender::fillPicturesCoverWhatCanBeSeen()
     // Regions that reach far beyond the 40 x 20 template, as a file may claim.
     AddRegion(model, QRegion(-3, 12, 13, 6));
     AddRegion(model, QRegion(-1000000000, -1000000000, 2000000000, 1000000000 + 2));
-    CScriptedPrompter prompter;
     const QImage texture = Texture();
-    AddArea(model, prompter, { 3, 4 }, texture);
+    AddArea(model, { 3, 4 }, texture);
     const QImage picture = RenderModel(model, true);
     // The tiles still start at the corner of each region's box.
     // (The export's outline runs along y = 15.)
@@ -523,15 +521,15 @@ void TestRender::buildMaskFitsAndRasterizes()
 {
     QFETCH(QRectF, outline);
     QFETCH(QRect, fitted);
-    CScriptedPrompter prompter;
-    prompter.m_sizes = { QSize(300, 200) };
     CTemplateModel model;
     CRecordingView view;
     model.SetView(&view);
     auto pOutline = std::make_unique<COutline>();
     pOutline->GetPath().AddRectangle(outline);
     model.AppendOutline(std::move(pOutline));
-    QVERIFY(model.BuildMask());
+    QStringList stages;
+    const CWorkControl control([&stages](const QString& strStage, qint64, qint64) { stages.append(strStage); });
+    QVERIFY(model.BuildMask(300, 200, &control).Ok());
     QCOMPARE(model.GetWidth(), 320);
     QCOMPARE(model.GetHeight(), 220);
     QCOMPARE(model.GetOutline(0)->GetPath().GetBoundsI(), fitted);
@@ -544,22 +542,30 @@ void TestRender::buildMaskFitsAndRasterizes()
     QVERIFY(mask.IsWhite(box.center().x(), box.center().y()));
     QVERIFY(mask.IsWhite(2, 2));
     QVERIFY(mask.IsWhite(317, 217));
-    QCOMPARE(prompter.m_progressTexts, (QStringList { "Resizing...", "Creating bitmap..." }));
+    QCOMPARE(stages, (QStringList { "Resizing...", "Creating bitmap..." }));
     QCOMPARE(view.m_scrollSizes, (QList<QSize> { QSize(320, 220), QSize(640, 480), QSize(10, 10) }));
     QCOMPARE(view.m_nFullInvalidations, 1);
     QCOMPARE(view.m_nRedraws, 1);
 }
 
-void TestRender::cancelledSizeResetsTheModel()
+void TestRender::buildMaskTooLargeLeavesTheModel()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
-    QVERIFY(LoadFixture(model));
-    QVERIFY(!model.BuildMask());
-    QCOMPARE(prompter.m_nSizeQuestions, 1);
-    QCOMPARE(model.GetOutlineCount(), 0);
-    QCOMPARE(model.GetAreaCount(), 0);
-    QVERIFY(prompter.m_progressTexts.isEmpty());
+    auto pOutline = std::make_unique<COutline>();
+    pOutline->GetPath().AddRectangle(QRectF(0, 0, 10, 10));
+    model.AppendOutline(std::move(pOutline));
+    QVERIFY(model.BuildMask(50, 40).Ok());
+    const QByteArray bits = model.GetMask().GetFileBits();
+    QStringList stages;
+    const CWorkControl control([&stages](const QString& strStage, qint64, qint64) { stages.append(strStage); });
+    const CResult<void> built = model.BuildMask(400000, 400000, &control);
+    QVERIFY(!built);
+    QCOMPARE(built.Failure().Kind(), FailureKind::OutOfMemory);
+    QVERIFY2(built.Failure().Message().contains(QStringLiteral("too large")), qPrintable(built.Failure().Message()));
+    QCOMPARE(model.GetLoadResult(), CTemplateModel::LoadResult::tooLarge);
+    QVERIFY(stages.isEmpty());
+    QCOMPARE(model.GetWidth(), 70);
+    QCOMPARE(model.GetMask().GetFileBits(), bits);
 }
 
 void TestRender::previewIsTheExportRenderingScaledDown_data()
@@ -574,7 +580,6 @@ void TestRender::previewIsTheExportRenderingScaledDown()
     QFETCH(bool, smoothLines);
     // 2000 x 1200: the mask black on the left, dense outlines beside it,
     // filled cells of 200 x 200 on the right (some notched, one selected without a fill).
-    CScriptedPrompter prompter;
     CTemplateModel model;
     QVERIFY(LoadSized(model, 2000, 1200, QRect(0, 0, 200, 1200)));
     model.SetSmoothLines(smoothLines);
@@ -592,8 +597,8 @@ void TestRender::previewIsTheExportRenderingScaledDown()
     QList<int> first, second;
     for (int i = 0; i < 47; ++i)
         (i % 2 == 0 ? first : second).append(i);
-    AddArea(model, prompter, first, Shaded(37, 23, 1));
-    AddArea(model, prompter, second, Shaded(64, 64, 2));
+    AddArea(model, first, Shaded(37, 23, 1));
+    AddArea(model, second, Shaded(64, 64, 2));
     model.GetRegion(47)->SetSelected(true);
 
     const QImage preview = model.RenderThumbnail();

@@ -2,7 +2,6 @@
 
 #include "HelperChecks.h"
 #include "ModelTestSupport.h"
-#include "ScriptedPrompter.h"
 
 #include <QTest>
 
@@ -44,14 +43,13 @@ QList<int> Selected(const CTemplateModel& model)
 }
 
 // Makes an area per group of region indexes, named A0, A1...
-void MakeAreas(CTemplateModel& model, CScriptedPrompter& prompter, const QList<QList<int>>& groups)
+void MakeAreas(CTemplateModel& model, const QList<QList<int>>& groups)
 {
     for (const QList<int>& group : groups) {
         model.DeselectAllRegions();
         for (const int i : group)
             model.GetRegion(i)->SetSelected(true);
-        prompter.m_areaNames.append(QStringLiteral("A%1").arg(model.GetAreaCount()));
-        model.CreateAreaFromSelection();
+        QVERIFY(model.CreateAreaFromSelection(QStringLiteral("A%1").arg(model.GetAreaCount())));
     }
     model.DeselectAllRegions();
 }
@@ -75,7 +73,6 @@ void MakeAreas(CTemplateModel& model, CScriptedPrompter& prompter, const QList<Q
 class TestTemplateModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void areaNameProposalsCountOpenings();
     void createAreaTakesSelectedRegions();
     void addSelectionMovesBetweenAreas();
     void removeSelectionLeavesEveryArea();
@@ -96,51 +93,24 @@ private Q_SLOTS:
     void textureGroupTest();
 };
 
-void TestTemplateModel::areaNameProposalsCountOpenings()
-{
-    CScriptedPrompter prompter;
-    CTemplateModel model;
-    AddSquares(model, 3);
-    model.CreateAreaFromSelection(); // nothing selected: no question
-    QVERIFY(prompter.m_areaNameProposals.isEmpty());
-    QCOMPARE(model.GetAreaCount(), 0);
-
-    Select(model, { 0 });
-    for (int i = 0; i < 9; ++i)
-        model.CreateAreaFromSelection(); // cancelled every time
-    prompter.m_areaNames = { QStringLiteral("Tenth") };
-    model.CreateAreaFromSelection();
-    // The counter is process-wide: it goes on from wherever earlier tests left it
-    // (1 in a fresh process), numbers below 10 padded to two places.
-    QCOMPARE(prompter.m_areaNameProposals.size(), 10);
-    const int nFirst = prompter.m_areaNameProposals.first().mid(4).trimmed().toInt();
-    QVERIFY(nFirst >= 1);
-    for (int i = 0; i < 10; ++i) {
-        const int n = nFirst + i;
-        QCOMPARE(prompter.m_areaNameProposals.at(i), (n < 10 ? QStringLiteral("Area ") : QStringLiteral("Area")) + QString::number(n));
-    }
-    QCOMPARE(model.GetAreaCount(), 1);
-    QCOMPARE(model.GetArea(0)->GetName(), QStringLiteral("Tenth"));
-}
-
 void TestTemplateModel::createAreaTakesSelectedRegions()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     AddSquares(model, 4);
-    MakeAreas(model, prompter, { { 0, 1 }, { 2 } });
+    QVERIFY(!model.CreateAreaFromSelection(QStringLiteral("None"))); // nothing selected
+    QCOMPARE(model.GetAreaCount(), 0);
+    MakeAreas(model, { { 0, 1 }, { 2 } });
     QCOMPARE(model.GetArea(0)->GetMembers(), (QStringList { RegionName(model, 0), RegionName(model, 1) }));
 
     // Cancelling still takes the selected names out of their areas.
     Select(model, { 1, 2 });
-    model.CreateAreaFromSelection();
+    QVERIFY(model.CreateAreaFromSelection(std::nullopt));
     QCOMPARE(model.GetAreaCount(), 2);
     QCOMPARE(model.GetArea(0)->GetMembers(), QStringList { RegionName(model, 0) });
     QCOMPARE(model.GetArea(1)->GetMembers(), QStringList());
     QCOMPARE(Selected(model), (QList<int> { 1, 2 })); // the regions stay selected
 
-    prompter.m_areaNames = { QString() }; // an empty name is accepted
-    model.CreateAreaFromSelection();
+    QVERIFY(model.CreateAreaFromSelection(QString())); // an empty name is accepted
     QCOMPARE(model.GetAreaCount(), 3);
     QCOMPARE(model.GetArea(2)->GetName(), QString());
     QCOMPARE(model.GetArea(2)->GetMembers(), (QStringList { RegionName(model, 1), RegionName(model, 2) }));
@@ -148,10 +118,9 @@ void TestTemplateModel::createAreaTakesSelectedRegions()
 
 void TestTemplateModel::addSelectionMovesBetweenAreas()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     AddSquares(model, 3);
-    MakeAreas(model, prompter, { { 0, 1 }, { 2 } });
+    MakeAreas(model, { { 0, 1 }, { 2 } });
     Select(model, { 1, 2 });
     QVERIFY(!model.AddSelectionToArea(2));
     QVERIFY(!model.AddSelectionToArea(-1));
@@ -164,10 +133,9 @@ void TestTemplateModel::addSelectionMovesBetweenAreas()
 
 void TestTemplateModel::removeSelectionLeavesEveryArea()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     AddSquares(model, 3);
-    MakeAreas(model, prompter, { { 0 }, { 1, 2 } });
+    MakeAreas(model, { { 0 }, { 1, 2 } });
     Select(model, { 0, 2 });
     QVERIFY(!model.RemoveSelectionFromAreas(5));
     QCOMPARE(model.GetArea(0)->GetSize(), 1);
@@ -178,10 +146,9 @@ void TestTemplateModel::removeSelectionLeavesEveryArea()
 
 void TestTemplateModel::selectAreaRegions()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     AddSquares(model, 4);
-    MakeAreas(model, prompter, { { 1, 3 } });
+    MakeAreas(model, { { 1, 3 } });
     Select(model, { 0 });
     model.SelectAreaRegions(-1);
     model.SelectAreaRegions(1);
@@ -193,12 +160,11 @@ void TestTemplateModel::selectAreaRegions()
 
 void TestTemplateModel::deleteSelectedRegions()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     CRecordingView view;
     model.SetView(&view);
     AddSquares(model, 4);
-    MakeAreas(model, prompter, { { 1, 2 }, { 3 } });
+    MakeAreas(model, { { 1, 2 }, { 3 } });
     const QString strKept = RegionName(model, 3);
     Select(model, { 1, 2 });
     model.DeleteSelectedRegions();
@@ -233,10 +199,9 @@ void TestTemplateModel::selectionRgnInViewCoordinates()
 
 void TestTemplateModel::areaImages()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     AddSquares(model, 1);
-    MakeAreas(model, prompter, { { 0 } });
+    MakeAreas(model, { { 0 } });
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     QCOMPARE(model.SetAreaImage(1, image), nullptr);
@@ -290,20 +255,35 @@ void TestTemplateModel::areaCopiesAndMembers()
 
 void TestTemplateModel::areaImageNoJpegHoldsIsStoredWithoutIt()
 {
-    CScriptedPrompter prompter;
     CArea area;
     area.SetName(QStringLiteral("Sky"));
     QImage tall(1, 70000, QImage::Format_RGB32);
     tall.fill(Qt::blue);
     area.SetFillImage(tall);
-    const QByteArray bytes = StoreBytes(area);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000);
+    const CResult<void> stored = area.Serialize(ar);
+    ar.Close();
     // The image block is empty, so the file stays readable; the user learns why.
     QVERIFY(bytes.endsWith(Dword(0)));
-    QCOMPARE(prompter.m_messages.size(), 1);
-    QCOMPARE(prompter.m_messages.at(0).strCaption, QStringLiteral("Error"));
-    QVERIFY2(prompter.m_messages.at(0).strText.contains(QStringLiteral("\"Sky\""))
-            && prompter.m_messages.at(0).strText.contains(QStringLiteral("65535")),
-        qPrintable(prompter.m_messages.at(0).strText));
+    QVERIFY(!stored);
+    const QString strWhy = stored.Failure().Message();
+    QVERIFY2(strWhy.contains(QStringLiteral("\"Sky\"")) && strWhy.contains(QStringLiteral("65535")),
+             qPrintable(strWhy));
+
+    // The model stores it as a notice captioned "Error" and goes on.
+    CTemplateModel model;
+    model.AppendArea(area);
+    QByteArray body;
+    QBuffer bodyBuffer(&body);
+    bodyBuffer.open(QIODevice::WriteOnly);
+    CArchive bodyArchive(&bodyBuffer, CArchive::store | CArchive::bNoFlushOnDelete, 0x10000);
+    const CResult<FileNotices> written = model.Serialize(bodyArchive);
+    bodyArchive.Close();
+    QVERIFY(written.Ok());
+    QCOMPARE(NoticeLines(written.Value()), QStringList { QStringLiteral("Error|") + strWhy });
     CArea loaded;
     QCOMPARE(LoadBytes(loaded, bytes), 0);
     QCOMPARE(loaded.GetFillImage(), nullptr);
@@ -339,10 +319,9 @@ void TestTemplateModel::regionDefaults()
 
 void TestTemplateModel::resetKeepsRegionsAndFlags()
 {
-    CScriptedPrompter prompter;
     CTemplateModel model;
     AddSquares(model, 2);
-    MakeAreas(model, prompter, { { 0 } });
+    MakeAreas(model, { { 0 } });
     model.SetName(QStringLiteral("Rose"));
     model.SetSmoothLines(false);
     model.SetCorrectionMode(true);

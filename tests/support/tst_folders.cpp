@@ -1,12 +1,10 @@
 #include "support/FolderChain.h"
 #include "support/FolderWalk.h"
-#include "support/MessagePump.h"
 #include "support/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
 
 #include <cerrno>
@@ -66,7 +64,7 @@ private Q_SLOTS:
     void walkAndCount();
     void walkOfFileOrMissingPath();
     void walkStopsWhenAsked();
-    void walkDeliversWaitingEvents();
+    void walkDeliversNoEvents();
     void listFolderFiles_data();
     void listFolderFiles();
     void createFolderChain();
@@ -161,24 +159,28 @@ void TestFolders::walkStopsWhenAsked()
     QCOMPARE(seen, (QStringList { "a.jpg", "b.txt", "sub1", "c.jpg" }));
 }
 
-void TestFolders::walkDeliversWaitingEvents()
+void TestFolders::walkDeliversNoEvents()
 {
     QTemporaryDir dir;
     const QString strRoot = MakeTree(dir);
-    // Long loops deliver by time: once the interval has passed since the
-    // last delivery, the next step of a walk delivers what waits.
-    QThread::msleep(kPumpIntervalMs + 1);
+    // Walks run on workers as well as on the window's thread: they never
+    // deliver what waits for the thread, however long they take.
     bool bDelivered = false;
     QMetaObject::invokeMethod(this, [&bDelivered] { bDelivered = true; }, Qt::QueuedConnection);
-    bool bDeliveredBeforeFirstItem = false;
+    int nItems = 0;
+    bool bDeliveredDuringWalk = false;
     WalkFolder(
         strRoot,
         [&](const QString&, bool) {
-            bDeliveredBeforeFirstItem = bDelivered;
-            return false;
+            ++nItems;
+            bDeliveredDuringWalk = bDeliveredDuringWalk || bDelivered;
+            return true;
         },
         false, false, false, true);
-    QVERIFY(bDeliveredBeforeFirstItem);
+    QVERIFY(nItems > 1);
+    QVERIFY(!bDeliveredDuringWalk);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(bDelivered);
 }
 
 void TestFolders::listFolderFiles_data()

@@ -1,7 +1,7 @@
 #include "server/widgets/ConnectionSetupDialog.h"
 
 #include "settings/ConnectionSettings.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "server/widgets/DownloadDialog.h"
 
 #include "server/widgets/DownloadWorker.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

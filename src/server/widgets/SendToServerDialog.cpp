@@ -4,7 +4,7 @@
 #include "server/widgets/SendWorker.h"
 #include "support/FolderWalk.h"
 #include "support/PathParts.h"
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,5 @@
 #include "support/widgets/ProgressDialog.h"
 
-#include "support/MessagePump.h"
-
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -10,6 +8,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+namespace {
+
+// The bar repaints at most this often, about a screen's frame rate.
+constexpr int kPaintIntervalMs = 15;
+
+} // namespace
 
 CProgressDialog::CProgressDialog(QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint)
@@ -101,7 +106,7 @@ void CProgressDialog::ShowPos()
     if (!isVisible())
         return;
     const qint64 nNowMs = QDateTime::currentMSecsSinceEpoch();
-    if (m_nLastPaintMs < 0 || nNowMs - m_nLastPaintMs >= kPumpIntervalMs || m_nPos >= m_nHigh) {
+    if (m_nLastPaintMs < 0 || nNowMs - m_nLastPaintMs >= kPaintIntervalMs || m_nPos >= m_nHigh) {
         m_nLastPaintMs = nNowMs;
         m_pProgress->repaint();
     }

@@ -1,4 +1,4 @@
-#include "support/MessagePump.h"
+#include "support/widgets/MessagePump.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "support/Prompter.h"
+#include "support/widgets/Prompter.h"
 
 #include <cstdio>
 
