@@ -7,6 +7,7 @@
 #include "settings/RecentFileList.h"
 #include "app/BannerBar.h"
 #include "app/LockKeyIndicators.h"
+#include "app/MainFrameCommands.h"
 #include "docview/AreasPanel.h"
 #include "docview/CloseGapsDlg.h"
 #include "catalog/TextureGroupsDlg.h"
@@ -44,14 +45,6 @@
 
 namespace {
 
-// Sets the status-bar prompt and the tooltip, the two halves of a command's
-// description.
-void Describe(QAction* pAction, const QString& strPrompt, const QString& strTip)
-{
-    pAction->setStatusTip(strPrompt);
-    pAction->setToolTip(strTip);
-}
-
 QString RecentFileText(int nIndex, const QString& strPath)
 {
     const int nNumber = nIndex + 1;
@@ -83,6 +76,7 @@ CMainFrame::CMainFrame(CRecentFileList& recentFiles, QWidget* pParent)
     : QMainWindow(pParent)
     , m_recentFiles(recentFiles)
     , m_pMdiArea(new QMdiArea(this))
+    , m_router(m_pMdiArea, this)
 {
     setObjectName(QStringLiteral("MainFrame"));
     QIcon icon(QStringLiteral(":/icons/tintovera32.png"));
@@ -120,85 +114,26 @@ CMainFrame::~CMainFrame()
     m_pAreasPanel = nullptr;
 }
 
-QAction* CMainFrame::AddAction(int nId, const QString& strText, const char* pszIcon)
-{
-    auto* pAction = pszIcon != nullptr
-        ? new QAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(pszIcon))), strText, this)
-        : new QAction(strText, this);
-    connect(pAction, &QAction::triggered, this, [this, nId] { RouteCommand(nId); });
-    m_actions.insert(nId, pAction);
-    return pAction;
-}
-
 void CMainFrame::CreateActions()
 {
-    Describe(AddAction(Cmd::kNewMosavelle, tr("&New mosavelle\tCtrl+N"), "newmosavelle"), tr("New Mosavelle"),
-             tr("New Mosavelle"));
-    QAction* pOpen = AddAction(Cmd::kOpen, tr("&Open...\tCtrl+O"), "open");
-    Describe(pOpen, tr("Open an existing mosavelle"), tr("Open"));
-    pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    Describe(AddAction(Cmd::kImportDrawing, tr("&Import drawing...")),
-             tr("Make a new template from a DXF, WMF, EMF or SVG drawing"), tr("Import drawing"));
-    Describe(AddAction(Cmd::kClose, tr("&Close")), tr("Close the active document"), tr("Close"));
-    QAction* pSave = AddAction(Cmd::kSave, tr("&Save\tCtrl+S"), "save");
-    Describe(pSave, tr("Save the active document"), tr("Save"));
-    pSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Describe(AddAction(Cmd::kSaveAs, tr("Save &As...")), tr("Save the active document with a new name"),
-             tr("Save As"));
-    Describe(AddAction(Cmd::kExport, tr("Export..."), "export"), tr("Export"), tr("Export"));
-    // Printing has no menu item, only its shortcut, which the window itself carries.
-    QAction* pPrint = AddAction(Cmd::kPrint, tr("&Print...\tCtrl+P"));
-    pPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    addAction(pPrint);
-    QAction* pUndo = AddAction(Cmd::kUndo, tr("&Undo\tCtrl+Z"));
-    Describe(pUndo, tr("Undo the last action"), tr("Undo"));
-    pUndo->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace) });
-    QAction* pRedo = AddAction(Cmd::kRedo, tr("&Redo\tCtrl+Y"));
-    Describe(pRedo, tr("Redo the previously undone action"), tr("Redo"));
-    pRedo->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
-    AddAction(Cmd::kConnectionSetup, tr("Connec&tion setup..."));
-    AddAction(Cmd::kDownload, tr("&Download..."));
-    AddAction(Cmd::kSendToServer, tr("Send to ser&ver..."));
-    Describe(AddAction(Cmd::kExit, tr("E&xit")), tr("Quit the program"), tr("Exit"));
-
-    Describe(AddAction(Cmd::kToolBar, tr("&Toolbar")), tr("Show or hide the toolbar"), tr("Toggle Toolbar"));
-    Describe(AddAction(Cmd::kStatusBar, tr("&Status Bar")), tr("Show or hide the status bar"),
-             tr("Toggle Status Bar"));
-    Describe(AddAction(Cmd::kAreas, tr("Areas")), tr("View groups"), tr("View groups"));
-    Describe(AddAction(Cmd::kTexturesGroups, tr("Textures groups")), tr("Organize image groups"),
-             tr("Organize image groups"));
-
-    Describe(AddAction(Cmd::kSelectTemplate, tr("Select template..."), "selecttemplate"), tr("Select template"),
-             tr("Select template"));
-    Describe(AddAction(Cmd::kDeselectAllRegions, tr("Deselect all regions")), tr("Deselect all"),
-             tr("Deselect all"));
-    Describe(AddAction(Cmd::kCreateAreaFromSelection, tr("Create area from selected")),
-             tr("Create area from selected"), tr("Create area from selected"));
-    Describe(AddAction(Cmd::kAddSelectionToArea, tr("Add selected to existing group")),
-             tr("Add selected to existing area"), tr("Add selected to existing area"));
-    Describe(AddAction(Cmd::kRemoveSelectionFromAreas, tr("Delete selected from existing area")),
-             tr("Delete selected group"), tr("Delete selected group"));
-    Describe(AddAction(Cmd::kDeleteSelectedFromCache, tr("Delete selected from cache")),
-             tr("Delete selected from cache"), tr("Delete selected from cache"));
-    Describe(AddAction(Cmd::kSmoothLines, tr("Smooth lines")), tr("Smooth"), tr("Smooth"));
-    Describe(AddAction(Cmd::kCorrectionMode, tr("Correction mode")), tr("Correction mode"), tr("Correction mode"));
-    Describe(AddAction(Cmd::kCloseGaps, tr("Close &gaps...")), tr("Keep region clicks from leaking through small gaps in the lines"),
-             tr("Close gaps"));
-    Describe(AddAction(Cmd::kZoomIn, tr("Zoom in")), tr("Zoom in"), tr("Zoom in"));
-    AddAction(Cmd::kZoomOut, tr("Zoom out"));
-    Describe(AddAction(Cmd::kZoomOneToOne, tr("1:1")), tr("Zoom 1:1"), tr("1:1"));
-    AddAction(Cmd::kPen, tr("Pen"));
-
-    Describe(AddAction(Cmd::kNewWindow, tr("&New Window")), tr("Open another window for the active document"),
-             tr("New Window"));
-    Describe(AddAction(Cmd::kCascade, tr("&Cascade")), tr("Arrange windows so they overlap"), tr("Cascade Windows"));
-    Describe(AddAction(Cmd::kTile, tr("&Tile")), tr("Arrange windows as non-overlapping tiles"), tr("Tile Windows"));
-    Describe(AddAction(Cmd::kArrangeIcons, tr("&Arrange Icons")), tr("Arrange icons at the bottom of the window"),
-             tr("Arrange Icons"));
-
-    AddAction(Cmd::kHelp, tr("&Help..."));
-    Describe(AddAction(Cmd::kAbout, tr("&Brevanto Mosavelle..."), "about"), tr("Show the program's name and version"),
-             tr("About"));
+    for (const CommandSpec& command : MainFrameCommands()) {
+        const QString strText = tr(command.pszText);
+        auto* pAction = command.pszIcon != nullptr
+            ? new QAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(command.pszIcon))), strText, this)
+            : new QAction(strText, this);
+        // The status-bar prompt and the tooltip, the two halves of a command's description.
+        if (command.pszPrompt != nullptr) {
+            pAction->setStatusTip(tr(command.pszPrompt));
+            pAction->setToolTip(tr(command.pszTip));
+        }
+        if (!command.keys.isEmpty())
+            pAction->setShortcuts(command.keys);
+        if (command.bWindowKeys)
+            addAction(pAction);
+        const int nId = command.nId;
+        connect(pAction, &QAction::triggered, this, [this, nId] { RouteCommand(nId); });
+        m_actions.insert(nId, pAction);
+    }
 }
 
 void CMainFrame::RegisterCommands()
@@ -238,69 +173,27 @@ void CMainFrame::RegisterCommands()
     AddCommand(Cmd::kArrangeIcons, [this] { OnArrangeIcons(); });
 }
 
-QMenu* CMainFrame::CreateFileMenu(int nMenuId)
-{
-    const bool bDocument = nMenuId != kMenuNoDocument;
-    auto* pMenu = new QMenu(tr("&File"), this);
-    pMenu->addAction(m_actions.value(Cmd::kNewMosavelle));
-    pMenu->addAction(m_actions.value(Cmd::kOpen));
-    pMenu->addAction(m_actions.value(Cmd::kImportDrawing));
-    if (bDocument) {
-        pMenu->addAction(m_actions.value(Cmd::kClose));
-        pMenu->addAction(m_actions.value(Cmd::kSave));
-        pMenu->addAction(m_actions.value(Cmd::kSaveAs));
-    }
-    if (nMenuId == kMenuMosavelle) {
-        pMenu->addSeparator();
-        pMenu->addAction(m_actions.value(Cmd::kExport));
-    }
-    pMenu->addSeparator();
-    m_recentFilesEnd.insert(pMenu, pMenu->addSeparator());
-    pMenu->addAction(m_actions.value(Cmd::kConnectionSetup));
-    pMenu->addAction(m_actions.value(Cmd::kDownload));
-    pMenu->addSeparator();
-    if (nMenuId == kMenuTemplate) {
-        pMenu->addAction(m_actions.value(Cmd::kSendToServer));
-        pMenu->addSeparator();
-    }
-    pMenu->addAction(m_actions.value(Cmd::kExit));
-    connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
-    connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    return pMenu;
-}
-
 void CMainFrame::CreateMenus()
 {
-    const auto menu = [this](const QString& strTitle, const QList<int>& ids) {
-        auto* pMenu = new QMenu(strTitle, this);
-        for (const int nId : ids) {
-            if (nId == 0)
-                pMenu->addSeparator();
-            else
-                pMenu->addAction(m_actions.value(nId));
+    for (const MenuSetSpec& menuSet : MainFrameMenuSets()) {
+        QList<QMenu*> menus;
+        for (const MenuSpec& menu : menuSet.menus) {
+            auto* pMenu = new QMenu(tr(menu.pszTitle), this);
+            for (const int nItem : menu.items) {
+                if (nItem == kSeparatorItem)
+                    pMenu->addSeparator();
+                else if (nItem == kRecentFilesItem)
+                    m_recentFilesEnd.insert(pMenu, pMenu->addSeparator());
+                else
+                    pMenu->addAction(m_actions.value(nItem));
+            }
+            if (m_recentFilesEnd.contains(pMenu))
+                connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+            connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+            menus.append(pMenu);
         }
-        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-        return pMenu;
-    };
-    m_menus.insert(kMenuNoDocument,
-                   { CreateFileMenu(kMenuNoDocument), menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
-                     menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
-    m_menus.insert(kMenuMosavelle,
-                   { CreateFileMenu(kMenuMosavelle), menu(tr("&Edit"), { Cmd::kUndo, Cmd::kRedo }),
-                     menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas }),
-                     menu(tr("Template"), { Cmd::kSelectTemplate }),
-                     menu(tr("&Window"), { Cmd::kNewWindow, Cmd::kCascade, Cmd::kTile, Cmd::kArrangeIcons }),
-                     menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
-    m_menus.insert(
-        kMenuTemplate,
-        { CreateFileMenu(kMenuTemplate), menu(tr("&Edit"), { Cmd::kUndo, Cmd::kRedo }),
-          menu(tr("&View"), { Cmd::kToolBar, Cmd::kStatusBar, Cmd::kAreas, Cmd::kTexturesGroups }),
-          menu(tr("Template"),
-               { Cmd::kDeselectAllRegions, 0, Cmd::kCreateAreaFromSelection, Cmd::kAddSelectionToArea,
-                 Cmd::kRemoveSelectionFromAreas, Cmd::kDeleteSelectedFromCache, 0, Cmd::kSmoothLines,
-                 Cmd::kCorrectionMode, Cmd::kCloseGaps, 0, Cmd::kZoomIn, Cmd::kZoomOut, Cmd::kZoomOneToOne, Cmd::kPen }),
-          menu(tr("&Window"), { Cmd::kNewWindow, Cmd::kCascade, Cmd::kTile, Cmd::kArrangeIcons }),
-          menu(tr("&Help"), { Cmd::kHelp, Cmd::kAbout }) });
+        m_menus.insert(menuSet.nMenuId, menus);
+    }
 }
 
 void CMainFrame::ShowMenus(int nMenuId)
@@ -327,15 +220,12 @@ void CMainFrame::CreateBars()
     m_pToolBar = new QToolBar(tr("Toolbar"), this);
     m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_pToolBar->setIconSize(QSize(16, 15));
-    m_pToolBar->addAction(m_actions.value(Cmd::kNewMosavelle));
-    m_pToolBar->addSeparator();
-    m_pToolBar->addAction(m_actions.value(Cmd::kOpen));
-    m_pToolBar->addAction(m_actions.value(Cmd::kSave));
-    m_pToolBar->addAction(m_actions.value(Cmd::kExport));
-    m_pToolBar->addSeparator();
-    m_pToolBar->addAction(m_actions.value(Cmd::kAbout));
-    m_pToolBar->addSeparator();
-    m_pToolBar->addAction(m_actions.value(Cmd::kSelectTemplate));
+    for (const int nItem : MainFrameToolBar()) {
+        if (nItem == kSeparatorItem)
+            m_pToolBar->addSeparator();
+        else
+            m_pToolBar->addAction(m_actions.value(nItem));
+    }
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
     connect(m_pToolBar, &QToolBar::visibilityChanged, this, &CMainFrame::UpdateCommands);
 
@@ -355,7 +245,7 @@ void CMainFrame::SetDocManager(CDocManager* pDocManager)
 
 void CMainFrame::SetApplicationTarget(CCmdTarget* pTarget)
 {
-    m_pApplicationTarget = pTarget;
+    m_router.SetApplicationTarget(pTarget);
     UpdateCommands();
 }
 
@@ -389,36 +279,9 @@ void CMainFrame::UpdateRecentFileMenu()
         m_pFileMenu->insertAction(m_recentFilesEnd.value(m_pFileMenu), pAction);
 }
 
-QList<CCmdTarget*> CMainFrame::CommandRoute() const
-{
-    QList<CCmdTarget*> route;
-    if (QMdiSubWindow* pFrame = m_pMdiArea->activeSubWindow()) {
-        if (auto* pView = qobject_cast<CView*>(pFrame->widget())) {
-            route.append(pView);
-            if (pView->GetDocument() != nullptr)
-                route.append(pView->GetDocument());
-        }
-        if (auto* pFrameTarget = dynamic_cast<CCmdTarget*>(pFrame))
-            route.append(pFrameTarget);
-    }
-    route.append(const_cast<CMainFrame*>(this));
-    if (m_pApplicationTarget != nullptr)
-        route.append(m_pApplicationTarget);
-    return route;
-}
-
 bool CMainFrame::RouteCommand(int nId)
 {
-    bool bHandled = false;
-    for (CCmdTarget* pTarget : CommandRoute()) {
-        if (pTarget->HasCommand(nId)) {
-            // A disabled command does nothing, even when reached by its shortcut.
-            CCmdUI ui(nId);
-            pTarget->OnUpdateCommand(ui);
-            bHandled = ui.IsEnabled() && pTarget->OnCommand(nId);
-            break;
-        }
-    }
+    const bool bHandled = m_router.RunCommand(nId);
     // The command may have changed what the rules read; a checkable action
     // has just flipped its own mark, which its rule now sets right.
     UpdateCommands();
@@ -427,16 +290,10 @@ bool CMainFrame::RouteCommand(int nId)
 
 void CMainFrame::UpdateCommands()
 {
-    const QList<CCmdTarget*> route = CommandRoute();
+    const QList<CCmdTarget*> route = m_router.Route();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         CCmdUI ui(it.key());
-        bool bFound = false;
-        for (CCmdTarget* pTarget : route) {
-            if (pTarget->OnUpdateCommand(ui)) {
-                bFound = true;
-                break;
-            }
-        }
+        const bool bFound = CCommandRouter::UpdateCommand(route, ui);
         QAction* pAction = it.value();
         pAction->setEnabled(bFound && ui.IsEnabled());
         if (ui.IsCheckSet()) {

@@ -2,6 +2,7 @@
 
 #include "docview/AreasPanelHost.h"
 #include "docview/CmdTarget.h"
+#include "docview/CommandRouter.h"
 
 #include <QHash>
 #include <QList>
@@ -25,11 +26,11 @@ class CView;
 
 // The program's main window: menu bar, banner, toolbar, status bar and the
 // MDI area that holds the document windows. Menus and toolbar share one
-// action per command; a command goes to the first target on its route that
-// has it (active view, its document, the child frame, this frame, the
-// application) and is disabled where none has it. The menus are those of
-// the active document's type (128 without a document, 129 for mosavelles,
-// 131 for templates).
+// action per command, made from the command table (MainFrameCommands.h); a
+// command goes to the first target on its route that has it (active view,
+// its document, the child frame, this frame, the application) and is
+// disabled where none has it. The menus are those of the active document's
+// type (128 without a document, 129 for mosavelles, 131 for templates).
 class CMainFrame : public QMainWindow, public CCmdTarget, public IAreasPanelHost {
     Q_OBJECT
 
@@ -93,14 +94,11 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    QAction* AddAction(int nId, const QString& strText, const char* pszIcon = nullptr);
     void CreateActions();
     void RegisterCommands();
     void CreateMenus();
-    QMenu* CreateFileMenu(int nMenuId);
     void CreateBars();
     void ShowMenus(int nMenuId);
-    QList<CCmdTarget*> CommandRoute() const;
     void OnAreas();
     void OnHelpFile();
     void OnTexturesGroups();
@@ -113,7 +111,7 @@ private:
     CRecentFileList& m_recentFiles;
     QMdiArea* m_pMdiArea;
     CDocManager* m_pDocManager = nullptr;
-    CCmdTarget* m_pApplicationTarget = nullptr;
+    CCommandRouter m_router;
     CBannerBar* m_pBannerBar = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pIdleMessage = nullptr;

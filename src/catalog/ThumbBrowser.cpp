@@ -1,18 +1,17 @@
 #include "catalog/ThumbBrowser.h"
 
 #include "support/AppIdentity.h"
+#include "catalog/CatalogFiles.h"
 #include "catalog/FileDragData.h"
 #include "catalog/ThumbnailLoader.h"
 #include "support/FolderWalk.h"
 #include "support/widgets/MessagePump.h"
 #include "support/PathParts.h"
-#include "support/SystemError.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -24,7 +23,6 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -162,20 +160,8 @@ bool CThumbBrowser::LoadFolder(const QString& strFolder, const QString& strMask)
 
     m_display.reserve(static_cast<qsizetype>(listed.size()));
     for (Listed& item : listed) {
-        auto it = m_entryByPath.constFind(item.strPath);
-        int nEntry;
-        if (it != m_entryByPath.constEnd()) {
-            nEntry = *it;
-        } else {
-            nEntry = static_cast<int>(m_cache.size());
-            CacheEntry entry;
-            entry.strPath = item.strPath;
-            entry.nKey = m_nNextKey++;
-            m_cache.push_back(std::move(entry));
-            m_entryByPath.insert(item.strPath, nEntry);
-            m_entryByKey.insert(m_cache.back().nKey, nEntry);
-        }
-        m_cache[static_cast<size_t>(nEntry)].strShown = std::move(item.strShown);
+        const int nEntry = m_cache.EntryFor(item.strPath);
+        m_cache.At(nEntry).strShown = std::move(item.strShown);
         m_display.append(nEntry);
     }
 
@@ -208,7 +194,7 @@ QString CThumbBrowser::GetFocusedPath() const
 {
     if (m_nFocus < 0 || m_nFocus >= GetCount())
         return {};
-    return m_cache[static_cast<size_t>(m_display[m_nFocus])].strPath;
+    return m_cache.At(m_display[m_nFocus]).strPath;
 }
 
 int CThumbBrowser::GetSelectedPaths(QStringList& strPaths) const
@@ -216,7 +202,7 @@ int CThumbBrowser::GetSelectedPaths(QStringList& strPaths) const
     strPaths.clear();
     strPaths.reserve(m_selection.size());
     for (const int nPosition : m_selection)
-        strPaths.append(m_cache[static_cast<size_t>(m_display[nPosition])].strPath);
+        strPaths.append(m_cache.At(m_display[nPosition]).strPath);
     return static_cast<int>(strPaths.size());
 }
 
@@ -224,7 +210,7 @@ QString CThumbBrowser::GetDisplayPath(int nPosition) const
 {
     if (nPosition < 0 || nPosition >= GetCount())
         return {};
-    return m_cache[static_cast<size_t>(m_display[nPosition])].strShown;
+    return m_cache.At(m_display[nPosition]).strShown;
 }
 
 int CThumbBrowser::GetDecodeCount() const
@@ -238,23 +224,11 @@ bool CThumbBrowser::AreVisibleThumbnailsReady() const
     const int nFirst = nColumns * (m_nScrollOffset / m_nCellHeight);
     const int nLast = std::min(GetCount(), nFirst + nColumns * (GetVisibleRows() + 1));
     for (int nPosition = nFirst; nPosition < nLast; ++nPosition) {
-        const CacheEntry::State state = m_cache[static_cast<size_t>(m_display[nPosition])].state;
+        const CacheEntry::State state = m_cache.At(m_display[nPosition]).state;
         if (state != CacheEntry::State::ready && state != CacheEntry::State::failed)
             return false;
     }
     return true;
-}
-
-qint64 CThumbBrowser::GetCacheBytes() const
-{
-    qint64 nBytes = 0;
-    for (const CacheEntry& entry : m_cache) {
-        nBytes += qint64(sizeof(CacheEntry)) + entry.picture.sizeInBytes();
-        nBytes += entry.strPath.capacity() * qint64(sizeof(QChar));
-        if (!entry.strShown.isSharedWith(entry.strPath))
-            nBytes += entry.strShown.capacity() * qint64(sizeof(QChar));
-    }
-    return nBytes;
 }
 
 bool CThumbBrowser::WantLowerCase(const QString&) const
@@ -268,21 +242,18 @@ void CThumbBrowser::DeleteSelected()
     std::sort(positions.begin(), positions.end(), std::greater<int>());
     for (const int nPosition : std::as_const(positions)) {
         const int nEntry = m_display[nPosition];
-        const QString strPath = m_cache[static_cast<size_t>(nEntry)].strPath;
-        if (::remove(QFile::encodeName(strPath).constData()) != 0) {
-            QString strText;
-            GetSystemErrorText(GetLastSystemError(), strText);
-            QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), strText, QMessageBox::Ok, this);
+        const CResult<void> deleted = DeleteCatalogFile(m_cache.At(nEntry).strPath);
+        if (!deleted) {
+            QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), deleted.Failure().Message(), QMessageBox::Ok, this);
             box.exec();
             continue;
         }
-        m_cache.erase(m_cache.begin() + nEntry);
+        m_cache.Remove(nEntry);
         m_display.removeAt(nPosition);
         for (int& nValue : m_display) {
             if (nValue > nEntry)
                 --nValue;
         }
-        RebuildIndexes();
     }
     m_selection.clear();
     m_nFocus = -1;
@@ -291,21 +262,6 @@ void CThumbBrowser::DeleteSelected()
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     m_nScrollOffset = 0;
-}
-
-void CThumbBrowser::RebuildIndexes()
-{
-    m_entryByPath.clear();
-    m_entryByKey.clear();
-    for (size_t i = 0; i < m_cache.size(); ++i) {
-        m_entryByPath.insert(m_cache[i].strPath, static_cast<int>(i));
-        m_entryByKey.insert(m_cache[i].nKey, static_cast<int>(i));
-    }
-}
-
-int CThumbBrowser::FindEntryByKey(quint64 nKey) const
-{
-    return m_entryByKey.value(nKey, -1);
 }
 
 void CThumbBrowser::Pick(int nPreviousFocus, int nPicked, Qt::KeyboardModifiers modifiers)
@@ -525,7 +481,7 @@ void CThumbBrowser::StartDrag()
     // folder the files came from never loses one.
     QList<int> copied;
     for (const int nPosition : std::as_const(m_selection)) {
-        if (dragData->WasCopied(m_cache[static_cast<size_t>(m_display[nPosition])].strPath))
+        if (dragData->WasCopied(m_cache.At(m_display[nPosition]).strPath))
             copied.append(nPosition);
     }
     if (copied.isEmpty())
@@ -587,7 +543,7 @@ void CThumbBrowser::RequestThumbnails(int nFirst, int nLast)
     bool bBatch = false;
     ThumbnailMaker maker;
     for (int nPosition = nFirst; nPosition < nLast; ++nPosition) {
-        CacheEntry& entry = m_cache[static_cast<size_t>(m_display[nPosition])];
+        CacheEntry& entry = m_cache.At(m_display[nPosition]);
         if (entry.state != CacheEntry::State::notRequested)
             continue;
         if (!bBatch) {
@@ -602,7 +558,7 @@ void CThumbBrowser::RequestThumbnails(int nFirst, int nLast)
 
 void CThumbBrowser::PaintCell(QPainter& painter, int nPosition)
 {
-    const CacheEntry& entry = m_cache[static_cast<size_t>(m_display[nPosition])];
+    const CacheEntry& entry = m_cache.At(m_display[nPosition]);
     const QRect cell = GetCellRect(nPosition);
     const bool bSelected = nPosition == m_nFocus || m_selection.contains(nPosition);
     const QPalette& colours = palette();
@@ -648,12 +604,9 @@ void CThumbBrowser::PaintCell(QPainter& painter, int nPosition)
 
 void CThumbBrowser::OnThumbnailLoaded(quint64 nKey, const QImage& picture)
 {
-    const int nEntry = FindEntryByKey(nKey);
+    const int nEntry = m_cache.SetPicture(nKey, picture);
     if (nEntry < 0)
         return; // deleted meanwhile
-    CacheEntry& entry = m_cache[static_cast<size_t>(nEntry)];
-    entry.picture = picture;
-    entry.state = picture.isNull() ? CacheEntry::State::failed : CacheEntry::State::ready;
     const int nPosition = static_cast<int>(m_display.indexOf(nEntry));
     if (nPosition < 0)
         return;

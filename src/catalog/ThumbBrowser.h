@@ -1,7 +1,8 @@
 #pragma once
 
+#include "catalog/ThumbnailCache.h"
+
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -10,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class CFileDragData;
 class CThumbnailLoader;
@@ -61,8 +61,8 @@ public:
     bool AreVisibleThumbnailsReady() const;
     // How many files the cache holds, and the bytes it takes: entries,
     // their paths and pictures.
-    int GetCacheEntryCount() const { return static_cast<int>(m_cache.size()); }
-    qint64 GetCacheBytes() const;
+    int GetCacheEntryCount() const { return m_cache.GetCount(); }
+    qint64 GetCacheBytes() const { return m_cache.GetBytes(); }
 
 signals:
     // A click or an arrow key picked a cell other than the focused one.
@@ -118,14 +118,7 @@ protected:
     int m_nScrollOffset = 0;
 
 private:
-    struct CacheEntry {
-        enum class State { notRequested, requested, ready, failed };
-        QString strPath;  // real path: every file access uses it
-        QString strShown; // as shown, sorted and compared
-        QImage picture;   // what the picture area shows, centred in it
-        State state = State::notRequested;
-        quint64 nKey = 0; // identifies the entry to the loader across renumbering
-    };
+    using CacheEntry = CThumbnailCache::Entry;
 
     void UpdateScrollBar();
     void Pick(int nPreviousFocus, int nPicked, Qt::KeyboardModifiers modifiers);
@@ -136,13 +129,8 @@ private:
     void OnScrollAction(int nAction);
     void StartDrag();
     void FinishPress();
-    void RebuildIndexes();
-    int FindEntryByKey(quint64 nKey) const;
 
-    std::vector<CacheEntry> m_cache;
-    QHash<QString, int> m_entryByPath;
-    QHash<quint64, int> m_entryByKey;
-    quint64 m_nNextKey = 1;
+    CThumbnailCache m_cache;
     std::unique_ptr<CThumbnailLoader> m_pLoader;
     bool m_bDroppedOnSelf = false;
     bool m_bDragging = false;

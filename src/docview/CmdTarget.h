@@ -8,9 +8,10 @@
 
 // Something that handles commands: a view, a document, a frame or the
 // application. Each command is registered with its handler and, next to it,
-// its update rule; a command without a rule is always enabled. The frame
-// routes a command to the first target on its way that has it: active view,
-// its document, child frame, main frame, application.
+// its update rule; a command without a rule is always enabled. The command
+// router (CommandRouter.h) takes a command to the first target on its way
+// that has it: active view, its document, child frame, main frame,
+// application.
 class CCmdTarget {
 public:
     using Handler = std::function<void()>;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr quint64 kAll = ~quint64(0);
 constexpr quint64 kTop = quint64(1) << 63;
-constexpr quint32 kRectanglesType = 1;
 
 // Word nWord of a row in memory order, for checks that do not depend on the
 // bit order (all white or not).
@@ -47,29 +46,6 @@ quint64 RunsThrough(quint64 nMask, quint64 nSeeds)
         nRuns |= nReached;
     }
     return nRuns;
-}
-
-// Left and right (exclusive) x of the grown rectangle of run i of a row of
-// nRuns runs.
-struct Span {
-    int nLeft;
-    int nRight;
-};
-inline Span GrownSpan(const CMaskFloodFill::Run* pRuns, qsizetype nRuns, qsizetype i)
-{
-    const CMaskFloodFill::Run& run = pRuns[i];
-    if (i + 1 == nRuns)
-        return { run.nFirstX - 1, run.nLastX + 2 };
-    const CMaskFloodFill::Run& next = pRuns[i + 1];
-    const bool bWideGap = next.nFirstX - run.nLastX - 1 > 1;
-    const bool bNextIsLastPixel = i + 2 == nRuns && next.nFirstX == next.nLastX;
-    return { run.nFirstX - (i == 0 || bWideGap ? 1 : 0), run.nLastX + 1 + (bNextIsLastPixel || bWideGap ? 1 : 0) };
-}
-
-void PutInt(uchar*& p, qint32 n)
-{
-    qToLittleEndian(n, p);
-    p += 4;
 }
 
 } // namespace
@@ -126,97 +102,17 @@ bool CMaskFloodFill::FillRegion(const CMonoBitmap& mask, int x, int y, CRgn& rgn
         nMaxRects += nRuns;
         bAboveHasRuns = nRuns > 0;
     }
-    return MakeBands(nFirstY, nLastY, nMaxRects, [this](int nY) { RowRuns(nY); }, rgn);
-}
-
-bool CMaskFloodFill::RegionFromRuns(const QList<Run>& runs, CRgn& rgn)
-{
-    if (runs.isEmpty())
-        return false;
-    const int nFirstY = runs.constFirst().nY;
-    const int nLastY = runs.constLast().nY;
-    // Where each row's runs start in the list; a row without runs starts where the next one does.
-    m_rowStarts.assign(static_cast<size_t>(nLastY - nFirstY + 2), runs.size());
-    for (qsizetype i = runs.size() - 1; i >= 0; --i)
-        m_rowStarts[static_cast<size_t>(runs.at(i).nY - nFirstY)] = i;
-    for (size_t nRow = m_rowStarts.size() - 1; nRow-- > 0;)
-        m_rowStarts[nRow] = std::min(m_rowStarts[nRow], m_rowStarts[nRow + 1]);
-    const auto rowOf = [&](int nY) {
-        const size_t nRow = static_cast<size_t>(nY - nFirstY);
-        return std::pair(runs.constData() + m_rowStarts[nRow], runs.constData() + m_rowStarts[nRow + 1]);
-    };
-    m_likeAbove.assign(static_cast<size_t>(nLastY - nFirstY + 1), false);
-    qsizetype nMaxRects = 0;
+    m_region.Begin(nFirstY, nLastY, nMaxRects);
     for (int nY = nFirstY; nY <= nLastY; ++nY) {
-        const auto [pRow, pEnd] = rowOf(nY);
-        if (nY > nFirstY) {
-            const auto [pAbove, pAboveEnd] = rowOf(nY - 1);
-            const bool bLike = pRow != pEnd && pEnd - pRow == pAboveEnd - pAbove
-                && std::equal(pRow, pEnd, pAbove, [](const Run& a, const Run& b) { return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX; });
-            if (bLike) {
-                m_likeAbove[static_cast<size_t>(nY - nFirstY)] = true;
-                continue;
-            }
-        }
-        nMaxRects += pEnd - pRow;
-    }
-    return MakeBands(nFirstY, nLastY, nMaxRects, [&](int nY) {
-        const auto [pRow, pEnd] = rowOf(nY);
-        m_rowRuns.assign(pRow, pEnd);
-    }, rgn);
-}
-
-template <typename TRowRuns>
-bool CMaskFloodFill::MakeBands(int nFirstY, int nLastY, qsizetype nMaxRects, TRowRuns rowRuns, CRgn& rgn)
-{
-    // Bands as GDI keeps them: the rectangles of a row joined where they touch
-    // or overlap, a row with the spans of the band above it joined to that
-    // band. The open band's rectangles get their bottom when it closes.
-    m_bands.clear();
-    m_bands.reserve(static_cast<size_t>(nMaxRects));
-    size_t nBand = 0;    // first rectangle of the open band
-    int nBandBottom = 0; // the open band's bottom, exclusive
-    const auto closeBand = [this, &nBand, &nBandBottom] {
-        for (size_t i = nBand; i < m_bands.size(); ++i)
-            m_bands[i].setBottom(nBandBottom - 1);
-    };
-    for (int nY = nFirstY; nY <= nLastY; ++nY) {
-        const int nBottom = nY == nLastY ? nY + 2 : nY + 1;
         if (m_likeAbove[static_cast<size_t>(nY - nFirstY)]) {
-            nBandBottom = nBottom;
+            m_region.RepeatRow(nY);
             continue;
         }
-        rowRuns(nY);
-        if (m_rowRuns.empty())
-            continue;
-        const int nTop = nY == nFirstY ? nY - 1 : nY;
-        const size_t nStart = m_bands.size();
-        const qsizetype nRuns = static_cast<qsizetype>(m_rowRuns.size());
-        for (qsizetype i = 0; i < nRuns; ++i) {
-            const Span span = GrownSpan(m_rowRuns.data(), nRuns, i);
-            if (i > 0 && span.nLeft <= m_bands.back().right() + 1)
-                m_bands.back().setRight(std::max(m_bands.back().right(), span.nRight - 1));
-            else
-                m_bands.push_back(QRect(QPoint(span.nLeft, nTop), QPoint(span.nRight - 1, nTop)));
-        }
-        const size_t nCount = m_bands.size() - nStart;
-        bool bJoin = nStart > 0 && nBandBottom == nTop && nStart - nBand == nCount;
-        for (size_t i = 0; bJoin && i < nCount; ++i) {
-            bJoin = m_bands[nBand + i].left() == m_bands[nStart + i].left()
-                && m_bands[nBand + i].right() == m_bands[nStart + i].right();
-        }
-        if (bJoin) {
-            m_bands.resize(nStart);
-        } else {
-            closeBand();
-            nBand = nStart;
-        }
-        nBandBottom = nBottom;
+        RowRuns(nY);
+        m_region.AddRow(nY, m_rowRuns.data(), static_cast<qsizetype>(m_rowRuns.size()));
     }
-    closeBand();
-    return rgn.CreateFromBands(m_bands.data(), static_cast<qsizetype>(m_bands.size()));
+    return m_region.Finish(rgn);
 }
-
 
 quint8 CMaskFloodFill::NeighbourMask(int x, int y, const CMonoBitmap& plane)
 {
@@ -239,49 +135,6 @@ quint8 CMaskFloodFill::NeighbourMask(int x, int y, const CMonoBitmap& plane)
     if (y < nHeight - 1 && isSet(x, y + 1))
         nMask |= kDown;
     return nMask;
-}
-
-QByteArray CMaskFloodFill::RegionData(const QList<Run>& runs)
-{
-    const qsizetype nCount = runs.size();
-    QByteArray data(CRgn::kHeaderSize + nCount * CRgn::kRectSize, Qt::Uninitialized);
-    uchar* p = reinterpret_cast<uchar*>(data.data()) + CRgn::kHeaderSize;
-    int nBoxLeft = std::numeric_limits<int>::max();
-    int nBoxTop = std::numeric_limits<int>::max();
-    int nBoxRight = std::numeric_limits<int>::min();
-    int nBoxBottom = std::numeric_limits<int>::min();
-    for (qsizetype nRow = 0; nRow < nCount;) {
-        const int nY = runs.at(nRow).nY;
-        qsizetype nRowEnd = nRow + 1;
-        while (nRowEnd < nCount && runs.at(nRowEnd).nY == nY)
-            ++nRowEnd;
-        const int nTop = nRow == 0 ? nY - 1 : nY;
-        const int nBottom = nRowEnd == nCount ? nY + 2 : nY + 1;
-        for (qsizetype i = 0; i < nRowEnd - nRow; ++i) {
-            const Span span = GrownSpan(runs.constData() + nRow, nRowEnd - nRow, i);
-            PutInt(p, span.nLeft);
-            PutInt(p, nTop);
-            PutInt(p, span.nRight);
-            PutInt(p, nBottom);
-            nBoxLeft = std::min(nBoxLeft, span.nLeft);
-            nBoxRight = std::max(nBoxRight, span.nRight);
-        }
-        nBoxTop = std::min(nBoxTop, nTop);
-        nBoxBottom = std::max(nBoxBottom, nBottom);
-        nRow = nRowEnd;
-    }
-    if (nCount == 0)
-        nBoxLeft = nBoxTop = nBoxRight = nBoxBottom = 0;
-    p = reinterpret_cast<uchar*>(data.data());
-    PutInt(p, CRgn::kHeaderSize);
-    PutInt(p, kRectanglesType);
-    PutInt(p, static_cast<qint32>(nCount));
-    PutInt(p, static_cast<qint32>(nCount * CRgn::kRectSize));
-    PutInt(p, nBoxLeft);
-    PutInt(p, nBoxTop);
-    PutInt(p, nBoxRight);
-    PutInt(p, nBoxBottom);
-    return data;
 }
 
 void CMaskFloodFill::Spread(const CMonoBitmap& mask, int x, int y)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunRegion.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
@@ -34,12 +36,7 @@ class CRgn;
 class CMaskFloodFill {
 public:
     // Reached pixels of one mask row, nFirstX to nLastX included.
-    struct Run {
-        int nY = 0;
-        int nFirstX = 0;
-        int nLastX = 0;
-        friend bool operator==(const Run&, const Run&) = default;
-    };
+    using Run = CRunRegion::Run;
 
     // The reached pixels, each once, rows top to bottom, left to right.
     QList<QPoint> Fill(const CMonoBitmap& mask, int x, int y);
@@ -54,7 +51,7 @@ public:
     // Sets rgn to the region RegionData gives for runs as FillRows gives
     // them, built the same way as FillRegion builds it. False, leaving rgn
     // alone, for no runs.
-    bool RegionFromRuns(const QList<Run>& runs, CRgn& rgn);
+    bool RegionFromRuns(const QList<Run>& runs, CRgn& rgn) { return m_region.FromRuns(runs, rgn); }
 
     enum NeighbourBit : quint8 { kLeft = 0x01, kUp = 0x02, kRight = 0x04, kDown = 0x08, kSelf = 0x10 };
     // 0 when (x, y) lies off the plane (negative coordinates included);
@@ -62,17 +59,10 @@ public:
     // on the plane that is set.
     static quint8 NeighbourMask(int x, int y, const CMonoBitmap& plane);
 
-    // RGNDATA bytes (32-byte header, then left, top, right, bottom int32
-    // rectangles, right and bottom exclusive) of the region for runs as
-    // FillRows gives them: one rectangle per run, row by row, left to right.
-    // The rectangles are grown so that the region reaches into the mask lines
-    // around the cell and neighbouring regions leave no seam: the first row
-    // by a pixel upwards, the last row downwards; a row's first and last run
-    // by a pixel to the left, its last run by two to the right; a run followed
-    // by a gap of two pixels or more by a pixel on both sides; a run followed
-    // by a one-pixel gap into that gap only when the pixel after the gap is
-    // the row's last.
-    static QByteArray RegionData(const QList<Run>& runs);
+    // RGNDATA bytes of the region for runs as FillRows gives them: one
+    // rectangle per run, grown into the mask lines around the cell as
+    // CRunRegion grows them.
+    static QByteArray RegionData(const QList<Run>& runs) { return CRunRegion::RegionData(runs); }
 
 private:
     // The words of a row of the reached plane that hold valid bits; the
@@ -183,11 +173,6 @@ private:
     qsizetype RunCount(int y) const;
     // The runs of row y into m_rowRuns.
     void RowRuns(int y);
-    // Makes rgn of rows nFirstY to nLastY, whose runs rowRuns(y) puts into
-    // m_rowRuns, but for the rows m_likeAbove marks; at most nMaxRects
-    // rectangles before joining.
-    template <typename TRowRuns>
-    bool MakeBands(int nFirstY, int nLastY, qsizetype nMaxRects, TRowRuns rowRuns, CRgn& rgn);
 
     const uchar* m_pMaskBits = nullptr;
     qsizetype m_nMaskBytesPerRow = 0;
@@ -206,9 +191,8 @@ private:
     std::vector<Task> m_tasks;
     size_t m_nNextTask = 0;
     // Region building: the runs of one row, which rows repeat the row above,
-    // and the bands before the region copies them.
+    // and the bands.
     std::vector<CMaskFloodFill::Run> m_rowRuns;
     std::vector<bool> m_likeAbove;
-    std::vector<QRect> m_bands;
-    std::vector<qsizetype> m_rowStarts; // per row, the first of its runs in a list of runs
+    CRunRegion m_region;
 };
