@@ -96,7 +96,8 @@ QByteArray SquaresEmf(int nCount)
     }
     const QByteArray eof = Le32(14) + Le32(20) + Le32(0) + Le32(16) + Le32(20);
     const QByteArray header = Le32(1) + Le32(88) + QByteArray(32, '\0') + Le32(0x464D4520) + Le32(0x10000)
-        + Le32(static_cast<quint32>(88 + records.size() + eof.size())) + Le32(3) + QByteArray(88 - 56, '\0');
+                              + Le32(static_cast<quint32>(88 + records.size() + eof.size())) + Le32(3)
+                              + QByteArray(88 - 56, '\0');
     return header + records + eof;
 }
 
@@ -107,21 +108,22 @@ QByteArray SquaresDxf(int nCount)
                       "0\nSECTION\n2\nENTITIES\n";
     for (const QLine& side : ShuffledSquareSides(nCount)) {
         text += "0\nLINE\n8\n0\n10\n" + QByteArray::number(side.x1()) + "\n20\n" + QByteArray::number(side.y1())
-            + "\n30\n0.0\n11\n" + QByteArray::number(side.x2()) + "\n21\n" + QByteArray::number(side.y2())
-            + "\n31\n0.0\n";
+                + "\n30\n0.0\n11\n" + QByteArray::number(side.x2()) + "\n21\n" + QByteArray::number(side.y2())
+                + "\n31\n0.0\n";
     }
     return text + "0\nENDSEC\n0\nEOF\n";
 }
 
 QByteArray DxfLine(double x1, double y1, double x2, double y2)
 {
-    return "0\nLINE\n8\n0\n10\n" + QByteArray::number(x1) + "\n20\n" + QByteArray::number(y1) + "\n11\n" + QByteArray::number(x2)
-        + "\n21\n" + QByteArray::number(y2) + "\n";
+    return "0\nLINE\n8\n0\n10\n" + QByteArray::number(x1) + "\n20\n" + QByteArray::number(y1) + "\n11\n"
+           + QByteArray::number(x2) + "\n21\n" + QByteArray::number(y2) + "\n";
 }
 
 QByteArray DxfInsert(const QByteArray& block, double x, double y, const QByteArray& groups = QByteArray())
 {
-    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n" + QByteArray::number(x) + "\n20\n" + QByteArray::number(y) + "\n" + groups;
+    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n" + QByteArray::number(x) + "\n20\n" + QByteArray::number(y) + "\n"
+           + groups;
 }
 
 QByteArray DxfBlock(const QByteArray& name, const QByteArray& entities)
@@ -131,7 +133,8 @@ QByteArray DxfBlock(const QByteArray& name, const QByteArray& entities)
 
 QByteArray DxfDrawing(const QByteArray& blocks, const QByteArray& entities)
 {
-    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities
+           + "0\nENDSEC\n0\nEOF\n";
 }
 
 // Where the insert tree puts copy nLevel of each level: ten copies a level,
@@ -174,7 +177,7 @@ QByteArray InsertTreeDxf(bool bFlat)
 QByteArray HostileInsertsDxf()
 {
     return DxfDrawing(DxfBlock("s", DxfLine(0, 0, 1, 0) + DxfInsert("s", 1, 0, "70\n1000\n71\n1000\n44\n1\n45\n1\n")),
-        DxfInsert("s", 0, 0));
+                      DxfInsert("s", 0, 0));
 }
 
 // The file of each size, written once.
@@ -236,8 +239,8 @@ void BM_ImportEmf(benchmark::State& state)
         if (!ReadAndConvert(import, strPath) || import.GetCurveCount() != nCount)
             state.SkipWithError("unexpected import");
     }
-    state.counters["ns_per_polyline"] = benchmark::Counter(static_cast<double>(nCount),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_polyline"] = benchmark::Counter(
+        static_cast<double>(nCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The floor for DXF: reading the file and splitting it into trimmed lines.
@@ -271,8 +274,8 @@ void BM_ImportDxf(benchmark::State& state)
         if (!ReadAndConvert(import, strPath) || import.GetPathCount() != nCount)
             state.SkipWithError("unexpected import");
     }
-    state.counters["ns_per_line"] = benchmark::Counter(static_cast<double>(nCount),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_line"] = benchmark::Counter(
+        static_cast<double>(nCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Arg 0: through the blocks; arg 1: the same lines written out (the reference).
@@ -282,10 +285,10 @@ void BM_ImportDxfInsertTree(benchmark::State& state)
     double dPeak = 0;
     for (auto _ : state) {
         dPeak = std::max(dPeak, PeakExtraMiB([&] {
-            CDrawingImport import;
-            if (!ReadAndConvert(import, strPath) || import.GetPathCount() != 1000000)
-                state.SkipWithError("unexpected import");
-        }));
+                             CDrawingImport import;
+                             if (!ReadAndConvert(import, strPath) || import.GetPathCount() != 1000000)
+                                 state.SkipWithError("unexpected import");
+                         }));
     }
     state.counters["file_MB"] = static_cast<double>(QFileInfo(strPath).size()) / 1e6;
     state.counters["peak_extra_MiB"] = dPeak;
@@ -314,10 +317,10 @@ void BM_ImportDxfHostileInserts(benchmark::State& state)
     int nPaths = 0;
     for (auto _ : state) {
         dPeak = std::max(dPeak, PeakExtraMiB([&] {
-            CDrawingImport import;
-            ReadAndConvert(import, strPath);
-            nPaths = import.GetPathCount();
-        }));
+                             CDrawingImport import;
+                             ReadAndConvert(import, strPath);
+                             nPaths = import.GetPathCount();
+                         }));
     }
     state.counters["paths"] = nPaths;
     state.counters["peak_extra_MiB"] = dPeak;

@@ -107,9 +107,12 @@ const Format& GetFormat(int nIndex)
     static const Format formats[] = {
         { "image/jpeg", "jpeg", "jpg", { { EncoderParameterKind::Quality, 90 } }, 90, -1 },
         { "image/png", "png", "png", {}, -1, -1 },
-        { "image/tiff", "tiff", "tif",
+        { "image/tiff",
+          "tiff",
+          "tif",
           { { EncoderParameterKind::Compression, kTiffCompressionLzw }, { EncoderParameterKind::ColorDepth, 24 } },
-          -1, 1 },
+          -1,
+          1 },
     };
     return formats[nIndex];
 }

@@ -206,23 +206,26 @@ void BM_Download(benchmark::State& state)
         QTemporaryDir local;
         DownloadOutcome outcome;
         double dSeconds = 0;
-        InTurn(++nRound, [&] {
-            Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
-                auto job = JobFor<DownloadJob>(server);
-                job.strServerFolder = strServerFolder;
-                job.strLocalFolder = local.filePath(QStringLiteral("ours")) + QLatin1Char('/');
-                CFtpSession session;
-                const PeakMeter meter;
-                const double dTook = Seconds([&] { outcome = DownloadCatalogue(job, session, DownloadReport()); });
-                nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
-                return dTook;
+        InTurn(
+            ++nRound,
+            [&] {
+                Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
+                    auto job = JobFor<DownloadJob>(server);
+                    job.strServerFolder = strServerFolder;
+                    job.strLocalFolder = local.filePath(QStringLiteral("ours")) + QLatin1Char('/');
+                    CFtpSession session;
+                    const PeakMeter meter;
+                    const double dTook = Seconds([&] { outcome = DownloadCatalogue(job, session, DownloadReport()); });
+                    nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+                    return dTook;
+                });
+            },
+            [&] {
+                Timed(dReference, dServerReference, [&](const CBenchServer& server) {
+                    return RunReference(server, QStringLiteral("download"), local.filePath(QStringLiteral("ref")),
+                                        strServerFolder);
+                });
             });
-        }, [&] {
-            Timed(dReference, dServerReference, [&](const CBenchServer& server) {
-                return RunReference(server, QStringLiteral("download"), local.filePath(QStringLiteral("ref")),
-                                    strServerFolder);
-            });
-        });
         if (outcome.result != DownloadResult::finished || outcome.nSkipped != 0
             || CountFiles(local.filePath(QStringLiteral("ours"))) != kFolders * kFilesPerFolder
             || CountFiles(local.filePath(QStringLiteral("ref"))) != kFolders * kFilesPerFolder) {
@@ -261,23 +264,26 @@ void BM_Send(benchmark::State& state)
         const QString strReferenceFolder = QStringLiteral("/ref%1").arg(nRound);
         SendOutcome outcome;
         double dSeconds = 0;
-        InTurn(nRound, [&] {
-            Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
-                auto job = JobFor<SendJob>(server);
-                job.strLocalFolder = strCatalogue + QLatin1Char('/');
-                job.strServerFolder = strOurFolder;
-                job.files = files;
-                CFtpSession session;
-                const PeakMeter meter;
-                const double dTook = Seconds([&] { outcome = SendCatalogue(job, session, SendReport()); });
-                nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
-                return dTook;
+        InTurn(
+            nRound,
+            [&] {
+                Timed(dSeconds, dServerOurs, [&](const CBenchServer& server) {
+                    auto job = JobFor<SendJob>(server);
+                    job.strLocalFolder = strCatalogue + QLatin1Char('/');
+                    job.strServerFolder = strOurFolder;
+                    job.files = files;
+                    CFtpSession session;
+                    const PeakMeter meter;
+                    const double dTook = Seconds([&] { outcome = SendCatalogue(job, session, SendReport()); });
+                    nPeakBytes = std::max(nPeakBytes, meter.ExtraBytes());
+                    return dTook;
+                });
+            },
+            [&] {
+                Timed(dReference, dServerReference, [&](const CBenchServer& server) {
+                    return RunReference(server, QStringLiteral("send"), strCatalogue, strReferenceFolder);
+                });
             });
-        }, [&] {
-            Timed(dReference, dServerReference, [&](const CBenchServer& server) {
-                return RunReference(server, QStringLiteral("send"), strCatalogue, strReferenceFolder);
-            });
-        });
         if (outcome.result != SendResult::finished
             || CountFiles(ServerRoot() + strOurFolder) != kFolders * kFilesPerFolder
             || CountFiles(ServerRoot() + strReferenceFolder) != kFolders * kFilesPerFolder) {

@@ -32,7 +32,7 @@ QByteArray CirclesDxf(int nColumns, int nRows)
     for (int y = 0; y < nRows; ++y) {
         for (int x = 0; x < nColumns; ++x) {
             dxf += "0\nCIRCLE\n8\n0\n10\n" + QByteArray::number(x * 10 + 5) + "\n20\n" + QByteArray::number(y * 10 + 5)
-                + "\n40\n" + QByteArray::number(3.5 + 0.25 * ((x + y) % 4)) + "\n";
+                   + "\n40\n" + QByteArray::number(3.5 + 0.25 * ((x + y) % 4)) + "\n";
         }
     }
     return dxf + "0\nENDSEC\n0\nEOF\n";

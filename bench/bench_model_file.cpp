@@ -275,9 +275,8 @@ void BM_LoadModel(benchmark::State& state)
             for (const QByteArray& jpeg : jpegs)
                 benchmark::DoNotOptimize(QImage::fromData(jpeg));
         });
-        dZlib += Seconds([&compressed, &content] {
-            benchmark::DoNotOptimize(ZlibUncompress(compressed, content.size()).data());
-        });
+        dZlib += Seconds(
+            [&compressed, &content] { benchmark::DoNotOptimize(ZlibUncompress(compressed, content.size()).data()); });
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = dLoad / n * 1000;
@@ -384,8 +383,8 @@ void BM_ContainerOnDocument(benchmark::State& state)
     state.counters["zlib_load_ms"] = dZlibLoad / n * 1000;
     state.counters["load_speedup"] = dZlibLoad / dLoad;
     state.counters["content_MiB"] = content.size() / 1048576.0;
-    state.counters["size_ratio"] = double(QFileInfo(strPacked).size() - CPackedArchive::kHeaderSize)
-        / double(QFileInfo(strPlain).size());
+    state.counters["size_ratio"] =
+        double(QFileInfo(strPacked).size() - CPackedArchive::kHeaderSize) / double(QFileInfo(strPlain).size());
 }
 
 } // namespace

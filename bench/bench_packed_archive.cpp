@@ -17,7 +17,6 @@
 #include <malloc.h>
 #include <zlib.h>
 
-
 namespace {
 
 constexpr qint64 kContentSize = 64LL << 20;

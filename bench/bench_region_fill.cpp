@@ -68,21 +68,30 @@ const Scene& GetScene(int nKind, int nSize)
     QImage& image = scene.mask.GetImage();
     for (int y = 1; y < nHeight - 1; ++y) {
         switch (nKind) {
-        case kBigCell: WhiteRow(image, y, 0xFF); break;
-        case kComb: WhiteRow(image, y, y > 8 ? 0x55 : 0xFF); break;
-        case kTeeth: WhiteRow(image, y, y > 1 ? 0x55 : 0xFF); break;
+        case kBigCell:
+            WhiteRow(image, y, 0xFF);
+            break;
+        case kComb:
+            WhiteRow(image, y, y > 8 ? 0x55 : 0xFF);
+            break;
+        case kTeeth:
+            WhiteRow(image, y, y > 1 ? 0x55 : 0xFF);
+            break;
         case kHatch:
             for (int x = 1; x < nWidth - 1; ++x)
                 scene.mask.SetWhite(x, y, y == 1 || x == nWidth - 2 || (x + y) % 5 < 2);
             break;
         }
     }
-    scene.click = nKind == kBigCell ? QPoint(nWidth / 2, nHeight / 2) : nKind == kComb ? QPoint(nWidth / 2, 4) : QPoint(nWidth / 2, 1);
+    scene.click = nKind == kBigCell ? QPoint(nWidth / 2, nHeight / 2)
+                  : nKind == kComb  ? QPoint(nWidth / 2, 4)
+                                    : QPoint(nWidth / 2, 1);
     scene.nCellPixels = scene.mask.CountWhite();
     scene.bytes.resize(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
     for (int y = 0; y < nHeight; ++y)
         for (int x = 0; x < nWidth; ++x)
-            scene.bytes[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + static_cast<size_t>(x)] = scene.mask.IsWhite(x, y) ? 1 : 0;
+            scene.bytes[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + static_cast<size_t>(x)] =
+                scene.mask.IsWhite(x, y) ? 1 : 0;
     return scene;
 }
 
@@ -116,7 +125,9 @@ qint64 ScanlineFill(uchar* pImage, int nWidth, int nHeight, int x, int y)
         stack.pop_back();
         const struct {
             int nDir, nFrom, nTo;
-        } ranges[] = { { -s.nDir, s.nLeft, s.nRight }, { s.nDir, s.nLeft, s.nParentLeft - 1 }, { s.nDir, s.nParentRight + 1, s.nRight } };
+        } ranges[] = { { -s.nDir, s.nLeft, s.nRight },
+                       { s.nDir, s.nLeft, s.nParentLeft - 1 },
+                       { s.nDir, s.nParentRight + 1, s.nRight } };
         for (const auto& range : ranges) {
             const int nY = s.nY + range.nDir;
             if (static_cast<unsigned>(nY) >= static_cast<unsigned>(nHeight))
@@ -177,7 +188,8 @@ double ScanlineSeconds(const Scene& scene)
     do {
         std::memcpy(work.data(), scene.bytes.data(), work.size());
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(ScanlineFill(work.data(), image.width(), image.height(), scene.click.x(), scene.click.y()));
+        benchmark::DoNotOptimize(
+            ScanlineFill(work.data(), image.width(), image.height(), scene.click.x(), scene.click.y()));
         elapsed += Clock::now() - start;
         ++nFills;
     } while (elapsed < std::chrono::milliseconds(100) || nFills < 5);
@@ -208,7 +220,8 @@ void BM_RegionFromClick(benchmark::State& state)
     const Scene& scene = GetScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const QImage& image = scene.mask.GetImage();
     std::vector<uchar> work(scene.bytes);
-    if (ScanlineFill(work.data(), image.width(), image.height(), scene.click.x(), scene.click.y()) != scene.nCellPixels) {
+    if (ScanlineFill(work.data(), image.width(), image.height(), scene.click.x(), scene.click.y())
+        != scene.nCellPixels) {
         state.SkipWithError("the reference does not fill the cell");
         return;
     }
@@ -220,7 +233,8 @@ void BM_RegionFromClick(benchmark::State& state)
         MakeRegion(scene, rgn);
         CMaskFloodFill fill;
         CRgn fromRuns;
-        fromRuns.CreateFromData(CMaskFloodFill::RegionData(fill.FillRows(scene.mask, scene.click.x(), scene.click.y())));
+        fromRuns.CreateFromData(
+            CMaskFloodFill::RegionData(fill.FillRows(scene.mask, scene.click.x(), scene.click.y())));
         if (rgn.GetRegionData() != fromRuns.GetRegionData()) {
             state.SkipWithError("the region is not the cell's");
             return;
@@ -235,8 +249,10 @@ void BM_RegionFromClick(benchmark::State& state)
         CMaskFloodFill fill;
         CRgn rgn;
         fill.FillRegion(scene.mask, scene.click.x(), scene.click.y(), rgn);
-        const qint64 nRegionBytes = rgn.GetRegion().rectCount() > 1 ? rgn.GetRegion().rectCount() * qint64(sizeof(QRect)) : 0;
-        dWorkBits = static_cast<double>(HeapBytes() - nBefore - nRegionBytes) * 8 / (double(image.width()) * image.height());
+        const qint64 nRegionBytes =
+            rgn.GetRegion().rectCount() > 1 ? rgn.GetRegion().rectCount() * qint64(sizeof(QRect)) : 0;
+        dWorkBits =
+            static_cast<double>(HeapBytes() - nBefore - nRegionBytes) * 8 / (double(image.width()) * image.height());
     }
 
     Clock::duration region {};

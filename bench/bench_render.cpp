@@ -47,8 +47,8 @@ std::unique_ptr<CTemplateModel> BuildModel()
     const int nCellW = kWidth / kColumns;
     const int nCellH = kHeight / kRows;
     for (int i = 0; i < kColumns * kRows; ++i)
-        pModel->AppendOutline(Ellipse(QRectF((i % kColumns) * nCellW + 5, (i / kColumns) * nCellH + 5, nCellW - 10,
-                                             nCellH - 10)));
+        pModel->AppendOutline(
+            Ellipse(QRectF((i % kColumns) * nCellW + 5, (i / kColumns) * nCellH + 5, nCellW - 10, nCellH - 10)));
     pModel->BuildMask(kWidth - 20, kHeight - 20); // sets the size and the mask
     for (int i = 0; i < kColumns * kRows; ++i) {
         const int nLeft = (i % kColumns) * nCellW;

@@ -188,7 +188,12 @@ void BM_ScrollThroughAndBack(benchmark::State& state)
 
 BENCHMARK(BM_LoadFolderToFirstPaint)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisibleThumbnails)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollThroughAndBack)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ScrollThroughAndBack)
+    ->Arg(20)
+    ->Arg(200)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 #include "BenchWidgetsMain.h"

@@ -49,7 +49,7 @@ CBannerBar::CBannerBar(QWidget* pParent, const QStringList& imagePaths)
 QStringList CBannerBar::DefaultImagePaths()
 {
     return { QStringLiteral(":/banners/banner152.jpg"), QStringLiteral(":/banners/banner153.jpg"),
-        QStringLiteral(":/banners/banner154.jpg") };
+             QStringLiteral(":/banners/banner154.jpg") };
 }
 
 QUrl CBannerBar::WebPage()
@@ -62,8 +62,7 @@ QRect CBannerBar::GetImageRect() const
     if (m_images.isEmpty())
         return {};
     const QSize imageSize = m_images.at(m_nCurrent).size();
-    return QRect(QPoint(FloorHalf(width() - imageSize.width()), FloorHalf(height() - imageSize.height())),
-        imageSize);
+    return QRect(QPoint(FloorHalf(width() - imageSize.width()), FloorHalf(height() - imageSize.height())), imageSize);
 }
 
 void CBannerBar::OnTimer()

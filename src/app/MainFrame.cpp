@@ -1,16 +1,11 @@
 #include "app/MainFrame.h"
 
-#include "support/AppIdentity.h"
-#include "settings/ConnectionSettings.h"
-#include "settings/FolderSettings.h"
-#include "settings/GapSetting.h"
-#include "settings/RecentFileList.h"
 #include "app/BannerBar.h"
 #include "app/LockKeyIndicators.h"
 #include "app/MainFrameCommands.h"
+#include "catalog/TextureGroupsDlg.h"
 #include "docview/AreasPanel.h"
 #include "docview/CloseGapsDlg.h"
-#include "catalog/TextureGroupsDlg.h"
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"
@@ -20,6 +15,11 @@
 #include "docview/View.h"
 #include "server/widgets/DownloadDialog.h"
 #include "server/widgets/SendToServerDialog.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/FolderSettings.h"
+#include "settings/GapSetting.h"
+#include "settings/RecentFileList.h"
+#include "support/AppIdentity.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,9 +27,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
@@ -119,8 +119,9 @@ void CMainFrame::CreateActions()
     for (const CommandSpec& command : MainFrameCommands()) {
         const QString strText = tr(command.pszText);
         auto* pAction = command.pszIcon != nullptr
-            ? new QAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(command.pszIcon))), strText, this)
-            : new QAction(strText, this);
+                            ? new QAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(command.pszIcon))),
+                                          strText, this)
+                            : new QAction(strText, this);
         // The status-bar prompt and the tooltip, the two halves of a command's description.
         if (command.pszPrompt != nullptr) {
             pAction->setStatusTip(tr(command.pszPrompt));
@@ -153,21 +154,27 @@ void CMainFrame::RegisterCommands()
     });
     AddCommand(Cmd::kHelp, [this] { OnHelpFile(); });
     AddCommand(Cmd::kTexturesGroups, [this] { OnTexturesGroups(); });
-    AddCommand(Cmd::kAreas, [this] { OnAreas(); },
-               [this](CCmdUI& ui) { ui.SetCheck(m_pAreasPanel != nullptr && m_pAreasPanel->isVisible()); });
+    AddCommand(
+        Cmd::kAreas, [this] { OnAreas(); },
+        [this](CCmdUI& ui) { ui.SetCheck(m_pAreasPanel != nullptr && m_pAreasPanel->isVisible()); });
     // Hidden by the user, not merely not shown yet.
-    AddCommand(Cmd::kToolBar, [this] { m_pToolBar->setVisible(m_pToolBar->isHidden()); },
-               [this](CCmdUI& ui) { ui.SetCheck(!m_pToolBar->isHidden()); });
-    AddCommand(Cmd::kStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); },
-               [this](CCmdUI& ui) { ui.SetCheck(!statusBar()->isHidden()); });
+    AddCommand(
+        Cmd::kToolBar, [this] { m_pToolBar->setVisible(m_pToolBar->isHidden()); },
+        [this](CCmdUI& ui) { ui.SetCheck(!m_pToolBar->isHidden()); });
+    AddCommand(
+        Cmd::kStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); },
+        [this](CCmdUI& ui) { ui.SetCheck(!statusBar()->isHidden()); });
 
     const auto hasDocument = [this](CCmdUI& ui) {
         ui.Enable(m_pDocManager != nullptr && m_pDocManager->GetActiveDocument() != nullptr);
     };
-    AddCommand(Cmd::kNewWindow, [this] {
-        if (m_pDocManager != nullptr)
-            m_pDocManager->CreateNewWindow(m_pDocManager->GetActiveDocument());
-    }, hasDocument);
+    AddCommand(
+        Cmd::kNewWindow,
+        [this] {
+            if (m_pDocManager != nullptr)
+                m_pDocManager->CreateNewWindow(m_pDocManager->GetActiveDocument());
+        },
+        hasDocument);
     AddCommand(Cmd::kCascade, [this] { m_pMdiArea->cascadeSubWindows(); });
     AddCommand(Cmd::kTile, [this] { m_pMdiArea->tileSubWindows(); });
     AddCommand(Cmd::kArrangeIcons, [this] { OnArrangeIcons(); });
@@ -368,8 +375,8 @@ QString CMainFrame::HelpFilePath()
     // Beside the program in the build tree; installed, in the data folder
     // next to the program's folder.
     const QString strBeside = QCoreApplication::applicationDirPath() + QStringLiteral("/help/mosavelle.html");
-    const QString strInstalled
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tintovera/help/mosavelle.html");
+    const QString strInstalled =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tintovera/help/mosavelle.html");
     return QFileInfo::exists(strBeside) || !QFileInfo::exists(strInstalled) ? strBeside : QDir::cleanPath(strInstalled);
 }
 
@@ -425,9 +432,8 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
         m_activeTitleConnection = connect(pWindow, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
     const auto* pView = pWindow != nullptr ? qobject_cast<CView*>(pWindow->widget()) : nullptr;
     const CDocument* pDocument = pView != nullptr ? pView->GetDocument() : nullptr;
-    ShowMenus(pDocument != nullptr && pDocument->GetDocTemplate() != nullptr
-                  ? pDocument->GetDocTemplate()->GetMenuId()
-                  : kMenuNoDocument);
+    ShowMenus(pDocument != nullptr && pDocument->GetDocTemplate() != nullptr ? pDocument->GetDocTemplate()->GetMenuId()
+                                                                             : kMenuNoDocument);
     UpdateFrameTitle();
     UpdateCommands();
 }

@@ -1,17 +1,12 @@
 #include "app/TintoveraApp.h"
 
-#include "support/AppIdentity.h"
-#include "settings/ConnectionSettings.h"
-#include "settings/FolderSettings.h"
-#include "settings/GapSetting.h"
-#include "model/GapClosingFill.h"
-#include "settings/SettingsStore.h"
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
-#include "docview/AreasPanel.h"
 #include "app/TemplateFrame.h"
+#include "catalog/MosavellePicker.h"
+#include "docview/AreasPanel.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
@@ -19,8 +14,13 @@
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
 #include "docview/TintoveraView.h"
-#include "catalog/MosavellePicker.h"
+#include "model/GapClosingFill.h"
 #include "server/widgets/ConnectionSetupDialog.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/FolderSettings.h"
+#include "settings/GapSetting.h"
+#include "settings/SettingsStore.h"
+#include "support/AppIdentity.h"
 #include "support/widgets/Prompter.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ void CTintoveraApp::CreateFrameAndTypes()
     m_pMainFrame = std::make_unique<CMainFrame>(m_recentFiles);
     QObject::connect(m_pMainFrame.get(), &CMainFrame::AboutRequested, m_pMainFrame.get(), [this] { OnAppAbout(); });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::ConnectionSetupRequested, m_pMainFrame.get(),
-        [this] { OnConnectionSetup(); });
+                     [this] { OnConnectionSetup(); });
 
     m_pDocManager = std::make_unique<CDocManager>(m_pMainFrame->GetMdiArea(), &m_recentFiles);
     m_pMosavelleDocTemplate = m_pDocManager->AddDocTemplate(std::make_unique<CDocTemplate>(
@@ -64,8 +64,7 @@ void CTintoveraApp::CreateFrameAndTypes()
         [] { return new CChildFrame; }, [](CDocument* pDocument) { return new CTintoveraView(pDocument); }));
     m_pTemplateDocTemplate = m_pDocManager->AddDocTemplate(std::make_unique<CDocTemplate>(
         QStringLiteral(".ctp"), CMainFrame::kMenuTemplate, [] { return new CTintoveraTemplateDoc; },
-        [] { return new CTemplateFrame; },
-        [](CDocument* pDocument) { return new CTintoveraTemplateView(pDocument); }));
+        [] { return new CTemplateFrame; }, [](CDocument* pDocument) { return new CTintoveraTemplateView(pDocument); }));
     m_pMainFrame->SetDocManager(m_pDocManager.get());
     m_pMainFrame->SetApplicationTarget(this);
 }
@@ -111,8 +110,8 @@ int CTintoveraApp::PrintDocumentFile(const QString& strPath, QPrinter& printer)
     // Without a print system Qt's default printer is a PDF writer with
     // nowhere to write to.
     const bool bNoPrinter = !printer.isValid()
-        || (printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName().isEmpty()
-                                                              : printer.outputFileName().isEmpty());
+                            || (printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName().isEmpty()
+                                                                                 : printer.outputFileName().isEmpty());
     if (bNoPrinter) {
         AppPrompter().ShowMessage(QObject::tr("\"%1\" cannot be printed: there is no printer.").arg(strShown),
                                   QString(), MessageButtons::Ok);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/RecentFileList.h"
 #include "docview/CmdTarget.h"
+#include "settings/RecentFileList.h"
 
 #include <QStringList>
 

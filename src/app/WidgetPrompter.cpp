@@ -1,8 +1,8 @@
 #include "app/WidgetPrompter.h"
 
-#include "support/AppIdentity.h"
 #include "docview/AreaNameDlg.h"
 #include "docview/MosavelleSizeDlg.h"
+#include "support/AppIdentity.h"
 #include "support/widgets/ProgressDialog.h"
 
 #include <QMessageBox>
@@ -19,22 +19,26 @@ MessageAnswer CWidgetPrompter::ShowMessage(const QString& strText, const QString
     switch (buttons) {
     case MessageButtons::OkCancel:
         return QMessageBox::warning(m_pMainWindow, strTitle, strText, QMessageBox::Ok | QMessageBox::Cancel)
-                == QMessageBox::Ok
-            ? MessageAnswer::Ok
-            : MessageAnswer::Cancel;
+                       == QMessageBox::Ok
+                   ? MessageAnswer::Ok
+                   : MessageAnswer::Cancel;
     case MessageButtons::YesNo:
         return QMessageBox::question(m_pMainWindow, strTitle, strText, QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::Yes
-            ? MessageAnswer::Yes
-            : MessageAnswer::No;
+                       == QMessageBox::Yes
+                   ? MessageAnswer::Yes
+                   : MessageAnswer::No;
     case MessageButtons::YesNoCancel:
         switch (QMessageBox::question(m_pMainWindow, strTitle, strText,
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-        case QMessageBox::Yes: return MessageAnswer::Yes;
-        case QMessageBox::No: return MessageAnswer::No;
-        default: return MessageAnswer::Cancel;
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        default:
+            return MessageAnswer::Cancel;
         }
-    case MessageButtons::Ok: break;
+    case MessageButtons::Ok:
+        break;
     }
     QMessageBox::warning(m_pMainWindow, strTitle, strText, QMessageBox::Ok);
     return MessageAnswer::Ok;

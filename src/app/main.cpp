@@ -1,8 +1,8 @@
-#include "support/AppIdentity.h"
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/TintoveraApp.h"
 #include "app/WidgetPrompter.h"
+#include "support/AppIdentity.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "catalog/CatalogDialog.h"
 
-#include "support/AppIdentity.h"
 #include "catalog/DialogUnits.h"
 #include "catalog/FileDragData.h"
 #include "catalog/FolderTree.h"
 #include "catalog/NameInputDlg.h"
 #include "catalog/ThumbBrowser.h"
+#include "support/AppIdentity.h"
 #include "support/FileCopy.h"
 #include "support/FolderWalk.h"
 #include "support/PathParts.h"
@@ -115,7 +115,7 @@ QGridLayout* CCatalogDialog::CreateCatalogLayout(QWidget* pThumbs, const QSize& 
     pThumbs->setFixedSize(thumbsSize);
     pLayout->addWidget(m_pTree, 0, 0);
     pLayout->addWidget(pThumbs, 0, 1);
-    const QList<QPushButton*>* pRows[] = {&treeButtons, &fileButtons};
+    const QList<QPushButton*>* pRows[] = { &treeButtons, &fileButtons };
     for (int nColumn = 0; nColumn < 2; ++nColumn) {
         auto* pRow = new QHBoxLayout;
         for (QPushButton* pButton : *pRows[nColumn])

@@ -31,8 +31,8 @@ CCatalogPicker::CCatalogPicker(const QString& strRootFolder, const PickerValues&
     m_pNameEdit->hide();
     auto* pCancel = new QPushButton(tr("&Cancel"), this);
 
-    QGridLayout* pLayout = CreateCatalogLayout(m_pThumbs, DialogSize(304, 162), {pNewFolder, pDeleteFolder},
-                                               {m_pAddFiles, m_pDeleteFiles});
+    QGridLayout* pLayout = CreateCatalogLayout(m_pThumbs, DialogSize(304, 162), { pNewFolder, pDeleteFolder },
+                                               { m_pAddFiles, m_pDeleteFiles });
     pLayout->addWidget(m_pMessage, 2, 0, 1, 2);
     auto* pBottom = new QHBoxLayout;
     pBottom->addWidget(pOk);

@@ -38,8 +38,7 @@ public:
     void accept() override;
 
 protected:
-    CCatalogPicker(const QString& strRootFolder, const PickerValues& values, int& nProposalCounter,
-                   QWidget* pParent);
+    CCatalogPicker(const QString& strRootFolder, const PickerValues& values, int& nProposalCounter, QWidget* pParent);
 
     QPushButton* AddFilesButton() const { return m_pAddFiles; }
     QPushButton* DeleteFilesButton() const { return m_pDeleteFiles; }

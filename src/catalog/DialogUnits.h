@@ -16,5 +16,5 @@ inline int DialogY(int nUnits)
 
 inline QSize DialogSize(int nWidth, int nHeight)
 {
-    return {DialogX(nWidth), DialogY(nHeight)};
+    return { DialogX(nWidth), DialogY(nHeight) };
 }

@@ -16,7 +16,8 @@ CCatalogPicker::PickerValues TemplateValues()
     values.tree.strNewCaption = CTemplatePicker::tr("Enter folder name");
     values.tree.strNewLabel = CTemplatePicker::tr("Folder name:");
     values.tree.strProposal = QStringLiteral("Folder%1");
-    values.tree.strDeleteQuestion = CTemplatePicker::tr("Would you like to delete selected folder and all it's templates?");
+    values.tree.strDeleteQuestion =
+        CTemplatePicker::tr("Would you like to delete selected folder and all it's templates?");
     values.strCaption = CTemplatePicker::tr("Select template");
     values.strMask = QStringLiteral("*.ctp");
     values.strExtension = QStringLiteral(".ctp");
@@ -32,7 +33,7 @@ CTemplatePicker::CTemplatePicker(QWidget* pParent)
     : CCatalogPicker(g_folders.templatesFolder, TemplateValues(), g_nNextFolderProposal, pParent)
 {
     connect(AddFilesButton(), &QPushButton::clicked, this,
-            [this] { OnAddFiles({tr("Tintovera template(*.ctp)")}, QStringLiteral("ctp")); });
+            [this] { OnAddFiles({ tr("Tintovera template(*.ctp)") }, QStringLiteral("ctp")); });
     connect(DeleteFilesButton(), &QPushButton::clicked, this,
             [this] { OnDeleteFiles(tr("Would you like to delete selected template?")); });
 }

@@ -1,7 +1,7 @@
 #include "catalog/TextureBrowser.h"
 
-#include "settings/FolderSettings.h"
 #include "model/TemplateModel.h"
+#include "settings/FolderSettings.h"
 
 #include <QImageReader>
 
@@ -37,8 +37,7 @@ QImage CTextureBrowser::MakeTextureThumbnail(const QString& strFilePath, QSize c
         return {};
     if (!size.isValid())
         image = image.copy(0, 0, std::min(image.width(), area.width()), std::min(image.height(), area.height()));
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 bool CTextureBrowser::WantLowerCase(const QString& strPath) const

@@ -1,8 +1,8 @@
 #include "catalog/TextureGroupsDlg.h"
 
-#include "settings/FolderSettings.h"
 #include "catalog/DialogUnits.h"
 #include "catalog/TextureBrowser.h"
+#include "settings/FolderSettings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,8 +40,8 @@ CTextureGroupsDlg::CTextureGroupsDlg(QWidget* pParent)
     pOk->setDefault(true);
     auto* pCancel = new QPushButton(tr("&Cancel"), this);
 
-    QGridLayout* pLayout = CreateCatalogLayout(m_pThumbs, DialogSize(304, 179), {pNewGroup, pDeleteGroup},
-                                               {pAddTextures, pDeleteTexture});
+    QGridLayout* pLayout = CreateCatalogLayout(m_pThumbs, DialogSize(304, 179), { pNewGroup, pDeleteGroup },
+                                               { pAddTextures, pDeleteTexture });
     auto* pBottom = new QHBoxLayout;
     pBottom->addWidget(pOk);
     pBottom->addStretch();
@@ -51,7 +51,7 @@ CTextureGroupsDlg::CTextureGroupsDlg(QWidget* pParent)
     connect(pNewGroup, &QPushButton::clicked, this, &CTextureGroupsDlg::OnNewFolder);
     connect(pDeleteGroup, &QPushButton::clicked, this, &CTextureGroupsDlg::OnDeleteFolder);
     connect(pAddTextures, &QPushButton::clicked, this, [this] {
-        OnAddFiles({tr("All available formats (*.bmp *.gif *.jpeg *.jpg *.png *.tiff *.emf)"), tr("All files (*)")},
+        OnAddFiles({ tr("All available formats (*.bmp *.gif *.jpeg *.jpg *.png *.tiff *.emf)"), tr("All files (*)") },
                    QString());
     });
     connect(pDeleteTexture, &QPushButton::clicked, this,

@@ -1,12 +1,12 @@
 #include "catalog/ThumbBrowser.h"
 
-#include "support/AppIdentity.h"
 #include "catalog/CatalogFiles.h"
 #include "catalog/FileDragData.h"
 #include "catalog/ThumbnailLoader.h"
+#include "support/AppIdentity.h"
 #include "support/FolderWalk.h"
-#include "support/widgets/MessagePump.h"
 #include "support/PathParts.h"
+#include "support/widgets/MessagePump.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -29,12 +29,12 @@ namespace {
 // The picture area of a cell and the caption strip below it.
 QRect PictureArea(int nWidth, int nHeight)
 {
-    return {5, 5, nWidth - 10, nHeight - 30};
+    return { 5, 5, nWidth - 10, nHeight - 30 };
 }
 
 QRect CaptionArea(int nWidth, int nHeight)
 {
-    return {5, nHeight - 20, nWidth - 10, 20};
+    return { 5, nHeight - 20, nWidth - 10, 20 };
 }
 
 QFont CaptionFont()
@@ -94,8 +94,8 @@ QRect CThumbBrowser::GetCellRect(int nPosition) const
     if (nPosition < 0)
         return {};
     const int nColumns = GetColumns();
-    return {m_nCellWidth * (nPosition % nColumns), m_nCellHeight * (nPosition / nColumns) - m_nScrollOffset,
-            m_nCellWidth, m_nCellHeight};
+    return { m_nCellWidth * (nPosition % nColumns), m_nCellHeight * (nPosition / nColumns) - m_nScrollOffset,
+             m_nCellWidth, m_nCellHeight };
 }
 
 int CThumbBrowser::HitTest(const QPoint& point) const
@@ -104,7 +104,7 @@ int CThumbBrowser::HitTest(const QPoint& point) const
     if (point.x() < 0 || point.y() < 0 || point.x() >= nColumns * m_nCellWidth)
         return -1;
     const int nPosition = nColumns * (m_nScrollOffset / m_nCellHeight) + nColumns * (point.y() / m_nCellHeight)
-        + point.x() / m_nCellWidth;
+                          + point.x() / m_nCellWidth;
     return nPosition < GetCount() ? nPosition : -1;
 }
 
@@ -149,7 +149,7 @@ bool CThumbBrowser::LoadFolder(const QString& strFolder, const QString& strMask)
     listed.reserve(static_cast<size_t>(strFiles.size()));
     for (const QString& strPath : std::as_const(strFiles)) {
         QString strShown = WantLowerCase(strPath) ? strPath.toLower() : strPath;
-        listed.push_back({strShown.toUtf8(), std::move(strShown), strPath});
+        listed.push_back({ strShown.toUtf8(), std::move(strShown), strPath });
     }
     // Two real names that lower-case alike stay apart, in their own byte order.
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
@@ -244,7 +244,8 @@ void CThumbBrowser::DeleteSelected()
         const int nEntry = m_display[nPosition];
         const CResult<void> deleted = DeleteCatalogFile(m_cache.At(nEntry).strPath);
         if (!deleted) {
-            QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), deleted.Failure().Message(), QMessageBox::Ok, this);
+            QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), deleted.Failure().Message(), QMessageBox::Ok,
+                            this);
             box.exec();
             continue;
         }
@@ -586,8 +587,8 @@ void CThumbBrowser::PaintCell(QPainter& painter, int nPosition)
             painter.restore();
         }
         const QRect caption = CaptionArea(cell.width(), cell.height());
-        const QString strTitle = painter.fontMetrics().elidedText(GetPathTitle(entry.strShown), Qt::ElideRight,
-                                                                  caption.width());
+        const QString strTitle =
+            painter.fontMetrics().elidedText(GetPathTitle(entry.strShown), Qt::ElideRight, caption.width());
         painter.setPen(ink);
         painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, strTitle);
     }

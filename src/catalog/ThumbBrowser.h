@@ -50,7 +50,7 @@ public:
     int GetFocus() const { return m_nFocus; }
     QList<int> GetSelection() const { return m_selection; }
     int GetCount() const { return static_cast<int>(m_display.size()); }
-    QSize GetCellSize() const { return {m_nCellWidth, m_nCellHeight}; }
+    QSize GetCellSize() const { return { m_nCellWidth, m_nCellHeight }; }
     int GetScrollOffset() const { return m_nScrollOffset; }
     // The shown (possibly lower-cased) path of a display position.
     QString GetDisplayPath(int nPosition) const;

@@ -22,9 +22,7 @@ void CThumbnailLoader::Request(quint64 nKey, const QString& strPath, QSize cellS
                      ++m_nDecodes;
                      const QImage picture = maker(strPath, cellSize);
                      QMetaObject::invokeMethod(
-                         this,
-                         [this, nKey, picture] { emit Loaded(nKey, picture); },
-                         Qt::QueuedConnection);
+                         this, [this, nKey, picture] { emit Loaded(nKey, picture); }, Qt::QueuedConnection);
                  }),
                  m_nBatch);
 }

@@ -34,6 +34,6 @@ signals:
 
 private:
     QThreadPool m_pool;
-    std::atomic<int> m_nDecodes{0};
+    std::atomic<int> m_nDecodes { 0 };
     int m_nBatch = 0;
 };

@@ -6,8 +6,7 @@
 
 bool ParseSizeArgument(const QString& strValue, QSize& size, int nMaxDigits)
 {
-    const QRegularExpression sizePattern(
-        QStringLiteral("^([1-9][0-9]{0,%1})x([1-9][0-9]{0,%1})$").arg(nMaxDigits - 1));
+    const QRegularExpression sizePattern(QStringLiteral("^([1-9][0-9]{0,%1})x([1-9][0-9]{0,%1})$").arg(nMaxDigits - 1));
     const QRegularExpressionMatch match = sizePattern.match(strValue);
     if (!match.hasMatch())
         return false;

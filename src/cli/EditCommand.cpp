@@ -22,11 +22,11 @@ struct Action {
 int ArgumentCount(const QString& strAction)
 {
     static const QHash<QString, int> counts {
-        { QStringLiteral("--click"), 2 },         { QStringLiteral("--deselect"), 0 },
-        { QStringLiteral("--select-area"), 1 },   { QStringLiteral("--new-area"), 1 },
-        { QStringLiteral("--add-to-area"), 1 },   { QStringLiteral("--remove-from-areas"), 1 },
+        { QStringLiteral("--click"), 2 },           { QStringLiteral("--deselect"), 0 },
+        { QStringLiteral("--select-area"), 1 },     { QStringLiteral("--new-area"), 1 },
+        { QStringLiteral("--add-to-area"), 1 },     { QStringLiteral("--remove-from-areas"), 1 },
         { QStringLiteral("--delete-selected"), 0 }, { QStringLiteral("--fill"), 2 },
-        { QStringLiteral("--smooth"), 1 },        { QStringLiteral("--gap"), 1 },
+        { QStringLiteral("--smooth"), 1 },          { QStringLiteral("--gap"), 1 },
     };
     return counts.value(strAction, -1);
 }

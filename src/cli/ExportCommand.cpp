@@ -24,12 +24,12 @@ struct FormatName {
 
 // --format names, then the extensions that pick a format when --format is not given.
 constexpr FormatName kFormats[] = {
-    { "bmp", "image/bmp" }, { "gif", "image/gif" }, { "jpeg", "image/jpeg" }, { "png", "image/png" },
-    { "tiff", "image/tiff" },
+    { "bmp", "image/bmp" }, { "gif", "image/gif" },   { "jpeg", "image/jpeg" },
+    { "png", "image/png" }, { "tiff", "image/tiff" },
 };
 constexpr FormatName kExtensions[] = {
-    { "bmp", "image/bmp" },  { "gif", "image/gif" },  { "jpg", "image/jpeg" },  { "jpeg", "image/jpeg" },
-    { "png", "image/png" },  { "tif", "image/tiff" }, { "tiff", "image/tiff" },
+    { "bmp", "image/bmp" }, { "gif", "image/gif" },  { "jpg", "image/jpeg" },  { "jpeg", "image/jpeg" },
+    { "png", "image/png" }, { "tif", "image/tiff" }, { "tiff", "image/tiff" },
 };
 
 QString MimeOf(const FormatName* pBegin, const FormatName* pEnd, const QString& strName)

@@ -14,11 +14,21 @@ QString Json(const QString& str)
     QString strOut = QStringLiteral("\"");
     for (const QChar c : str) {
         switch (c.unicode()) {
-        case '"': strOut += QLatin1String("\\\""); break;
-        case '\\': strOut += QLatin1String("\\\\"); break;
-        case '\n': strOut += QLatin1String("\\n"); break;
-        case '\r': strOut += QLatin1String("\\r"); break;
-        case '\t': strOut += QLatin1String("\\t"); break;
+        case '"':
+            strOut += QLatin1String("\\\"");
+            break;
+        case '\\':
+            strOut += QLatin1String("\\\\");
+            break;
+        case '\n':
+            strOut += QLatin1String("\\n");
+            break;
+        case '\r':
+            strOut += QLatin1String("\\r");
+            break;
+        case '\t':
+            strOut += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 strOut += QString::asprintf("\\u%04x", c.unicode());
@@ -84,21 +94,20 @@ QString Describe(const CTemplateModel& model, const QImage& thumbnail)
         const CRgn& rgn = model.GetRegion(i)->GetRegion();
         const QRect box = rgn.GetRgnBox();
         const QStringList bounds = box.isEmpty()
-            ? QStringList { Json(0), Json(0), Json(0), Json(0) }
-            : QStringList { Json(box.left()), Json(box.top()), Json(box.left() + box.width()),
-                            Json(box.top() + box.height()) };
+                                       ? QStringList { Json(0), Json(0), Json(0), Json(0) }
+                                       : QStringList { Json(box.left()), Json(box.top()),
+                                                       Json(box.left() + box.width()), Json(box.top() + box.height()) };
         regions.append(Object({ { "name", Json(model.GetRegion(i)->GetName()) },
                                 { "bounds", Array(bounds) },
                                 { "rects", Json(rgn.GetRectCount()) },
                                 { "pixels", Json(rgn.GetPixelCount()) } }));
     }
     const CMonoBitmap& mask = model.GetMask();
-    const QString strMask = mask.IsNull()
-        ? QStringLiteral("null")
-        : Object({ { "width", Json(mask.GetWidth()) },
-                   { "height", Json(mask.GetHeight()) },
-                   { "bytesPerRow", Json(mask.GetFileBytesPerRow()) },
-                   { "white", Json(mask.CountWhite()) } });
+    const QString strMask = mask.IsNull() ? QStringLiteral("null")
+                                          : Object({ { "width", Json(mask.GetWidth()) },
+                                                     { "height", Json(mask.GetHeight()) },
+                                                     { "bytesPerRow", Json(mask.GetFileBytesPerRow()) },
+                                                     { "white", Json(mask.CountWhite()) } });
     return Object({ { "name", Json(model.GetName()) },
                     { "width", Json(model.GetWidth()) },
                     { "height", Json(model.GetHeight()) },

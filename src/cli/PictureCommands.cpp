@@ -35,8 +35,8 @@ int RunRenderCommand(const QStringList& args)
         nBytes += nScaledBytes;
     }
     QImage picture = CanAllocatePictureBytes(nBytes)
-        ? CreatePicture(model.GetWidth(), model.GetHeight(), QImage::Format_RGB32)
-        : QImage();
+                         ? CreatePicture(model.GetWidth(), model.GetHeight(), QImage::Format_RGB32)
+                         : QImage();
     if (picture.isNull())
         return Fail(files.at(0), PictureTooLargeText(model.GetWidth(), model.GetHeight()));
     {

@@ -1,11 +1,11 @@
 #include "cli/ServerCommands.h"
 
-#include "support/AppIdentity.h"
+#include "cli/CliUsage.h"
+#include "server/SendCatalogue.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/FolderSettings.h"
 #include "settings/SettingsStore.h"
-#include "cli/CliUsage.h"
-#include "server/SendCatalogue.h"
+#include "support/AppIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,9 +122,9 @@ int RunSendCommand(const QStringList& arguments)
             return Failure(QStringLiteral("%1: No such file").arg(strFile));
         const QString strShown = ShownPathBelow(strFile, job.strLocalFolder);
         if (strShown.isEmpty())
-            return Failure(QStringLiteral("%1: not in the %2 folder %3")
-                               .arg(strFile, QLatin1String(kCatalogueNames[static_cast<int>(*catalogue)]),
-                                    job.strLocalFolder));
+            return Failure(
+                QStringLiteral("%1: not in the %2 folder %3")
+                    .arg(strFile, QLatin1String(kCatalogueNames[static_cast<int>(*catalogue)]), job.strLocalFolder));
         job.files.push_back(SendFile { info.absoluteFilePath(), strShown });
     }
     SendReport report;

@@ -52,7 +52,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {m_pList->viewport()->width(), CAreaListBox::kItemHeight};
+        return { m_pList->viewport()->width(), CAreaListBox::kItemHeight };
     }
 
 private:

@@ -1,13 +1,13 @@
 #include "docview/AreasPanel.h"
 
-#include "settings/FolderSettings.h"
-#include "docview/AreaListBox.h"
 #include "catalog/DialogUnits.h"
 #include "catalog/TextureBrowser.h"
+#include "docview/AreaListBox.h"
 #include "docview/Document.h"
 #include "docview/ModelDocument.h"
 #include "docview/TintoveraViewBase.h"
 #include "model/TemplateModel.h"
+#include "settings/FolderSettings.h"
 #include "support/FolderWalk.h"
 #include "support/PathParts.h"
 
@@ -76,8 +76,8 @@ void CAreasPanel::SetDocument(CDocument* pDocument, CTemplateModel* pModel, CVie
     m_pModel = pModel;
     m_pView = dynamic_cast<CTintoveraViewBase*>(pView);
     if (pDocument != nullptr)
-        m_documentGone = connect(pDocument, &QObject::destroyed, this,
-                                 [this] { SetDocument(nullptr, nullptr, nullptr, true); });
+        m_documentGone =
+            connect(pDocument, &QObject::destroyed, this, [this] { SetDocument(nullptr, nullptr, nullptr, true); });
 
     {
         // Filling the list is no pick of the user's.

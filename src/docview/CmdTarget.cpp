@@ -23,5 +23,5 @@ bool CCmdTarget::OnUpdateCommand(CCmdUI& ui)
 
 void CCmdTarget::AddCommand(int nId, Handler handler, UpdateRule rule)
 {
-    m_commands.insert(nId, {std::move(handler), std::move(rule)});
+    m_commands.insert(nId, { std::move(handler), std::move(rule) });
 }

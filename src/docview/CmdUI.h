@@ -4,7 +4,10 @@
 // mark where it has one. The frame applies it to the command's action.
 class CCmdUI {
 public:
-    explicit CCmdUI(int nId) : m_nId(nId) {}
+    explicit CCmdUI(int nId)
+        : m_nId(nId)
+    {
+    }
 
     int GetId() const { return m_nId; }
     void Enable(bool bEnable = true) { m_bEnabled = bEnable; }

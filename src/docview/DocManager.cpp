@@ -1,10 +1,10 @@
 #include "docview/DocManager.h"
 
-#include "settings/RecentFileList.h"
 #include "docview/CommandUpdate.h"
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
 #include "docview/View.h"
+#include "settings/RecentFileList.h"
 #include "support/widgets/Prompter.h"
 
 #include <QDir>
@@ -174,8 +174,8 @@ void CDocManager::UpdateFrameTitles(CDocument* pDocument)
         QMdiSubWindow* pFrame = FrameOf(views.at(i));
         if (pFrame == nullptr)
             continue;
-        const QString strTitle = views.size() == 1 ? pDocument->GetTitle()
-                                                   : QStringLiteral("%1:%2").arg(pDocument->GetTitle()).arg(i + 1);
+        const QString strTitle =
+            views.size() == 1 ? pDocument->GetTitle() : QStringLiteral("%1:%2").arg(pDocument->GetTitle()).arg(i + 1);
         pFrame->setWindowTitle(strTitle);
     }
 }

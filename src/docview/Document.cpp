@@ -62,9 +62,12 @@ bool CDocument::SaveModified()
     if (!IsModified())
         return true;
     switch (AskSaveChanges()) {
-    case MessageAnswer::Cancel: return false;
-    case MessageAnswer::Yes: return DoFileSave();
-    default: return true;
+    case MessageAnswer::Cancel:
+        return false;
+    case MessageAnswer::Yes:
+        return DoFileSave();
+    default:
+        return true;
     }
 }
 

@@ -20,8 +20,8 @@ public:
     using Work = std::function<CResult<FileNotices>(const CWorkControl& control)>;
     // Called on the worker with every step the work reports, after the
     // progress window has been told.
-    using StepObserver = std::function<void(CWorkControl& control, const QString& strStage, qint64 nDone,
-                                            qint64 nTotal)>;
+    using StepObserver =
+        std::function<void(CWorkControl& control, const QString& strStage, qint64 nDone, qint64 nTotal)>;
 
     // How long the work runs before the progress window shows.
     static constexpr int kShowDelayMs = 250;

@@ -40,10 +40,12 @@ CModelDocument::CModelDocument(int nDocumentKind, QObject* pParent)
     m_model.SetDocumentKind(nDocumentKind);
     AddCommand(Cmd::kSave, [this] { OnFileSave(); });
     AddCommand(Cmd::kSaveAs, [this] { OnFileSaveAs(); });
-    AddCommand(Cmd::kUndo, [this] { OnEditUndo(); },
-               [this](CCmdUI& ui) { ui.Enable(m_history.CanUndo() && m_pOpenEdit == nullptr); });
-    AddCommand(Cmd::kRedo, [this] { OnEditRedo(); },
-               [this](CCmdUI& ui) { ui.Enable(m_history.CanRedo() && m_pOpenEdit == nullptr); });
+    AddCommand(
+        Cmd::kUndo, [this] { OnEditUndo(); },
+        [this](CCmdUI& ui) { ui.Enable(m_history.CanUndo() && m_pOpenEdit == nullptr); });
+    AddCommand(
+        Cmd::kRedo, [this] { OnEditRedo(); },
+        [this](CCmdUI& ui) { ui.Enable(m_history.CanRedo() && m_pOpenEdit == nullptr); });
 }
 
 void CModelDocument::ShowNotices(const FileNotices& notices)
@@ -55,9 +57,14 @@ void CModelDocument::ShowNotices(const FileNotices& notices)
 void CModelDocument::ReportOpenFailure(const CFailure& failure)
 {
     switch (failure.Kind()) {
-    case FailureKind::Cancelled: break;
-    case FailureKind::Invalid: Report(failure.Message()); break;
-    default: Report(tr("Failed to open document.")); break;
+    case FailureKind::Cancelled:
+        break;
+    case FailureKind::Invalid:
+        Report(failure.Message());
+        break;
+    default:
+        Report(tr("Failed to open document."));
+        break;
     }
 }
 
@@ -84,8 +91,8 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
         std::optional<CResult<FileNotices>> read;
         {
             const CWaitCursor waitCursor;
-            read = CFileJob(JobParent()).Run(
-                [&](const CWorkControl& control) { return loaded.ReadFile(file, &control); }, file.size());
+            read = CFileJob(JobParent())
+                       .Run([&](const CWorkControl& control) { return loaded.ReadFile(file, &control); }, file.size());
         }
         if (!*read) {
             ReportOpenFailure(read->Failure());
@@ -115,14 +122,17 @@ bool CModelDocument::OnSaveDocument(const QString& strPath)
         // Rendering fills the caches the views paint from: done here, the
         // worker only reads the model.
         const QImage preview = m_model.RenderThumbnail();
-        written = CFileJob(JobParent()).Run([&](const CWorkControl& control) -> CResult<FileNotices> {
-            CResult<FileNotices> result = m_model.WriteFile(file, preview, &control);
-            // commit() does not notice that writing out its buffer failed (a
-            // full disk): flush first.
-            if (result && !file.flush())
-                return CFailure(FailureKind::FileError, file.errorString());
-            return result;
-        }, m_model.GetContentBytes());
+        written = CFileJob(JobParent())
+                      .Run(
+                          [&](const CWorkControl& control) -> CResult<FileNotices> {
+                              CResult<FileNotices> result = m_model.WriteFile(file, preview, &control);
+                              // commit() does not notice that writing out its buffer failed (a
+                              // full disk): flush first.
+                              if (result && !file.flush())
+                                  return CFailure(FailureKind::FileError, file.errorString());
+                              return result;
+                          },
+                          m_model.GetContentBytes());
     }
     if (!*written) {
         // The temporary file goes at once; the old file is untouched.
@@ -153,12 +163,14 @@ bool CModelDocument::SaveModified()
     if (!IsModified())
         return true;
     switch (AskSaveChanges()) {
-    case MessageAnswer::Cancel: return false;
+    case MessageAnswer::Cancel:
+        return false;
     case MessageAnswer::Yes:
         m_bSaveCancelled = false;
         OnFileSave();
         return !m_bSaveCancelled;
-    default: break;
+    default:
+        break;
     }
     return true;
 }

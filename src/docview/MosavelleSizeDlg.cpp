@@ -58,9 +58,9 @@ CMosavelleSizeDlg::CMosavelleSizeDlg(QSettings& settings, QWidget* pParent)
     , m_pHeightEdit(new QLineEdit(this))
 {
     setWindowTitle(tr("Mosavelle size"));
-    QStringList sizes { QStringLiteral("320x200"), QStringLiteral("640x480"), QStringLiteral("800x600"),
+    QStringList sizes { QStringLiteral("320x200"),  QStringLiteral("640x480"), QStringLiteral("800x600"),
                         QStringLiteral("1024x768"), QStringLiteral("100x100"), QStringLiteral("200x200"),
-                        QStringLiteral("400x400"), QStringLiteral("800x800") };
+                        QStringLiteral("400x400"),  QStringLiteral("800x800") };
     std::sort(sizes.begin(), sizes.end()); // a sorted list, in plain text order
     m_pSizeList->addItems(sizes);
 
@@ -101,8 +101,7 @@ void CMosavelleSizeDlg::OnSelectSize(int nIndex)
 {
     QString strWidth;
     QString strHeight;
-    if (nIndex < 0
-        || !SplitAtSeparator(m_pSizeList->itemText(nIndex), QStringLiteral("x"), strWidth, strHeight, true))
+    if (nIndex < 0 || !SplitAtSeparator(m_pSizeList->itemText(nIndex), QStringLiteral("x"), strWidth, strHeight, true))
         return;
     m_nWidth = LeadingInt(strWidth);
     m_nHeight = LeadingInt(strHeight);

@@ -1,6 +1,5 @@
 #include "docview/TintoveraDoc.h"
 
-#include "settings/FolderSettings.h"
 #include "catalog/MosavellePicker.h"
 #include "catalog/TemplatePicker.h"
 #include "docview/AreasPanelHost.h"
@@ -10,11 +9,11 @@
 #include "export/widgets/ExportDialog.h"
 #include "export/widgets/ExportJob.h"
 #include "model/ViewPort.h"
+#include "settings/FolderSettings.h"
 #include "support/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QDir>
-
 
 CTintoveraDoc::CTintoveraDoc(QObject* pParent)
     : CModelDocument(CTemplateModel::kindMosavelle, pParent)

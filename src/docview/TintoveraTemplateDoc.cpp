@@ -6,8 +6,8 @@
 #include "docview/CommandIds.h"
 #include "docview/TintoveraTemplateView.h"
 #include "model/import/DrawingImport.h"
-#include "support/widgets/Prompter.h"
 #include "support/WorkControl.h"
+#include "support/widgets/Prompter.h"
 
 #include <QDir>
 
@@ -49,11 +49,13 @@ CTintoveraTemplateDoc::CTintoveraTemplateDoc(QObject* pParent)
     const auto selectionRule = [this](CCmdUI& ui) {
         ui.Enable(m_model.CountSelectedRegions() != 0 && !m_model.IsCorrectionMode());
     };
-    AddCommand(Cmd::kCreateAreaFromSelection, [this] { OnCreateAreaFromSelection(); }, selectionRule);
-    AddCommand(Cmd::kRemoveSelectionFromAreas, [this] { OnRemoveSelectionFromAreas(); }, selectionRule);
-    AddCommand(Cmd::kAddSelectionToArea, [this] { OnAddSelectionToArea(); }, [this](CCmdUI& ui) {
-        ui.Enable(GetSelectedAreaIndex() >= 0 && !m_model.IsCorrectionMode());
-    });
+    AddCommand(
+        Cmd::kCreateAreaFromSelection, [this] { OnCreateAreaFromSelection(); }, selectionRule);
+    AddCommand(
+        Cmd::kRemoveSelectionFromAreas, [this] { OnRemoveSelectionFromAreas(); }, selectionRule);
+    AddCommand(
+        Cmd::kAddSelectionToArea, [this] { OnAddSelectionToArea(); },
+        [this](CCmdUI& ui) { ui.Enable(GetSelectedAreaIndex() >= 0 && !m_model.IsCorrectionMode()); });
 }
 
 QString CTintoveraTemplateDoc::PickSavePath()
@@ -118,8 +120,7 @@ void CTintoveraTemplateDoc::OnCreateAreaFromSelection()
         if (AppPrompter().AskAreaName(strProposal, strAnswer))
             strName = strAnswer;
     }
-    RecordEdit(tr("Create area"), true,
-               [this, &strName](CModelChange&) { m_model.CreateAreaFromSelection(strName); });
+    RecordEdit(tr("Create area"), true, [this, &strName](CModelChange&) { m_model.CreateAreaFromSelection(strName); });
     if (IAreasPanelHost* pHost = GetAreasPanelHost())
         pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);
     SetModifiedFlag(true);

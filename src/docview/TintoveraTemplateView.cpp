@@ -1,6 +1,5 @@
 #include "docview/TintoveraTemplateView.h"
 
-#include "settings/GapSetting.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandUpdate.h"
@@ -8,6 +7,7 @@
 #include "docview/ModelDocument.h"
 #include "model/TemplateModel.h"
 #include "platform/Rgn.h"
+#include "settings/GapSetting.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,38 +46,40 @@ void CTintoveraTemplateView::RegisterCommands()
                 rule(ui, *pModel);
         };
     };
-    AddCommand(Cmd::kDeselectAllRegions, [this] { OnDeselectAllRegions(); },
-               withModel([](CCmdUI& ui, const CTemplateModel&) { ui.Enable(); }));
-    AddCommand(Cmd::kDeleteSelectedFromCache, [this] { OnDeleteSelectedFromCache(); },
-               withModel([](CCmdUI& ui, const CTemplateModel& model) { ui.Enable(model.CountSelectedRegions() > 0); }));
-    AddCommand(Cmd::kSmoothLines, [this] { OnSmoothLines(); },
-               withModel([](CCmdUI& ui, const CTemplateModel& model) {
-                   ui.Enable();
-                   ui.SetCheck(model.IsSmoothLines());
-               }));
-    AddCommand(Cmd::kCorrectionMode, [this] { OnCorrectionMode(); },
-               withModel([](CCmdUI& ui, const CTemplateModel& model) {
-                   ui.Enable();
-                   ui.SetCheck(model.IsCorrectionMode());
-               }));
-    AddCommand(Cmd::kZoomIn, [this] { OnZoomIn(); },
-               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
-                   ui.Enable(model.IsCorrectionMode());
-                   ui.SetCheck(m_pCurrentTool == &m_zoomTool);
-               }));
-    AddCommand(Cmd::kZoomOut, [this] { OnZoomOut(); },
-               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
-                   ui.Enable(model.IsCorrectionMode() && GetZoomX() > 1.0f);
-               }));
-    AddCommand(Cmd::kZoomOneToOne, [this] { OnZoomOneToOne(); },
-               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
-                   ui.Enable(model.IsCorrectionMode() && GetZoomX() != 1.0f);
-               }));
-    AddCommand(Cmd::kPen, [this] { OnPen(); },
-               withModel([this](CCmdUI& ui, const CTemplateModel& model) {
-                   ui.Enable(model.IsCorrectionMode());
-                   ui.SetCheck(m_pCurrentTool == &m_penTool);
-               }));
+    AddCommand(
+        Cmd::kDeselectAllRegions, [this] { OnDeselectAllRegions(); },
+        withModel([](CCmdUI& ui, const CTemplateModel&) { ui.Enable(); }));
+    AddCommand(
+        Cmd::kDeleteSelectedFromCache, [this] { OnDeleteSelectedFromCache(); },
+        withModel([](CCmdUI& ui, const CTemplateModel& model) { ui.Enable(model.CountSelectedRegions() > 0); }));
+    AddCommand(
+        Cmd::kSmoothLines, [this] { OnSmoothLines(); }, withModel([](CCmdUI& ui, const CTemplateModel& model) {
+            ui.Enable();
+            ui.SetCheck(model.IsSmoothLines());
+        }));
+    AddCommand(
+        Cmd::kCorrectionMode, [this] { OnCorrectionMode(); }, withModel([](CCmdUI& ui, const CTemplateModel& model) {
+            ui.Enable();
+            ui.SetCheck(model.IsCorrectionMode());
+        }));
+    AddCommand(
+        Cmd::kZoomIn, [this] { OnZoomIn(); }, withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+            ui.Enable(model.IsCorrectionMode());
+            ui.SetCheck(m_pCurrentTool == &m_zoomTool);
+        }));
+    AddCommand(
+        Cmd::kZoomOut, [this] { OnZoomOut(); }, withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+            ui.Enable(model.IsCorrectionMode() && GetZoomX() > 1.0f);
+        }));
+    AddCommand(
+        Cmd::kZoomOneToOne, [this] { OnZoomOneToOne(); }, withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+            ui.Enable(model.IsCorrectionMode() && GetZoomX() != 1.0f);
+        }));
+    AddCommand(
+        Cmd::kPen, [this] { OnPen(); }, withModel([this](CCmdUI& ui, const CTemplateModel& model) {
+            ui.Enable(model.IsCorrectionMode());
+            ui.SetCheck(m_pCurrentTool == &m_penTool);
+        }));
 }
 
 void CTintoveraTemplateView::OnInitialUpdate()

@@ -155,7 +155,7 @@ QRect CTintoveraViewBase::ClientToModelRect(const QRect& clientRect) const
 {
     return OutwardRect(ClientToModel(clientRect.topLeft()),
                        ClientToModel(QPointF(clientRect.right() + 1, clientRect.bottom() + 1)))
-        & ModelBounds();
+           & ModelBounds();
 }
 
 QRect CTintoveraViewBase::ModelToClientRect(const QRect& modelRect) const
@@ -188,7 +188,7 @@ void CTintoveraViewBase::MarkDirty(const QRegion& modelRegion)
             nArea += static_cast<qint64>(rect.width()) * rect.height();
         const qint64 nLeftOut = static_cast<qint64>(box.width()) * box.height() - nArea;
         viewport()->update(nLeftOut > kPixelsPerUpdateRect * region.rectCount() ? region.translated(shift)
-                                                                                  : QRegion(box.translated(shift)));
+                                                                                : QRegion(box.translated(shift)));
         return;
     }
     if (region.rectCount() > kMaxUpdateRects) {
@@ -382,9 +382,7 @@ void CTintoveraViewBase::paintEvent(QPaintEvent* pEvent)
     DrawOverlay(painter);
 }
 
-void CTintoveraViewBase::DrawOverlay(QPainter&)
-{
-}
+void CTintoveraViewBase::DrawOverlay(QPainter&) {}
 
 void CTintoveraViewBase::resizeEvent(QResizeEvent* pEvent)
 {

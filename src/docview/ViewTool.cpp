@@ -26,9 +26,7 @@ bool CViewTool::OnSetCursor(QWidget* pWidget)
     return true;
 }
 
-void CViewTool::OnMouseMove(const QPointF&)
-{
-}
+void CViewTool::OnMouseMove(const QPointF&) {}
 
 void CViewTool::OnLButtonUp(const QPointF&)
 {

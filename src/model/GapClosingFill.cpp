@@ -49,7 +49,9 @@ void GrowRows(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
 void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
 {
     std::vector<quint64> source;
-    const auto rowAt = [&source, nWords](int y) { return source.data() + static_cast<size_t>(y) * static_cast<size_t>(nWords); };
+    const auto rowAt = [&source, nWords](int y) {
+        return source.data() + static_cast<size_t>(y) * static_cast<size_t>(nWords);
+    };
     for (int nGrown = 0; nGrown < nReach;) {
         const int nStep = std::min(2 * nGrown + 1, nReach - nGrown);
         source = bits;
@@ -164,7 +166,9 @@ QList<Run> CGapClosingFill::ClosedCells(const CMonoBitmap& closed, const QList<Q
             return std::abs(x - s.x()) <= nRadius && std::abs(y - s.y()) <= nRadius;
         });
     };
-    const auto byRow = [](const Run& a, const Run& b) { return a.nY < b.nY || (a.nY == b.nY && a.nFirstX < b.nFirstX); };
+    const auto byRow = [](const Run& a, const Run& b) {
+        return a.nY < b.nY || (a.nY == b.nY && a.nFirstX < b.nFirstX);
+    };
     QList<Run> cells;
     for (int y = window.top(); y <= window.bottom(); ++y) {
         const uchar* pRow = image.constScanLine(y);
@@ -172,9 +176,10 @@ QList<Run> CGapClosingFill::ClosedCells(const CMonoBitmap& closed, const QList<Q
             if ((pRow[x >> 3] >> (7 - (x & 7)) & 1) == 0 || !nearStart(x, y))
                 continue;
             // Past the cells' pixels of the row at once.
-            const auto it = std::lower_bound(cells.cbegin(), cells.cend(), Run { y, x, x }, [](const Run& run, const Run& p) {
-                return run.nY < p.nY || (run.nY == p.nY && run.nLastX < p.nFirstX);
-            });
+            const auto it =
+                std::lower_bound(cells.cbegin(), cells.cend(), Run { y, x, x }, [](const Run& run, const Run& p) {
+                    return run.nY < p.nY || (run.nY == p.nY && run.nLastX < p.nFirstX);
+                });
             if (it != cells.cend() && it->nY == y && it->nFirstX <= x) {
                 x = it->nLastX;
                 continue;
@@ -212,8 +217,10 @@ QList<Run> CGapClosingFill::GrowBack(const QList<Run>& cells, int nRadius)
         const Run* pRow = p;
         while (p != pCellsEnd && p->nY == y)
             ++p;
-        const bool bLike = nBands > 0 && p - pRow == pAboveEnd - pAbove
-            && std::equal(pRow, p, pAbove, [](const Run& a, const Run& b) { return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX; });
+        const bool bLike =
+            nBands > 0 && p - pRow == pAboveEnd - pAbove && std::equal(pRow, p, pAbove, [](const Run& a, const Run& b) {
+                return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX;
+            });
         if (!bLike) {
             std::vector<Run>& spans = levels[0];
             const size_t nBandStart = spans.size();
@@ -234,10 +241,12 @@ QList<Run> CGapClosingFill::GrowBack(const QList<Run>& cells, int nRadius)
     const auto spansOf = [&](size_t nLevel, int nBand) {
         const std::vector<Run>& level = levels[nLevel];
         const std::vector<qsizetype>& levelStarts = starts[nLevel];
-        return std::pair(level.data() + levelStarts[static_cast<size_t>(nBand)], level.data() + levelStarts[static_cast<size_t>(nBand) + 1]);
+        return std::pair(level.data() + levelStarts[static_cast<size_t>(nBand)],
+                         level.data() + levelStarts[static_cast<size_t>(nBand) + 1]);
     };
     // Joins two lists of spans, each sorted and apart, into out.
-    const auto join = [](std::pair<const Run*, const Run*> a, std::pair<const Run*, const Run*> b, std::vector<Run>& out) {
+    const auto join = [](std::pair<const Run*, const Run*> a, std::pair<const Run*, const Run*> b,
+                         std::vector<Run>& out) {
         while (a.first != a.second || b.first != b.second) {
             const bool bFromA = b.first == b.second || (a.first != a.second && a.first->nFirstX <= b.first->nFirstX);
             const Run& span = bFromA ? *a.first++ : *b.first++;

@@ -122,7 +122,9 @@ quint8 CMaskFloodFill::NeighbourMask(int x, int y, const CMonoBitmap& plane)
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(nWidth)
         || static_cast<unsigned>(y) >= static_cast<unsigned>(nHeight))
         return 0;
-    const auto isSet = [&image](int nX, int nY) { return (image.constScanLine(nY)[nX >> 3] >> (7 - (nX & 7)) & 1) != 0; };
+    const auto isSet = [&image](int nX, int nY) {
+        return (image.constScanLine(nY)[nX >> 3] >> (7 - (nX & 7)) & 1) != 0;
+    };
     quint8 nMask = 0;
     if (isSet(x, y))
         nMask |= kSelf;
@@ -384,8 +386,10 @@ int CMaskFloodFill::WhiteWordsEnd(const uchar* pMask, int nWord) const
 {
     // The last word of a row holds padding: never taken whole.
     const int nLimit = m_nWords - 1;
-    while (nWord + 4 <= nLimit
-           && (RawWord(pMask, nWord) & RawWord(pMask, nWord + 1) & RawWord(pMask, nWord + 2) & RawWord(pMask, nWord + 3)) == kAll)
+    while (
+        nWord + 4 <= nLimit
+        && (RawWord(pMask, nWord) & RawWord(pMask, nWord + 1) & RawWord(pMask, nWord + 2) & RawWord(pMask, nWord + 3))
+               == kAll)
         nWord += 4;
     while (nWord < nLimit && RawWord(pMask, nWord) == kAll)
         ++nWord;
@@ -396,8 +400,10 @@ int CMaskFloodFill::WhiteWordsStart(const uchar* pMask, int nWord) const
 {
     if (nWord >= m_nWords - 1)
         return nWord + 1;
-    while (nWord >= 3
-           && (RawWord(pMask, nWord) & RawWord(pMask, nWord - 1) & RawWord(pMask, nWord - 2) & RawWord(pMask, nWord - 3)) == kAll)
+    while (
+        nWord >= 3
+        && (RawWord(pMask, nWord) & RawWord(pMask, nWord - 1) & RawWord(pMask, nWord - 2) & RawWord(pMask, nWord - 3))
+               == kAll)
         nWord -= 4;
     while (nWord >= 0 && RawWord(pMask, nWord) == kAll)
         --nWord;

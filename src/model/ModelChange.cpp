@@ -132,8 +132,8 @@ void CModelChange::End(const CTemplateModel& model)
 bool CModelChange::IsEmpty() const
 {
     return m_pOtherContent == nullptr && m_selection.empty() && m_removed.empty() && m_added.empty()
-        && m_members.empty() && m_addedAreas.empty() && m_fills.empty() && m_flippedPixels.isEmpty()
-        && !m_bFlagsChanged;
+           && m_members.empty() && m_addedAreas.empty() && m_fills.empty() && m_flippedPixels.isEmpty()
+           && !m_bFlagsChanged;
 }
 
 bool CModelChange::ChangesWholePicture() const
@@ -258,8 +258,8 @@ qint64 CModelChange::GetSize() const
         for (const HeldRegion& held : *pHeld) {
             if (held.pRegion == nullptr)
                 continue;
-            nBytes += static_cast<qint64>(sizeof(CRegion))
-                + held.pRegion->GetRegion().GetRectCount() * qint64(sizeof(QRect));
+            nBytes +=
+                static_cast<qint64>(sizeof(CRegion)) + held.pRegion->GetRegion().GetRectCount() * qint64(sizeof(QRect));
             if (const QImage* pBitmap = held.pRegion->GetFillBitmap())
                 nBytes += pBitmap->sizeInBytes();
         }

@@ -40,7 +40,7 @@ void DarkenRgb32(QRgb* pPixels, const uchar* pCover, int nCount)
         const uint nKeep = 255u - nAlpha;
         const QRgb pixel = pPixels[i];
         pPixels[i] = (Div255(qAlpha(pixel) * nKeep) + nAlpha) << 24 | Div255(qRed(pixel) * nKeep) << 16
-            | Div255(qGreen(pixel) * nKeep) << 8 | Div255(qBlue(pixel) * nKeep);
+                     | Div255(qGreen(pixel) * nKeep) << 8 | Div255(qBlue(pixel) * nKeep);
     }
 }
 

@@ -95,7 +95,7 @@ void ThresholdRow(const QRgb* pPixels, int nWidth, uchar* pMaskRow)
         for (int i = 0; i < nEnd; ++i) {
             const QRgb rgb = pPixels[nByte * 8 + i];
             const int nSum = percent[static_cast<size_t>(qBlue(rgb))] + percent[static_cast<size_t>(qGreen(rgb))]
-                + percent[static_cast<size_t>(qRed(rgb))];
+                             + percent[static_cast<size_t>(qRed(rgb))];
             if (nSum / 3 >= kWhitePercent)
                 bits |= static_cast<uchar>(0x80 >> i);
         }

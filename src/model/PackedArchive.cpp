@@ -96,9 +96,9 @@ QByteArray Inflate(const QByteArray& compressed, quint32 nContentLength, const Q
     // Room for nothing still needs a place to point at.
     char cNothing = 0;
     size_t nProduced = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress(
-        &Decompressor(), compressed.constData(), static_cast<size_t>(compressed.size()),
-        nContentLength > 0 ? content.data() : &cNothing, nContentLength, &nProduced);
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(&Decompressor(), compressed.constData(), static_cast<size_t>(compressed.size()),
+                                   nContentLength > 0 ? content.data() : &cNothing, nContentLength, &nProduced);
     // Anything but success (bad data, more output than declared) is damage;
     // less output than declared is what the stream holds.
     if (result != LIBDEFLATE_SUCCESS)
@@ -212,9 +212,8 @@ void CPackedArchive::Close()
             ThrowMemoryException();
         }
         char* pData = packed.data() + kHeaderSize;
-        const size_t nCompressed = libdeflate_zlib_compress(&compressor, m_lpImage.constData(),
-                                                            static_cast<size_t>(nLength), pData,
-                                                            static_cast<size_t>(nCapacity));
+        const size_t nCompressed = libdeflate_zlib_compress(
+            &compressor, m_lpImage.constData(), static_cast<size_t>(nLength), pData, static_cast<size_t>(nCapacity));
         // Within the bound the compressor always succeeds.
         if (nCompressed == 0)
             ThrowMemoryException();

@@ -121,7 +121,8 @@ void CTemplateModel::ToggleRegionAt(float x, float y, int nGap)
     if (m_mask.IsNull())
         return;
     CRgn rgn;
-    if (nGap > 0 ? !m_gapFill.FillRegion(m_mask, pt.x(), pt.y(), nGap, rgn) : !CMaskFloodFill().FillRegion(m_mask, pt.x(), pt.y(), rgn))
+    if (nGap > 0 ? !m_gapFill.FillRegion(m_mask, pt.x(), pt.y(), nGap, rgn)
+                 : !CMaskFloodFill().FillRegion(m_mask, pt.x(), pt.y(), rgn))
         return;
     auto pRegion = std::make_unique<CRegion>();
     pRegion->SetRegion(&rgn);

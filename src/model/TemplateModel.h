@@ -36,12 +36,12 @@ public:
     // How the latest load (LoadFile, or reading a body through Serialize) ended.
     // A model body's message is among the notices the read returns.
     enum class LoadResult {
-        loaded,       // the file's content is in the model
-        cannotOpen,   // the file could not be opened
-        wrongFormat,  // a model body without its tag ("Wrong file format!")
-        notDrawing,   // a drawing file: drawings are imported (CDrawingImport), never loaded
-        cancelled,    // the size question was cancelled; the model is empty
-        tooLarge,     // the pictures of the asked size cannot be allocated
+        loaded,      // the file's content is in the model
+        cannotOpen,  // the file could not be opened
+        wrongFormat, // a model body without its tag ("Wrong file format!")
+        notDrawing,  // a drawing file: drawings are imported (CDrawingImport), never loaded
+        cancelled,   // the size question was cancelled; the model is empty
+        tooLarge,    // the pictures of the asked size cannot be allocated
     };
 
     CTemplateModel() = default;

@@ -22,10 +22,10 @@ constexpr unsigned kLoadMode = CArchive::load | CArchive::bNoFlushOnDelete;
 constexpr int kArchiveBuffer = 0x10000;
 
 // Smallest records, for checking counts against what is left to read.
-constexpr qint64 kMinAreaBytes = 1 + 4 + 4;    // empty name, member count, image length
-constexpr qint64 kMinOutlineBytes = 4 + 1;     // point count, empty name
+constexpr qint64 kMinAreaBytes = 1 + 4 + 4; // empty name, member count, image length
+constexpr qint64 kMinOutlineBytes = 4 + 1;  // point count, empty name
 constexpr qint64 kMinStringBytes = 1;
-constexpr qint64 kMinRegionBytes = 1 + 4;      // empty name, data size
+constexpr qint64 kMinRegionBytes = 1 + 4; // empty name, data size
 
 constexpr unsigned kStoreMode = CArchive::store | CArchive::bNoFlushOnDelete;
 // Steps of the progress the user sees when opening and saving.

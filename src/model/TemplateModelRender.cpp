@@ -301,7 +301,7 @@ void CTemplateModel::Render(QPainter& painter, bool bExport, const QRegion& rAre
                 // A pen of width 1 reaches a pixel beyond the path; the mitre
                 // of a sharp corner reaches further.
                 const QRect reach = path.controlPointRect().toAlignedRect().adjusted(-kMiterReach, -kMiterReach,
-                                                                                      kMiterReach, kMiterReach);
+                                                                                     kMiterReach, kMiterReach);
                 const QRegion near = bands.Near(reach);
                 if (near.isEmpty())
                     continue;

@@ -27,7 +27,8 @@ struct CellBox {
     bool CanSplit() const { return lo[0] < hi[0] || lo[1] < hi[1] || lo[2] < hi[2]; }
 };
 
-template <typename F> void ForEachCell(const CellBox& box, F f)
+template <typename F>
+void ForEachCell(const CellBox& box, F f)
 {
     for (int r = box.lo[0]; r <= box.hi[0]; ++r)
         for (int g = box.lo[1]; g <= box.hi[1]; ++g)

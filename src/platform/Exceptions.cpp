@@ -21,13 +21,25 @@ QString CFileException::GetErrorMessage() const
 {
     QString strWhat;
     switch (m_cause) {
-    case fileNotFound: strWhat = QStringLiteral("was not found"); break;
-    case badPath: strWhat = QStringLiteral("has an invalid path"); break;
-    case accessDenied: strWhat = QStringLiteral("could not be accessed"); break;
-    case diskFull: strWhat = QStringLiteral("could not be written: the disk is full"); break;
-    case endOfFile: strWhat = QStringLiteral("ended unexpectedly"); break;
+    case fileNotFound:
+        strWhat = QStringLiteral("was not found");
+        break;
+    case badPath:
+        strWhat = QStringLiteral("has an invalid path");
+        break;
+    case accessDenied:
+        strWhat = QStringLiteral("could not be accessed");
+        break;
+    case diskFull:
+        strWhat = QStringLiteral("could not be written: the disk is full");
+        break;
+    case endOfFile:
+        strWhat = QStringLiteral("ended unexpectedly");
+        break;
     case none:
-    case genericException: strWhat = QStringLiteral("could not be read or written"); break;
+    case genericException:
+        strWhat = QStringLiteral("could not be read or written");
+        break;
     }
     QString strMessage = m_strFileName.isEmpty() ? QStringLiteral("The file %1.").arg(strWhat)
                                                  : QStringLiteral("%1 %2.").arg(m_strFileName, strWhat);
@@ -53,15 +65,31 @@ QString CArchiveException::CauseText() const
 {
     QString strWhat;
     switch (m_cause) {
-    case endOfFile: strWhat = QStringLiteral("Unexpected end of file"); break;
-    case badFormat: strWhat = QStringLiteral("Unexpected file format"); break;
-    case readOnly: strWhat = QStringLiteral("Tried to write to an archive opened for loading"); break;
-    case writeOnly: strWhat = QStringLiteral("Tried to read from an archive opened for storing"); break;
-    case badIndex: strWhat = QStringLiteral("Invalid file format"); break;
-    case badClass: strWhat = QStringLiteral("Unexpected object in file"); break;
-    case badSchema: strWhat = QStringLiteral("Unsupported file version"); break;
+    case endOfFile:
+        strWhat = QStringLiteral("Unexpected end of file");
+        break;
+    case badFormat:
+        strWhat = QStringLiteral("Unexpected file format");
+        break;
+    case readOnly:
+        strWhat = QStringLiteral("Tried to write to an archive opened for loading");
+        break;
+    case writeOnly:
+        strWhat = QStringLiteral("Tried to read from an archive opened for storing");
+        break;
+    case badIndex:
+        strWhat = QStringLiteral("Invalid file format");
+        break;
+    case badClass:
+        strWhat = QStringLiteral("Unexpected object in file");
+        break;
+    case badSchema:
+        strWhat = QStringLiteral("Unsupported file version");
+        break;
     case none:
-    case genericException: strWhat = QStringLiteral("Archive error"); break;
+    case genericException:
+        strWhat = QStringLiteral("Archive error");
+        break;
     }
     return strWhat;
 }

@@ -47,7 +47,7 @@ bool IsFigureStart(const QList<quint8>& types, qsizetype i)
 bool IsCubicAt(const QList<quint8>& types, qsizetype i)
 {
     return i + 2 < types.size() && SegmentType(types[i]) == kBezier && SegmentType(types[i + 1]) == kBezier
-        && SegmentType(types[i + 2]) == kBezier && (types[i] & kClose) == 0 && (types[i + 1] & kClose) == 0;
+           && SegmentType(types[i + 2]) == kBezier && (types[i] & kClose) == 0 && (types[i + 1] & kClose) == 0;
 }
 
 // The one reading of the type bytes (see the header) that drawing, bounds and
@@ -82,15 +82,15 @@ std::pair<double, double> SinCosDegrees(double fDegrees)
     if (fTurn < 0)
         fTurn += 360.0;
     if (fTurn == 0)
-        return {0.0, 1.0};
+        return { 0.0, 1.0 };
     if (fTurn == 90)
-        return {1.0, 0.0};
+        return { 1.0, 0.0 };
     if (fTurn == 180)
-        return {0.0, -1.0};
+        return { 0.0, -1.0 };
     if (fTurn == 270)
-        return {-1.0, 0.0};
+        return { -1.0, 0.0 };
     const double fRadians = qDegreesToRadians(fDegrees);
-    return {std::sin(fRadians), std::cos(fRadians)};
+    return { std::sin(fRadians), std::cos(fRadians) };
 }
 
 // Ellipse parameter (in degrees) of the point that the ray at fDegrees from
@@ -151,7 +151,7 @@ double DistanceToSegment(const QPointF& pt, const QPointF& ptA, const QPointF& p
 // are within fFlatness of the chord, so is all of the curve. Halving shrinks
 // that distance fourfold, which keeps flat stretches to few lines.
 void FlattenCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, double fFlatness,
-    int nDepth, QList<QPointF>& points, QList<quint8>& types)
+                  int nDepth, QList<QPointF>& points, QList<quint8>& types)
 {
     const double fDistance = std::max(DistanceToSegment(p1, p0, p3), DistanceToSegment(p2, p0, p3));
     if (fDistance > fFlatness && nDepth < kMaxFlattenDepth) {
@@ -423,7 +423,7 @@ void CGraphicsPath::Reverse()
     if (m_types.isEmpty())
         return;
     Reverse(std::span<QPointF>(m_points.data(), static_cast<std::size_t>(m_points.size())),
-        std::span<quint8>(m_types.data(), static_cast<std::size_t>(m_types.size())));
+            std::span<quint8>(m_types.data(), static_cast<std::size_t>(m_types.size())));
 }
 
 void CGraphicsPath::Reverse(std::span<QPointF> points, std::span<quint8> types)

@@ -34,7 +34,8 @@ QList<EncoderParameterInfo> GetEncoderParameterList(const QUuid& clsid)
         return {};
     if (it->MimeType == QLatin1String("image/jpeg")) {
         return {
-            { EncoderParameterKind::Transformation, EncoderParameterValueType::Long,
+            { EncoderParameterKind::Transformation,
+              EncoderParameterValueType::Long,
               { kTransformRotate90, kTransformRotate180, kTransformRotate270, kTransformFlipHorizontal,
                 kTransformFlipVertical } },
             { EncoderParameterKind::Quality, EncoderParameterValueType::LongRange, { 0, 100 } },
@@ -42,7 +43,8 @@ QList<EncoderParameterInfo> GetEncoderParameterList(const QUuid& clsid)
     }
     if (it->MimeType == QLatin1String("image/tiff")) {
         return {
-            { EncoderParameterKind::Compression, EncoderParameterValueType::Long,
+            { EncoderParameterKind::Compression,
+              EncoderParameterValueType::Long,
               { kTiffCompressionLzw, kTiffCompressionCcitt3, kTiffCompressionCcitt4, kTiffCompressionRle,
                 kTiffCompressionNone } },
             { EncoderParameterKind::ColorDepth, EncoderParameterValueType::Long, { 1, 4, 8, 24, 32 } },

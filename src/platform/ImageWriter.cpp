@@ -105,8 +105,8 @@ bool Write(const QImage& image, QIODevice& device, const QUuid& clsid, const Enc
     }
     if (!device.isWritable()) {
         strError = device.errorString().isEmpty() || device.errorString() == QLatin1String("Unknown error")
-            ? QStringLiteral("The device is not open for writing")
-            : device.errorString();
+                       ? QStringLiteral("The device is not open for writing")
+                       : device.errorString();
         return false;
     }
     const QString& strMime = it->MimeType;

@@ -61,7 +61,7 @@ bool ReadPoints(const char* pData, qsizetype nSize, quint64 nCount, qsizetype nP
 
 // Part counts of a poly-poly record; false unless they fit and add up to at most nTotal.
 bool ReadCounts(const char* pData, qsizetype nSize, quint64 nParts, quint64 nTotal, qsizetype nCountBytes,
-    QList<quint32>& counts)
+                QList<quint32>& counts)
 {
     if (nParts > static_cast<quint64>(nSize) / static_cast<quint64>(nCountBytes))
         return false;

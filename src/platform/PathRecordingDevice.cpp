@@ -154,12 +154,12 @@ public:
     void drawEllipse(const QRect& rect) override { drawEllipse(QRectF(rect)); }
 
     // Points, pictures and text make no lines.
-    void drawPoints(const QPointF*, int) override { }
-    void drawPoints(const QPoint*, int) override { }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
-    void drawTextItem(const QPointF&, const QTextItem&) override { }
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
 
 private:
     void Record(const QPainterPath& path, bool bStroked, bool bFilled)

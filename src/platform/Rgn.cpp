@@ -49,7 +49,7 @@ bool CanonicalBands(const QRect* pRects, qsizetype nCount, QList<QRect>& bands)
 {
     bands.clear();
     bands.reserve(nCount);
-    qsizetype nBandStart = 0;     // first rectangle of the current band in bands
+    qsizetype nBandStart = 0;      // first rectangle of the current band in bands
     qsizetype nPrevBandStart = -1; // first rectangle of the band before it
     for (qsizetype i = 0; i < nCount; ++i) {
         const QRect& r = pRects[i];
@@ -88,7 +88,8 @@ bool IsBandLikeAbove(const QRect* pRects, qsizetype nPrev, qsizetype nBand, qsiz
     if (nPrev < 0 || nBand - nPrev != nEnd - nBand || pRects[nPrev].bottom() + 1 != pRects[nBand].top())
         return false;
     for (qsizetype i = 0; i < nEnd - nBand; ++i) {
-        if (pRects[nPrev + i].left() != pRects[nBand + i].left() || pRects[nPrev + i].right() != pRects[nBand + i].right())
+        if (pRects[nPrev + i].left() != pRects[nBand + i].left()
+            || pRects[nPrev + i].right() != pRects[nBand + i].right())
             return false;
     }
     return true;
@@ -97,7 +98,7 @@ bool IsBandLikeAbove(const QRect* pRects, qsizetype nPrev, qsizetype nBand, qsiz
 // Whether the rectangles are in the canonical form CanonicalBands gives.
 bool IsCanonical(const QRect* pRects, qsizetype nCount)
 {
-    qsizetype nBand = 0;     // first rectangle of the current band
+    qsizetype nBand = 0;      // first rectangle of the current band
     qsizetype nPrevBand = -1; // first rectangle of the band before it
     for (qsizetype i = 0; i < nCount; ++i) {
         const QRect& r = pRects[i];
@@ -181,11 +182,21 @@ void CRgn::CombineRgn(const CRgn& rgn1, const CRgn* pRgn2, CombineMode mode)
 {
     const QRegion other = pRgn2 != nullptr ? pRgn2->m_region : QRegion();
     switch (mode) {
-    case RGN_AND: m_region = rgn1.m_region.intersected(other); break;
-    case RGN_OR: m_region = rgn1.m_region.united(other); break;
-    case RGN_XOR: m_region = rgn1.m_region.xored(other); break;
-    case RGN_DIFF: m_region = rgn1.m_region.subtracted(other); break;
-    case RGN_COPY: m_region = rgn1.m_region; break;
+    case RGN_AND:
+        m_region = rgn1.m_region.intersected(other);
+        break;
+    case RGN_OR:
+        m_region = rgn1.m_region.united(other);
+        break;
+    case RGN_XOR:
+        m_region = rgn1.m_region.xored(other);
+        break;
+    case RGN_DIFF:
+        m_region = rgn1.m_region.subtracted(other);
+        break;
+    case RGN_COPY:
+        m_region = rgn1.m_region;
+        break;
     }
     m_bHasHandle = true;
 }

@@ -103,7 +103,9 @@ bool CRunRegion::FromRuns(const QList<Run>& runs, CRgn& rgn)
         if (nY > nFirstY) {
             const auto [pAbove, pAboveEnd] = rowOf(nY - 1);
             const bool bLike = pRow != pEnd && pEnd - pRow == pAboveEnd - pAbove
-                && std::equal(pRow, pEnd, pAbove, [](const Run& a, const Run& b) { return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX; });
+                               && std::equal(pRow, pEnd, pAbove, [](const Run& a, const Run& b) {
+                                      return a.nFirstX == b.nFirstX && a.nLastX == b.nLastX;
+                                  });
             if (bLike) {
                 m_likeAbove[static_cast<size_t>(nY - nFirstY)] = true;
                 continue;
@@ -154,7 +156,7 @@ void CRunRegion::AddRow(int nY, const Run* pRuns, qsizetype nRuns)
     bool bJoin = nStart > 0 && m_nBandBottom == nTop && nStart - m_nBand == nCount;
     for (size_t i = 0; bJoin && i < nCount; ++i) {
         bJoin = m_bands[m_nBand + i].left() == m_bands[nStart + i].left()
-            && m_bands[m_nBand + i].right() == m_bands[nStart + i].right();
+                && m_bands[m_nBand + i].right() == m_bands[nStart + i].right();
     }
     if (bJoin) {
         m_bands.resize(nStart);

@@ -48,13 +48,16 @@ bool CSvgReader::Filter(const QByteArray& bytes, QByteArray& filtered)
             break;
         case QXmlStreamReader::StartElement:
             if (++nDepth > kMaxDepth) {
-                m_strError = QStringLiteral("Elements nested more than %1 deep (line %2)").arg(kMaxDepth).arg(reader.lineNumber());
+                m_strError = QStringLiteral("Elements nested more than %1 deep (line %2)")
+                                 .arg(kMaxDepth)
+                                 .arg(reader.lineNumber());
                 return false;
             }
             if (!bRootSeen) {
                 bRootSeen = true;
                 if (reader.name() != QLatin1String("svg")) {
-                    m_strError = QStringLiteral("Not an SVG drawing: its root element is <%1>").arg(reader.qualifiedName());
+                    m_strError =
+                        QStringLiteral("Not an SVG drawing: its root element is <%1>").arg(reader.qualifiedName());
                     return false;
                 }
             }

@@ -72,9 +72,7 @@ int MapProc(thandle_t, void**, toff_t*)
     return 0;
 }
 
-void UnmapProc(thandle_t, void*, toff_t)
-{
-}
+void UnmapProc(thandle_t, void*, toff_t) {}
 
 int ErrorProc(TIFF*, void* pUser, const char* pszModule, const char* pszFormat, va_list args)
 {
@@ -82,9 +80,9 @@ int ErrorProc(TIFF*, void* pUser, const char* pszModule, const char* pszFormat, 
     if (pSink->strError.isEmpty()) {
         char szText[512];
         std::vsnprintf(szText, sizeof szText, pszFormat, args);
-        pSink->strError = pszModule && *pszModule ? QStringLiteral("%1: %2").arg(QString::fromUtf8(pszModule),
-                                                                                  QString::fromUtf8(szText))
-                                                  : QString::fromUtf8(szText);
+        pSink->strError = pszModule && *pszModule
+                              ? QStringLiteral("%1: %2").arg(QString::fromUtf8(pszModule), QString::fromUtf8(szText))
+                              : QString::fromUtf8(szText);
     }
     return 1;
 }
@@ -96,8 +94,8 @@ int WarningProc(TIFF*, void*, const char*, const char*, va_list)
 
 bool IsOneBitCompression(int nCompression)
 {
-    return nCompression == COMPRESSION_CCITTRLE || nCompression == COMPRESSION_CCITTFAX3 ||
-        nCompression == COMPRESSION_CCITTFAX4;
+    return nCompression == COMPRESSION_CCITTRLE || nCompression == COMPRESSION_CCITTFAX3
+           || nCompression == COMPRESSION_CCITTFAX4;
 }
 
 // A pixel is white in a one-bit picture when its luminance is at least half.
@@ -109,8 +107,7 @@ bool IsLight(QRgb rgb)
 // Packs one row of the picture into the file's samples: one bit (light
 // pixels set), 4- or 8-bit palette indices, RGB or RGBA bytes. pIndices has
 // room for a row of indices.
-void PackRow(const QRgb* pRow, int nWidth, int nBits, const CColorQuantizer* pQuantizer, uchar* pIndices,
-             uchar* pOut)
+void PackRow(const QRgb* pRow, int nWidth, int nBits, const CColorQuantizer* pQuantizer, uchar* pIndices, uchar* pOut)
 {
     switch (nBits) {
     case 1:
@@ -149,14 +146,14 @@ void PackRow(const QRgb* pRow, int nWidth, int nBits, const CColorQuantizer* pQu
 bool SetTags(TIFF* pTiff, const QImage& image, int nCompression, int nBits, const CColorQuantizer* pQuantizer)
 {
     const int nSamples = nBits == 24 ? 3 : nBits == 32 ? 4 : 1;
-    bool bOk = TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width())) &&
-        TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height())) &&
-        TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, uint16_t(nSamples == 1 ? nBits : 8)) &&
-        TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(nSamples)) &&
-        TIFFSetField(pTiff, TIFFTAG_COMPRESSION, uint16_t(nCompression)) &&
-        TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG)) &&
-        TIFFSetField(pTiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH)) &&
-        TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, 96.0f) && TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, 96.0f);
+    bool bOk = TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()))
+               && TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height()))
+               && TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, uint16_t(nSamples == 1 ? nBits : 8))
+               && TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(nSamples))
+               && TIFFSetField(pTiff, TIFFTAG_COMPRESSION, uint16_t(nCompression))
+               && TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG))
+               && TIFFSetField(pTiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH))
+               && TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, 96.0f) && TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, 96.0f);
     if (nBits == 1) {
         bOk = bOk && TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
     } else if (pQuantizer) {
@@ -184,12 +181,11 @@ bool SetTags(TIFF* pTiff, const QImage& image, int nCompression, int nBits, cons
 bool WriteToRandomAccess(const QImage& image, QIODevice& device, int nCompression, int nBits, QString& strError)
 {
     TiffSink sink { &device, device.pos(), false, QString() };
-    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> pOptions(TIFFOpenOptionsAlloc(),
-                                                                           TIFFOpenOptionsFree);
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> pOptions(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(pOptions.get(), ErrorProc, &sink);
     TIFFOpenOptionsSetWarningHandlerExtR(pOptions.get(), WarningProc, &sink);
-    TIFF* pTiff = TIFFClientOpenExt("picture", "w", &sink, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                    MapProc, UnmapProc, pOptions.get());
+    TIFF* pTiff = TIFFClientOpenExt("picture", "w", &sink, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                    UnmapProc, pOptions.get());
     const auto Failed = [&] {
         strError = sink.bDeviceFailed && !device.errorString().isEmpty() ? device.errorString() : sink.strError;
         if (strError.isEmpty())

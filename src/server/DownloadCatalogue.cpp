@@ -1,9 +1,9 @@
 #include "server/DownloadCatalogue.h"
 
-#include "settings/ConnectionSettings.h"
-#include "settings/FolderSettings.h"
 #include "platform/Exceptions.h"
 #include "server/FetchedFile.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/FolderSettings.h"
 #include "support/FolderChain.h"
 
 #include <QDir>

@@ -52,7 +52,7 @@ bool CFetchedFile::Commit()
     if (!Open() || !m_file.flush()
         || std::rename(QFile::encodeName(m_file.fileName()).constData(),
                        QFile::encodeName(QFileInfo(m_strTarget).absoluteFilePath()).constData())
-            != 0)
+               != 0)
         return false;
     m_bCommitted = true;
     m_file.close();

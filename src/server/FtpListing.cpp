@@ -58,8 +58,8 @@ std::vector<FtpEntry> ParseListListing(const QByteArray& listing)
     static const QRegularExpression unixLine(QStringLiteral(
         R"(^([-dlbcps])[-rwxsStTl+.@]{9}\S*\s+.*?\s+(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{4}|\d{1,2}:\d{2})\s(.*)$)"));
     // DOS: "01-31-24  10:15AM       <DIR>          name" or "...  1234 name".
-    static const QRegularExpression dosLine(QStringLiteral(
-        R"(^\d{2}-\d{2}-\d{2,4}\s+\d{1,2}:\d{2}(?:[AaPp][Mm])?\s+(<DIR>|\d+)\s+(.*)$)"));
+    static const QRegularExpression dosLine(
+        QStringLiteral(R"(^\d{2}-\d{2}-\d{2,4}\s+\d{1,2}:\d{2}(?:[AaPp][Mm])?\s+(<DIR>|\d+)\s+(.*)$)"));
     std::vector<FtpEntry> entries;
     for (const QByteArray& line : SplitLines(listing)) {
         const QString strLine = QString::fromUtf8(line);

@@ -1,8 +1,8 @@
 #include "server/FtpSession.h"
 
-#include "settings/ConnectionSettings.h"
 #include "platform/Exceptions.h"
 #include "server/FetchedFile.h"
+#include "settings/ConnectionSettings.h"
 #include "support/StringSplit.h"
 
 #include <QDeadlineTimer>
@@ -368,8 +368,8 @@ void CFtpSession::Get(const QString& strServerPath, const QString& strLocalPath)
     CFetchedFile fetched(strLocalPath);
     Fetch(strServerPath, fetched, {});
     if (!fetched.Commit())
-        throw CInternetException(CURLE_WRITE_ERROR, QStringLiteral("Can't write %1: %2")
-                                                        .arg(strLocalPath, fetched.ErrorString()));
+        throw CInternetException(CURLE_WRITE_ERROR,
+                                 QStringLiteral("Can't write %1: %2").arg(strLocalPath, fetched.ErrorString()));
 }
 
 void CFtpSession::Fetch(const QString& strServerPath, CFetchedFile& fetched, const std::function<void()>& whileWaiting)
@@ -388,8 +388,8 @@ void CFtpSession::Fetch(const QString& strServerPath, CFetchedFile& fetched, con
     });
     // A temporary that cannot be made is why the data could not be written.
     if ((nCode == CURLE_OK || nCode == CURLE_WRITE_ERROR) && !fetched.Open())
-        throw CInternetException(CURLE_WRITE_ERROR, QStringLiteral("Can't write %1: %2")
-                                                        .arg(fetched.Target(), fetched.ErrorString()));
+        throw CInternetException(CURLE_WRITE_ERROR,
+                                 QStringLiteral("Can't write %1: %2").arg(fetched.Target(), fetched.ErrorString()));
     if (nCode != CURLE_OK)
         Throw(nCode, QStringLiteral("Can't fetch %1").arg(strServerPath));
 }

@@ -1,8 +1,8 @@
 #include "server/SendCatalogue.h"
 
+#include "platform/Exceptions.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/FolderSettings.h"
-#include "platform/Exceptions.h"
 #include "support/PathParts.h"
 #include "support/StringSplit.h"
 

@@ -25,6 +25,8 @@ void CSendToken::WakeAll()
 {
     // Taking the lock orders this wake-up after a waiter's look at its stop
     // condition, so none is missed.
-    { std::lock_guard lock(m_mutex); }
+    {
+        std::lock_guard lock(m_mutex);
+    }
     m_condition.notify_all();
 }

@@ -4,11 +4,11 @@
 
 // One FTP account: where one catalogue lives on a server.
 struct ServerAccount {
-    QString address;  // host name or address, without a scheme
+    QString address; // host name or address, without a scheme
     QString login;
     QString password;
-    QString folder;   // folder on the server from its root, with forward slashes
-    int port = 0;     // 0 until the user enters one
+    QString folder; // folder on the server from its root, with forward slashes
+    int port = 0;   // 0 until the user enters one
 };
 
 // The server accounts of the three catalogues and the proxy in front of them.

@@ -40,8 +40,8 @@ void PrepareWorkingFolders(FolderSettings& folders)
     QString strExportName = QStringLiteral("export");
     const bool bDesktop = IsDesktopStart();
     if (bDesktop) {
-        strCatalogues = QDir::toNativeSeparators(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tintovera"));
+        strCatalogues = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                                 + QStringLiteral("/tintovera"));
         strExport = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
         strExportName = QStringLiteral("Tintovera");
     }

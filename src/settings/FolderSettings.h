@@ -8,7 +8,7 @@ struct FolderSettings {
     QString templatesFolder;
     QString texturesFolder;
     QString mosavellesFolder;
-    QString startFolder; // the current folder at start-up; not stored
+    QString startFolder;  // the current folder at start-up; not stored
     QString exportFolder; // exported images whose name has no folder part
 };
 

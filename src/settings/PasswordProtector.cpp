@@ -18,7 +18,8 @@ constexpr char kFormat = 1;
 constexpr qsizetype kHeaderSize = 1 + crypto_secretbox_NONCEBYTES;
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kGroupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+                                                   | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                   | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -85,7 +86,7 @@ QByteArray CPasswordProtector::Protect(const QString& strPassword)
     pSealed[0] = kFormat;
     randombytes_buf(pSealed + 1, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(pSealed + kHeaderSize, reinterpret_cast<const unsigned char*>(plain.constData()),
-        static_cast<unsigned long long>(plain.size()), pSealed + 1, m_key.data());
+                          static_cast<unsigned long long>(plain.size()), pSealed + 1, m_key.data());
     sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
     return sealed;
 }
@@ -101,7 +102,7 @@ QString CPasswordProtector::Unprotect(const QByteArray& value)
     const qsizetype nBoxSize = value.size() - kHeaderSize;
     QByteArray plain(nBoxSize - crypto_secretbox_MACBYTES, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), pSealed + kHeaderSize,
-            static_cast<unsigned long long>(nBoxSize), pSealed + 1, m_key.data())
+                                   static_cast<unsigned long long>(nBoxSize), pSealed + 1, m_key.data())
         != 0)
         return {};
     QString strPassword = QString::fromUtf8(plain);

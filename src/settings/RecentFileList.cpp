@@ -30,9 +30,8 @@ void CRecentFileList::Add(const QString& strPath)
 
 void CRecentFileList::Remove(const QString& strPath)
 {
-    m_entries.removeIf([&strPath](const QString& strEntry) {
-        return strEntry.compare(strPath, FileNameCaseSensitivity()) == 0;
-    });
+    m_entries.removeIf(
+        [&strPath](const QString& strEntry) { return strEntry.compare(strPath, FileNameCaseSensitivity()) == 0; });
 }
 
 void CRecentFileList::ReadList(QSettings& settings)

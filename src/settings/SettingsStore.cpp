@@ -138,7 +138,7 @@ QString CSettingsStore::KeyFileFor(const QSettings& settings)
     // The registry is no folder: the key goes to the user's own application data.
     if (settings.format() == QSettings::NativeFormat)
         return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/')
-            + settings.applicationName() + QStringLiteral(".key");
+               + settings.applicationName() + QStringLiteral(".key");
 #endif
     const QFileInfo settingsFile(settings.fileName());
     return settingsFile.absolutePath() + QLatin1Char('/') + settingsFile.completeBaseName() + QStringLiteral(".key");

@@ -9,5 +9,4 @@
 // without it an existing file is kept and false returned. A file is never
 // copied onto itself. On failure the system error is left for
 // GetLastSystemError. pstrTarget, when given, receives the target path.
-bool CopyFileIntoFolder(const QString& strFile, const QString& strFolder, bool bReplace,
-                        QString* pstrTarget = nullptr);
+bool CopyFileIntoFolder(const QString& strFile, const QString& strFolder, bool bReplace, QString* pstrTarget = nullptr);

@@ -90,8 +90,8 @@ bool WalkFolder(const QString& strPath, const FolderWalkCallback& callback, bool
             if (!bSkipFolders && callback && !callback(strReport, false))
                 return false;
             if (!bNoRecurse
-                && !WalkFolder(strFolder + entry.strName + QDir::separator(), callback, false, bSkipFiles,
-                               bSkipFolders, bFullPaths, strMask))
+                && !WalkFolder(strFolder + entry.strName + QDir::separator(), callback, false, bSkipFiles, bSkipFolders,
+                               bFullPaths, strMask))
                 return false;
         } else if (!bSkipFiles && callback && !callback(strReport, true)) {
             return false;

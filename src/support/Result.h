@@ -19,7 +19,11 @@ enum class FailureKind {
 // the text the user is shown (empty where the caller words it).
 class CFailure {
 public:
-    CFailure(FailureKind kind, QString strMessage = {}) : m_kind(kind), m_strMessage(std::move(strMessage)) {}
+    CFailure(FailureKind kind, QString strMessage = {})
+        : m_kind(kind)
+        , m_strMessage(std::move(strMessage))
+    {
+    }
 
     static CFailure Cancelled() { return CFailure(FailureKind::Cancelled); }
 
@@ -36,8 +40,14 @@ private:
 template <typename T = void>
 class CResult {
 public:
-    CResult(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    CResult(CFailure failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
+    CResult(T value)
+        : m_state(std::in_place_index<0>, std::move(value))
+    {
+    }
+    CResult(CFailure failure)
+        : m_state(std::in_place_index<1>, std::move(failure))
+    {
+    }
 
     bool Ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return Ok(); }
@@ -58,7 +68,10 @@ template <>
 class CResult<void> {
 public:
     CResult() = default;
-    CResult(CFailure failure) : m_failure(std::move(failure)) {}
+    CResult(CFailure failure)
+        : m_failure(std::move(failure))
+    {
+    }
 
     bool Ok() const { return !m_failure; }
     explicit operator bool() const { return Ok(); }

@@ -20,8 +20,7 @@ int SplitToArray(const QString& strText, const QString& strSeparator, QStringLis
     QStringList pieces;
     qsizetype nStart = 0;
     if (!strSeparator.isEmpty()) {
-        for (qsizetype nPos = strText.indexOf(strSeparator); nPos >= 0;
-             nPos = strText.indexOf(strSeparator, nStart)) {
+        for (qsizetype nPos = strText.indexOf(strSeparator); nPos >= 0; nPos = strText.indexOf(strSeparator, nStart)) {
             pieces.append(strText.mid(nStart, nPos - nStart));
             nStart = nPos + strSeparator.size();
         }

@@ -17,7 +17,10 @@ public:
     using ProgressFn = std::function<void(const QString& strStage, qint64 nDone, qint64 nTotal)>;
 
     CWorkControl() = default;
-    explicit CWorkControl(ProgressFn fnProgress) : m_fnProgress(std::move(fnProgress)) {}
+    explicit CWorkControl(ProgressFn fnProgress)
+        : m_fnProgress(std::move(fnProgress))
+    {
+    }
     CWorkControl(const CWorkControl&) = delete;
     CWorkControl& operator=(const CWorkControl&) = delete;
 
@@ -32,7 +35,7 @@ public:
 
 private:
     ProgressFn m_fnProgress;
-    std::atomic<bool> m_bCancelled{false};
+    std::atomic<bool> m_bCancelled { false };
 };
 
 // Checks for a cancel from loops whose steps take well under a microsecond:
@@ -40,7 +43,10 @@ private:
 // steps while a cancel is still seen within a fraction of a millisecond.
 class CCancelCheck {
 public:
-    explicit CCancelCheck(const CWorkControl& control) : m_control(control) {}
+    explicit CCancelCheck(const CWorkControl& control)
+        : m_control(control)
+    {
+    }
 
     // True once the work should stop.
     bool Step() { return (m_nSteps++ & 0xFFu) == 0 && m_control.IsCancelled(); }

@@ -58,8 +58,8 @@ bool CRemovalScript::CreateIn(const QString& strFolder)
     quint32 nUnique = static_cast<quint32>(QDateTime::currentMSecsSinceEpoch());
     for (int nTry = 0; nTry < kNameTries; ++nTry, ++nUnique) {
         const QString strPath = strBase + QStringLiteral("uni%1.sh").arg(nUnique & 0xffff, 4, 16, QLatin1Char('0'));
-        const int fd = ::open(QFile::encodeName(strPath).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(strPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -63,8 +63,8 @@ void CUninstallDialog::OnUninstall()
     m_strScriptPath = uninstaller.Remove(
         [this](const QString& strFile) {
             return QMessageBox::question(this, windowTitle(), UninstallText::AskSystemFile().arg(strFile),
-                       QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::Yes;
+                                         QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::Yes;
         },
         [this] { m_pProgress->setValue(m_pProgress->value() + 1); });
     m_bRemoved = true;

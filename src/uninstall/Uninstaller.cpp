@@ -16,9 +16,9 @@ namespace {
 // The system's own folders: a file under one of them may serve other programs.
 const QStringList& SystemFolders()
 {
-    static const QStringList folders = { QStringLiteral("/usr"), QStringLiteral("/etc"), QStringLiteral("/bin"),
-        QStringLiteral("/sbin"), QStringLiteral("/lib"), QStringLiteral("/lib64"), QStringLiteral("/boot"),
-        QStringLiteral("/opt") };
+    static const QStringList folders = { QStringLiteral("/usr"),  QStringLiteral("/etc"), QStringLiteral("/bin"),
+                                         QStringLiteral("/sbin"), QStringLiteral("/lib"), QStringLiteral("/lib64"),
+                                         QStringLiteral("/boot"), QStringLiteral("/opt") };
     return folders;
 }
 
@@ -63,8 +63,8 @@ int CUninstaller::GetStepCount() const
 QStringList CUninstaller::ScriptFolders() const
 {
     // The runtime folder only as the session gives it: no folder is made for it.
-    return { GetPathDrive(m_strProgramPath) + GetPathDir(m_strProgramPath),
-        qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath() };
+    return { GetPathDrive(m_strProgramPath) + GetPathDir(m_strProgramPath), qEnvironmentVariable("XDG_RUNTIME_DIR"),
+             QDir::tempPath() };
 }
 
 QString CUninstaller::Remove(const ConfirmFunction& confirm, const StepFunction& step)

@@ -1,15 +1,15 @@
-#include "settings/FolderSettings.h"
-#include "settings/RecentFileList.h"
 #include "app/MainFrame.h"
 #include "app/TemplateFrame.h"
+#include "catalog/TextureBrowser.h"
 #include "docview/AreaListBox.h"
 #include "docview/AreasPanel.h"
-#include "catalog/TextureBrowser.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
 
 #include "FrameTestSupport.h"
 #include "ModalAnswerer.h"
@@ -236,7 +236,8 @@ void TestAreasPanelHost::newAreaIsListedAtOnce()
     QAction* pAddToArea = fixture.Action(Cmd::kAddSelectionToArea);
     fixture.frame.UpdateCommands();
     QVERIFY(!pAddToArea->isEnabled());
-    QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, pList->visualItemRect(pList->item(0)).center());
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pList->visualItemRect(pList->item(0)).center());
     QCOMPARE(fixture.frame.GetSelectedAreaIndex(), 0);
     QTRY_VERIFY(pAddToArea->isEnabled());
 }

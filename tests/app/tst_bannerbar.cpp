@@ -26,7 +26,7 @@ QImage Expected(const QString& strPath)
 void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& point, Qt::MouseButton button = Qt::NoButton)
 {
     QMouseEvent event(type, point, widget.mapToGlobal(point), button,
-        type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
 
@@ -78,8 +78,8 @@ void TestBannerBar::ticksShowTheImagesInTurn_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QStringList>("expectedInTurn");
 
-    QTest::newRow("the program's banners") << CBannerBar::DefaultImagePaths()
-                                           << QStringList { kBanner152, kBanner153, kBanner154, kBanner152 };
+    QTest::newRow("the program's banners")
+        << CBannerBar::DefaultImagePaths() << QStringList { kBanner152, kBanner153, kBanner154, kBanner152 };
     // An image that cannot be decoded is left out of the rotation.
     QTest::newRow("broken image skipped") << QStringList { kBanner152, "/no/such/banner.jpg", kBanner154 }
                                           << QStringList { kBanner152, kBanner154, kBanner152, kBanner154 };

@@ -1,16 +1,16 @@
-#include "support/AppIdentity.h"
-#include "settings/FolderSettings.h"
-#include "settings/RecentFileList.h"
 #include "app/MainFrame.h"
 #include "app/TemplateFrame.h"
 #include "app/WidgetPrompter.h"
-#include "docview/AreaNameDlg.h"
 #include "catalog/TemplatePicker.h"
+#include "docview/AreaNameDlg.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
+#include "support/AppIdentity.h"
 
 #include "FrameTestSupport.h"
 #include "ModalAnswerer.h"
@@ -115,8 +115,8 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     QStringList file = MenuTexts(Menu(fixture.frame, "&File"));
     QCOMPARE(file.mid(0, 7), (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...",
                                             "&Close", "&Save\tCtrl+S", "Save &As...", "-" }));
-    QCOMPARE(file.mid(8), (QStringList { "-", "Connec&tion setup...", "&Download...", "-", "Send to ser&ver...", "-",
-                                         "E&xit" }));
+    QCOMPARE(file.mid(8),
+             (QStringList { "-", "Connec&tion setup...", "&Download...", "-", "Send to ser&ver...", "-", "E&xit" }));
     QCOMPARE(file.at(7), QStringLiteral("&1 ") + pDocument->GetPathName());
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Edit")), (QStringList { "&Undo\tCtrl+Z", "&Redo\tCtrl+Y" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&View")),

@@ -49,7 +49,8 @@ void TestLockKeyIndicators::panesFollowTheKeys()
     QCOMPARE(PaneTexts(indicators), texts);
     // A blank pane keeps the width its text needs, so the others never move.
     for (int i = 0; i < 3; ++i)
-        QVERIFY(indicators.GetPane(i)->minimumWidth() > indicators.GetPane(i)->fontMetrics().horizontalAdvance(QStringLiteral("NUM")) / 2);
+        QVERIFY(indicators.GetPane(i)->minimumWidth()
+                > indicators.GetPane(i)->fontMetrics().horizontalAdvance(QStringLiteral("NUM")) / 2);
 }
 
 void TestLockKeyIndicators::keyEventsRefreshThePanes()

@@ -1,9 +1,9 @@
-#include "support/AppIdentity.h"
 #include "app/BannerBar.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
-#include "settings/RecentFileList.h"
 #include "app/TemplateFrame.h"
+#include "settings/RecentFileList.h"
+#include "support/AppIdentity.h"
 
 #include "FrameTestSupport.h"
 
@@ -78,8 +78,8 @@ void TestMainFrame::menuHasEveryItemInOrder()
     QCOMPARE(titles, (QStringList { "&File", "&View", "&Help" }));
 
     QCOMPARE(MenuTexts(menus.at(0)->menu()),
-        (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...", "-", "Recent File", "-",
-            "Connec&tion setup...", "&Download...", "-", "E&xit" }));
+             (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...", "-", "Recent File", "-",
+                            "Connec&tion setup...", "&Download...", "-", "E&xit" }));
     QCOMPARE(MenuTexts(menus.at(1)->menu()), (QStringList { "&Toolbar", "&Status Bar", "Areas" }));
     QCOMPARE(MenuTexts(menus.at(2)->menu()), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));
 }
@@ -145,10 +145,9 @@ void TestMainFrame::toolbarButtonsInOrder()
         QVERIFY2(pAction->icon().availableSizes().contains(QSize(16, 15)), qPrintable(pAction->toolTip()));
     }
     QCOMPARE(tips,
-        (QStringList { "New Mosavelle", "-", "Open", "Save", "Export", "-", "About", "-", "Select template" }));
-    QCOMPARE(prompts,
-        (QStringList { "New Mosavelle", "Open an existing mosavelle", "Save the active document", "Export",
-            "Show the program's name and version", "Select template" }));
+             (QStringList { "New Mosavelle", "-", "Open", "Save", "Export", "-", "About", "-", "Select template" }));
+    QCOMPARE(prompts, (QStringList { "New Mosavelle", "Open an existing mosavelle", "Save the active document",
+                                     "Export", "Show the program's name and version", "Select template" }));
     // With no document open only About can be used.
     QCOMPARE(enabled, QStringList { "About" });
 }
@@ -165,9 +164,9 @@ void TestMainFrame::recentFilesAreListedDisabled()
     QMenu* pFileMenu = frame.menuBar()->actions().constFirst()->menu();
     QStringList texts = MenuTexts(pFileMenu);
     QCOMPARE(texts.mid(4, 12),
-        (QStringList { "&1 /docs/a.clr", "&2 /docs/R&&D.ctp", "&3 /docs/m3.clr", "&4 /docs/m4.clr",
-            "&5 /docs/m5.clr", "&6 /docs/m6.clr", "&7 /docs/m7.clr", "&8 /docs/m8.clr", "&9 /docs/m9.clr",
-            "1&0 /docs/m10.clr", "11 /docs/m11.clr", "12 /docs/m12.clr" }));
+             (QStringList { "&1 /docs/a.clr", "&2 /docs/R&&D.ctp", "&3 /docs/m3.clr", "&4 /docs/m4.clr",
+                            "&5 /docs/m5.clr", "&6 /docs/m6.clr", "&7 /docs/m7.clr", "&8 /docs/m8.clr",
+                            "&9 /docs/m9.clr", "1&0 /docs/m10.clr", "11 /docs/m11.clr", "12 /docs/m12.clr" }));
     QCOMPARE(texts.at(16), QString("-"));
     // Without documents to open them in, the entries cannot be chosen.
     for (const QAction* pAction : pFileMenu->actions().mid(4, 12))

@@ -1,14 +1,14 @@
-#include "settings/FolderSettings.h"
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/TintoveraApp.h"
+#include "catalog/TextureBrowser.h"
 #include "docview/AreaListBox.h"
 #include "docview/AreasPanel.h"
-#include "catalog/TextureBrowser.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/TintoveraDoc.h"
 #include "docview/TintoveraView.h"
+#include "settings/FolderSettings.h"
 
 #include "CellTemplate.h"
 #include "FrameTestSupport.h"
@@ -17,9 +17,9 @@
 #include "ScriptedPrompter.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -65,7 +65,8 @@ void ClickFirstTexture(CAreasPanel* pPanel)
 {
     CTextureBrowser* pBrowser = pPanel->GetTextureBrowser();
     const QSize cell = pBrowser->GetCellSize();
-    QTest::mouseClick(pBrowser->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.width() / 2, cell.height() / 2));
+    QTest::mouseClick(pBrowser->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(cell.width() / 2, cell.height() / 2));
 }
 
 } // namespace

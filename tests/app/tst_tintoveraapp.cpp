@@ -1,16 +1,16 @@
-#include "support/AppIdentity.h"
-#include "settings/ConnectionSettings.h"
-#include "settings/FolderSettings.h"
-#include "settings/GapSetting.h"
-#include "app/MainFrame.h"
 #include "app/InstanceChannel.h"
+#include "app/MainFrame.h"
 #include "app/TintoveraApp.h"
-#include "docview/CloseGapsDlg.h"
 #include "catalog/TemplatePicker.h"
+#include "docview/CloseGapsDlg.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/Document.h"
 #include "model/TemplateModel.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/FolderSettings.h"
+#include "settings/GapSetting.h"
+#include "support/AppIdentity.h"
 
 #include "ModalAnswerer.h"
 #include "ModelTestSupport.h"
@@ -35,9 +35,11 @@
 
 namespace {
 
-const QStringList kAllValueNames = { "Address", "Folder", "Login", "Password", "Port", "AddressT", "FolderT",
-    "LoginT", "PasswordT", "PortT", "AddressD", "FolderD", "LoginD", "PasswordD", "PortD", "ProxyAddress",
-    "ProxyPort", "UseProxy", "TemplatesFolder", "TexturesFolder", "MosavellesFolder", "ExportFolder" };
+const QStringList kAllValueNames = { "Address",          "Folder",      "Login",    "Password",        "Port",
+                                     "AddressT",         "FolderT",     "LoginT",   "PasswordT",       "PortT",
+                                     "AddressD",         "FolderD",     "LoginD",   "PasswordD",       "PortD",
+                                     "ProxyAddress",     "ProxyPort",   "UseProxy", "TemplatesFolder", "TexturesFolder",
+                                     "MosavellesFolder", "ExportFolder" };
 
 QString FolderUnder(const QString& strStart, const char* pszName)
 {
@@ -186,8 +188,10 @@ void TestTintoveraApp::commandLinePathThatCannotOpenEndsTheProgram_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no document") << "Harbour View.txt" << "it is not a document of this program.";
-    QTest::newRow("missing template") << "Missing.ctp" << "";
+    QTest::newRow("no document") << "Harbour View.txt"
+                                 << "it is not a document of this program.";
+    QTest::newRow("missing template") << "Missing.ctp"
+                                      << "";
 }
 
 void TestTintoveraApp::commandLinePathThatCannotOpenEndsTheProgram()
@@ -351,13 +355,14 @@ void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
     QVERIFY(app.ImportDrawing(strBroken) == nullptr);
     QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
     // A broken SVG says why in the one message.
-    const QString strBrokenSvg = WriteFile(m_pDir->filePath("broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"><g>");
+    const QString strBrokenSvg =
+        WriteFile(m_pDir->filePath("broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"><g>");
     m_pPrompter->m_messages.clear();
     QVERIFY(app.ImportDrawing(strBrokenSvg) == nullptr);
     QVERIFY(app.GetDocManager()->GetDocuments().isEmpty());
     QCOMPARE(m_pPrompter->m_messages.size(), 1);
     QVERIFY2(m_pPrompter->m_messages.first().strText.contains("cannot be read.\nNot well-formed XML"),
-        qPrintable(m_pPrompter->m_messages.first().strText));
+             qPrintable(m_pPrompter->m_messages.first().strText));
 
     // Through the File menu: the file dialog, then the size.
     m_pPrompter->m_sizes = { QSize(200, 100) };
@@ -406,7 +411,8 @@ void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
 
     // An SVG drawing comes in the same way.
     m_pPrompter->m_sizes = { QSize(200, 100) };
-    CDocument* pSvg = app.ImportDrawing(QString::fromLocal8Bit(qgetenv("TINTOVERA_FIXTURES")) + "/drawings/cells-by-hand.svg");
+    CDocument* pSvg =
+        app.ImportDrawing(QString::fromLocal8Bit(qgetenv("TINTOVERA_FIXTURES")) + "/drawings/cells-by-hand.svg");
     QVERIFY(pSvg != nullptr);
     QCOMPARE(pSvg->GetTitle(), QStringLiteral("Template%1").arg(nFirst + 2));
     QCOMPARE(pSvg->GetModel()->GetOutlineCount(), 8);

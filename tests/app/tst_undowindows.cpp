@@ -1,5 +1,3 @@
-#include "settings/FolderSettings.h"
-#include "settings/RecentFileList.h"
 #include "app/MainFrame.h"
 #include "app/TemplateFrame.h"
 #include "docview/CommandIds.h"
@@ -7,6 +5,8 @@
 #include "docview/DocTemplate.h"
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
 
 #include "CellTemplate.h"
 #include "FrameTestSupport.h"
@@ -74,9 +74,8 @@ void TestUndoWindows::keysUndoAndRedoClicks_data()
     QTest::addColumn<QKeyCombination>("redoKey");
     QTest::newRow("Ctrl+Z, Ctrl+Y") << QKeyCombination(Qt::ControlModifier, Qt::Key_Z)
                                     << QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
-    QTest::newRow("Alt+Backspace, Ctrl+Shift+Z")
-        << QKeyCombination(Qt::AltModifier, Qt::Key_Backspace)
-        << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+    QTest::newRow("Alt+Backspace, Ctrl+Shift+Z") << QKeyCombination(Qt::AltModifier, Qt::Key_Backspace)
+                                                 << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
 }
 
 void TestUndoWindows::keysUndoAndRedoClicks()

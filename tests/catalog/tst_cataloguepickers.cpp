@@ -44,8 +44,8 @@ QPushButton* Button(QWidget* pDialog, const QString& strText)
 
 void Drop(CFolderTree* pTree, QTreeWidgetItem* pOver, const QMimeData* pData)
 {
-    const QPoint pos = pOver != nullptr ? pTree->visualItemRect(pOver).center()
-                                        : QPoint(10, pTree->viewport()->height() - 5);
+    const QPoint pos =
+        pOver != nullptr ? pTree->visualItemRect(pOver).center() : QPoint(10, pTree->viewport()->height() - 5);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(pos, actions, pData, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pTree->viewport(), &enter);
@@ -125,12 +125,12 @@ void TestCataloguePickers::lookOfTheModes_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("nameShown");
     QTest::newRow("template pick") << "template" << 0 << "Please select template" << false;
-    QTest::newRow("template save") << "template" << 1
-                                   << "Please select folder for template and type template name" << true;
+    QTest::newRow("template save") << "template" << 1 << "Please select folder for template and type template name"
+                                   << true;
     QTest::newRow("template other mode") << "template" << 5 << "Please select template" << false;
     QTest::newRow("mosavelle pick") << "mosavelle" << 0 << "Please select mosavelle" << false;
-    QTest::newRow("mosavelle save") << "mosavelle" << 1
-                                    << "Please select folder for mosavelle and type mosavelle name" << true;
+    QTest::newRow("mosavelle save") << "mosavelle" << 1 << "Please select folder for mosavelle and type mosavelle name"
+                                    << true;
 }
 
 void TestCataloguePickers::lookOfTheModes()
@@ -144,18 +144,20 @@ void TestCataloguePickers::lookOfTheModes()
     pPicker->SetPickerMode(mode);
     pPicker->show();
     const bool bTemplate = kind == QLatin1String("template");
-    QCOMPARE(pPicker->windowTitle(), bTemplate ? QStringLiteral("Select template") : QStringLiteral("Select mosavelle"));
+    QCOMPARE(pPicker->windowTitle(),
+             bTemplate ? QStringLiteral("Select template") : QStringLiteral("Select mosavelle"));
     QCOMPARE(pPicker->Thumbnails()->size(), QSize(456, 263));
     QCOMPARE(pPicker->Thumbnails()->GetCellSize(), QSize(100, 100));
     QCOMPARE(pPicker->MessageLine()->text(), message);
     QCOMPARE(pPicker->NameLabel()->isVisible(), nameShown);
     QCOMPARE(pPicker->NameEdit()->isVisible(), nameShown);
-    QCOMPARE(pPicker->NameLabel()->text(), bTemplate ? QStringLiteral("Template &name:") : QStringLiteral("Mosavelle &name:"));
+    QCOMPARE(pPicker->NameLabel()->text(),
+             bTemplate ? QStringLiteral("Template &name:") : QStringLiteral("Mosavelle &name:"));
     QCOMPARE(pPicker->RootItem()->text(0), bTemplate ? QStringLiteral("Templates") : QStringLiteral("Mosavelles"));
     QVERIFY(Button(pPicker.get(), QStringLiteral("&OK"))->isDefault());
     QCOMPARE(Button(pPicker.get(), QStringLiteral("&Add templates..."))->isVisible(), bTemplate);
     QCOMPARE(Button(pPicker.get(), QStringLiteral("&Delete template"))->isVisible(), bTemplate);
-    for (const char* pszText : {"C&reate folder", "De&lete folder", "&Cancel"})
+    for (const char* pszText : { "C&reate folder", "De&lete folder", "&Cancel" })
         QVERIFY(Button(pPicker.get(), QString::fromLatin1(pszText))->isVisible());
 }
 
@@ -173,7 +175,7 @@ void TestCataloguePickers::expandButtonsOnlyWhereThereAreSubfolders()
     CTemplatePicker picker;
     QTreeWidgetItem* pRoot = picker.RootItem();
     QVERIFY(pRoot->isExpanded());
-    QCOMPARE(ChildTexts(pRoot), (QStringList{QStringLiteral("Files only"), QStringLiteral("Nested")}));
+    QCOMPARE(ChildTexts(pRoot), (QStringList { QStringLiteral("Files only"), QStringLiteral("Nested") }));
     QCOMPARE(ChildItem(pRoot, QStringLiteral("Files only"))->childCount(), 0);
     QTreeWidgetItem* pNested = ChildItem(pRoot, QStringLiteral("Nested"));
     QCOMPARE(pNested->childCount(), 1);
@@ -190,16 +192,16 @@ void TestCataloguePickers::collapseAndExpandReadsTheDiskAgain()
     QVERIFY(pKitchen != nullptr);
     const qint64 nClosedIcon = pKitchen->icon(0).cacheKey();
     pKitchen->setExpanded(true);
-    QCOMPARE(ChildTexts(pKitchen), QStringList{QStringLiteral("Old")});
+    QCOMPARE(ChildTexts(pKitchen), QStringList { QStringLiteral("Old") });
     QCOMPARE(picker.InsertionParent(), pKitchen);
     QVERIFY(pKitchen->icon(0).cacheKey() != nClosedIcon);
 
     catalog.MakeFolder(QStringLiteral("templates/kitchen/new"));
     pKitchen->setExpanded(false);
-    QCOMPARE(ChildTexts(pKitchen), QStringList{QString()});
+    QCOMPARE(ChildTexts(pKitchen), QStringList { QString() });
     QCOMPARE(pKitchen->icon(0).cacheKey(), nClosedIcon);
     pKitchen->setExpanded(true);
-    QCOMPARE(ChildTexts(pKitchen), (QStringList{QStringLiteral("New"), QStringLiteral("Old")}));
+    QCOMPARE(ChildTexts(pKitchen), (QStringList { QStringLiteral("New"), QStringLiteral("Old") }));
 }
 
 void TestCataloguePickers::realLetterCaseBehindShownNames()
@@ -214,7 +216,7 @@ void TestCataloguePickers::realLetterCaseBehindShownNames()
     picker.show();
     // Sorted as shown, not by the real names' bytes (which put capitals first).
     QCOMPARE(ChildTexts(picker.RootItem()),
-             (QStringList{QStringLiteral("Attic"), QStringLiteral("Bath"), QStringLiteral("Kitchen")}));
+             (QStringList { QStringLiteral("Attic"), QStringLiteral("Bath"), QStringLiteral("Kitchen") }));
     QTreeWidgetItem* pKitchen = ChildItem(picker.RootItem(), QStringLiteral("Kitchen"));
     QVERIFY(pKitchen != nullptr);
     QCOMPARE(picker.GetItemFolder(pKitchen), catalog.Path(QStringLiteral("templates/KITCHEN/")));
@@ -268,7 +270,7 @@ void TestCataloguePickers::newFolderGoesIntoTheSelectedFolder()
     answers.Add(AnswerName(QStringLiteral("Green")));
     QVERIFY(Click(&picker, QStringLiteral("C&reate folder")));
     QVERIFY(catalog.Exists(QStringLiteral("templates/Bath/Green")));
-    QCOMPARE(ChildTexts(pBath), (QStringList{QStringLiteral("Blue"), QStringLiteral("Green")}));
+    QCOMPARE(ChildTexts(pBath), (QStringList { QStringLiteral("Blue"), QStringLiteral("Green") }));
     QCOMPARE(picker.Tree()->currentItem(), ChildItem(pBath, QStringLiteral("Green")));
 
     // Into the root with nothing selected.
@@ -284,13 +286,15 @@ void TestCataloguePickers::refusedFolderNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message"); // empty: the system's text
-    const QString strRefused = QStringLiteral("A folder name cannot be empty, \".\" or \"..\", and cannot contain \"/\".");
+    const QString strRefused =
+        QStringLiteral("A folder name cannot be empty, \".\" or \"..\", and cannot contain \"/\".");
     QTest::newRow("empty") << "" << strRefused;
     QTest::newRow("dot") << "." << strRefused;
     QTest::newRow("dot dot") << ".." << strRefused;
     QTest::newRow("outside the catalogue") << "../escaped" << strRefused;
     QTest::newRow("nested") << "a/b" << strRefused;
-    QTest::newRow("existing") << "Kitchen" << "";
+    QTest::newRow("existing") << "Kitchen"
+                              << "";
 }
 
 void TestCataloguePickers::refusedFolderNames()
@@ -341,7 +345,8 @@ void TestCataloguePickers::deleteFolder()
     QFETCH(int, questions);
     QFETCH(bool, deleted);
     CatalogFixture catalog;
-    const QString strRoot = kind == QLatin1String("template") ? QStringLiteral("templates") : QStringLiteral("mosavelles");
+    const QString strRoot =
+        kind == QLatin1String("template") ? QStringLiteral("templates") : QStringLiteral("mosavelles");
     catalog.MakeFolder(strRoot + QStringLiteral("/Kitchen/Old"));
     catalog.WriteFile(strRoot + QStringLiteral("/Kitchen/Old/a.ctp"), "a");
     catalog.MakeFolder(strRoot + QStringLiteral("/Bath"));
@@ -436,7 +441,7 @@ void TestCataloguePickers::deleteNeverLeavesTheSelectionOnADeletedItem()
     QVERIFY(!catalog.Exists(QStringLiteral("templates/Kitchen")));
     QCOMPARE(picker.Tree()->currentItem(), picker.RootItem());
     QCOMPARE(picker.InsertionParent(), picker.RootItem());
-    QCOMPARE(ChildTexts(picker.RootItem()), QStringList{QStringLiteral("Bath")});
+    QCOMPARE(ChildTexts(picker.RootItem()), QStringList { QStringLiteral("Bath") });
 
     // Collapsing the parent of the item expanded last forgets that item as well.
     catalog.MakeFolder(QStringLiteral("templates/Bath/Blue/Deep"));
@@ -454,9 +459,12 @@ void TestCataloguePickers::dropOnTheTree_data()
 {
     QTest::addColumn<QString>("over"); // item text, empty for no item
     QTest::addColumn<QString>("target");
-    QTest::newRow("on an item") << "Kitchen" << "templates/KITCHEN/";
-    QTest::newRow("on the root") << "Templates" << "templates/";
-    QTest::newRow("over no item") << "" << "templates/";
+    QTest::newRow("on an item") << "Kitchen"
+                                << "templates/KITCHEN/";
+    QTest::newRow("on the root") << "Templates"
+                                 << "templates/";
+    QTest::newRow("over no item") << ""
+                                  << "templates/";
 }
 
 void TestCataloguePickers::dropOnTheTree()
@@ -471,10 +479,11 @@ void TestCataloguePickers::dropOnTheTree()
     catalog.WriteFile(QStringLiteral("outside/b.ctp"), "new b");
     CTemplatePicker picker;
     picker.show();
-    QTreeWidgetItem* pOver = over.isEmpty() ? nullptr
+    QTreeWidgetItem* pOver = over.isEmpty()                       ? nullptr
                              : over == QLatin1String("Templates") ? picker.RootItem()
-                                                                 : ChildItem(picker.RootItem(), over);
-    CFileDragData data({catalog.Path(QStringLiteral("outside/a.ctp")), catalog.Path(QStringLiteral("outside/b.ctp"))});
+                                                                  : ChildItem(picker.RootItem(), over);
+    CFileDragData data(
+        { catalog.Path(QStringLiteral("outside/a.ctp")), catalog.Path(QStringLiteral("outside/b.ctp")) });
     Drop(picker.Tree(), pOver, &data);
     QCOMPARE(catalog.ReadFile(target + QStringLiteral("a.ctp")), QByteArray("new a"));
     QCOMPARE(catalog.ReadFile(target + QStringLiteral("b.ctp")), QByteArray("new b")); // replaced
@@ -489,7 +498,7 @@ void TestCataloguePickers::fileDroppedOnItsOwnFolderIsKept()
     catalog.WriteFile(QStringLiteral("templates/Kitchen/a.ctp"), "a");
     CTemplatePicker picker;
     picker.show();
-    CFileDragData data({catalog.Path(QStringLiteral("templates/Kitchen/a.ctp"))});
+    CFileDragData data({ catalog.Path(QStringLiteral("templates/Kitchen/a.ctp")) });
     Drop(picker.Tree(), ChildItem(picker.RootItem(), QStringLiteral("Kitchen")), &data);
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/a.ctp")), QByteArray("a"));
     QVERIFY(data.WasReceived());
@@ -563,7 +572,8 @@ void TestCataloguePickers::saveAsksBeforeReplacingExactName()
     const int nResult = picker.exec();
     QCOMPARE(answers.ModalsSeen(), questions);
     if (questions > 0)
-        QCOMPARE(answers.MessageTexts().first(), QStringLiteral("File already exist. Do you want to replace the file?"));
+        QCOMPARE(answers.MessageTexts().first(),
+                 QStringLiteral("File already exist. Do you want to replace the file?"));
     QCOMPARE(bOpenAfterOk, !closed);
     QCOMPARE(nResult, closed ? int(QDialog::Accepted) : int(QDialog::Rejected));
     if (closed)
@@ -574,8 +584,10 @@ void TestCataloguePickers::saveWithEmptyName_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("template") << "template" << "templates/.ctp";
-    QTest::newRow("mosavelle") << "mosavelle" << "mosavelles/.clr";
+    QTest::newRow("template") << "template"
+                              << "templates/.ctp";
+    QTest::newRow("mosavelle") << "mosavelle"
+                               << "mosavelles/.clr";
 }
 
 void TestCataloguePickers::saveWithEmptyName()
@@ -596,7 +608,7 @@ void TestCataloguePickers::addTemplatesKeepsExistingFiles()
     catalog.MakeFolder(QStringLiteral("templates/Kitchen"));
     catalog.WriteFile(QStringLiteral("templates/Kitchen/b.ctp"), "kept");
     catalog.MakeFolder(QStringLiteral("source"));
-    for (const char* pszName : {"a.ctp", "b.ctp", "c.ctp"})
+    for (const char* pszName : { "a.ctp", "b.ctp", "c.ctp" })
         catalog.WriteFile(QStringLiteral("source/") + QString::fromLatin1(pszName), "new");
     CTemplatePicker picker;
     picker.show();
@@ -605,10 +617,11 @@ void TestCataloguePickers::addTemplatesKeepsExistingFiles()
     CModalAnswerer answers;
     QStringList strFilters;
     answers.Add(AnswerFiles(catalog.Path(QStringLiteral("source")),
-                            {QStringLiteral("a.ctp"), QStringLiteral("b.ctp"), QStringLiteral("c.ctp")}, &strFilters));
+                            { QStringLiteral("a.ctp"), QStringLiteral("b.ctp"), QStringLiteral("c.ctp") },
+                            &strFilters));
     QVERIFY(Click(&picker, QStringLiteral("&Add templates...")));
     QCOMPARE(answers.Pending(), 0);
-    QCOMPARE(strFilters, QStringList{QStringLiteral("Tintovera template(*.ctp)")});
+    QCOMPARE(strFilters, QStringList { QStringLiteral("Tintovera template(*.ctp)") });
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/a.ctp")), QByteArray("new"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/b.ctp")), QByteArray("kept"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("templates/Kitchen/c.ctp")), QByteArray("new"));
@@ -635,7 +648,7 @@ void TestCataloguePickers::deleteTemplate()
     CModalAnswerer answers;
     answers.Add(CModalAnswerer::Press(answerYes ? QMessageBox::Yes : QMessageBox::No));
     QVERIFY(Click(&picker, QStringLiteral("&Delete template")));
-    QCOMPARE(answers.MessageTexts(), QStringList{QStringLiteral("Would you like to delete selected template?")});
+    QCOMPARE(answers.MessageTexts(), QStringList { QStringLiteral("Would you like to delete selected template?") });
     QCOMPARE(catalog.Exists(QStringLiteral("templates/a.ctp")), !answerYes);
     QVERIFY(catalog.Exists(QStringLiteral("templates/b.ctp")));
 }

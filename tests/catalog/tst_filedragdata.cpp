@@ -22,14 +22,14 @@ void TestFileDragData::copiesLocalFilesOnly_data()
     QTest::addColumn<int>("nCopied");
     QTest::addColumn<QStringList>("strTargetFiles");
 
-    QTest::newRow("files") << QStringList{"@/Stone.jpg", "@/wood.png"} << 2
-                           << QStringList{"Stone.jpg", "wood.png"};
-    QTest::newRow("web links ignored") << QStringList{"https://example.com/a.jpg", "@/wood.png"} << 1
-                                       << QStringList{"wood.png"};
-    QTest::newRow("only web links") << QStringList{"https://example.com/a.jpg", "ftp://example.com/b.jpg"} << 0
+    QTest::newRow("files") << QStringList { "@/Stone.jpg", "@/wood.png" } << 2
+                           << QStringList { "Stone.jpg", "wood.png" };
+    QTest::newRow("web links ignored") << QStringList { "https://example.com/a.jpg", "@/wood.png" } << 1
+                                       << QStringList { "wood.png" };
+    QTest::newRow("only web links") << QStringList { "https://example.com/a.jpg", "ftp://example.com/b.jpg" } << 0
                                     << QStringList();
-    QTest::newRow("missing file skipped") << QStringList{"@/gone.jpg", "@/Stone.jpg"} << 1
-                                          << QStringList{"Stone.jpg"};
+    QTest::newRow("missing file skipped")
+        << QStringList { "@/gone.jpg", "@/Stone.jpg" } << 1 << QStringList { "Stone.jpg" };
 }
 
 void TestFileDragData::copiesLocalFilesOnly()
@@ -64,8 +64,8 @@ void TestFileDragData::marksCopiesOfOwnData()
     WriteFile(strA, "a");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("to")));
 
-    CFileDragData data({strA, strB}); // b.jpg does not exist: its copy fails
-    QCOMPARE(DroppedLocalFiles(&data), QStringList({strA, strB}));
+    CFileDragData data({ strA, strB }); // b.jpg does not exist: its copy fails
+    QCOMPARE(DroppedLocalFiles(&data), QStringList({ strA, strB }));
     QVERIFY(!data.WasReceived());
 
     QCOMPARE(CopyDroppedFiles(&data, dir.filePath(QStringLiteral("to"))), 1);
@@ -74,7 +74,7 @@ void TestFileDragData::marksCopiesOfOwnData()
     QVERIFY(!data.WasCopied(strB));
 
     // A drop on the folder the files came from copies nothing onto itself.
-    CFileDragData again({strA});
+    CFileDragData again({ strA });
     QCOMPARE(CopyDroppedFiles(&again, dir.path()), 0);
     QVERIFY(again.WasReceived());
     QVERIFY(!again.WasCopied(strA));

@@ -40,10 +40,10 @@ std::unique_ptr<QMimeData> FileData(const QStringList& strPaths)
 struct TreeFixture {
     TreeFixture()
     {
-        pA = new QTreeWidgetItem(&tree, {QStringLiteral("A")});
-        pB = new QTreeWidgetItem(&tree, {QStringLiteral("B")});
-        pC = new QTreeWidgetItem(&tree, {QStringLiteral("C")});
-        pChild = new QTreeWidgetItem(pB, {QStringLiteral("Child")});
+        pA = new QTreeWidgetItem(&tree, { QStringLiteral("A") });
+        pB = new QTreeWidgetItem(&tree, { QStringLiteral("B") });
+        pC = new QTreeWidgetItem(&tree, { QStringLiteral("C") });
+        pChild = new QTreeWidgetItem(pB, { QStringLiteral("Child") });
         pB->setExpanded(true);
         tree.resize(200, 300);
         tree.show();
@@ -52,7 +52,7 @@ struct TreeFixture {
 
     QPoint At(QTreeWidgetItem* pItem) const { return tree.visualItemRect(pItem).center(); }
     // Well below the last row.
-    QPoint Below() const { return {20, tree.viewport()->height() - 5}; }
+    QPoint Below() const { return { 20, tree.viewport()->height() - 5 }; }
 
     void Enter(const QMimeData* pData, const QPoint& pos, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
     {
@@ -111,7 +111,7 @@ private Q_SLOTS:
 void TestFolderTree::dropHighlightFollowsTheDrag()
 {
     TreeFixture f;
-    const auto pData = FileData({QStringLiteral("/tmp/x.jpg")});
+    const auto pData = FileData({ QStringLiteral("/tmp/x.jpg") });
     QCOMPARE(f.tree.GetDropItem(), nullptr);
     f.Enter(pData.get(), f.At(f.pB));
     QVERIFY(f.bEnterAccepted);
@@ -128,25 +128,25 @@ void TestFolderTree::dropHighlightFollowsTheDrag()
 
     f.Move(pData.get(), f.Below());
     QCOMPARE(f.tree.GetDropItem(), nullptr);
-    for (QTreeWidgetItem* pItem : {f.pA, f.pB, f.pC, f.pChild})
+    for (QTreeWidgetItem* pItem : { f.pA, f.pB, f.pC, f.pChild })
         QVERIFY(!f.tree.IsDropHighlighted(pItem));
 }
 
 void TestFolderTree::dropHighlightLeavesTheSelectionAlone()
 {
     TreeFixture f;
-    const auto pData = FileData({QStringLiteral("/tmp/x.jpg")});
+    const auto pData = FileData({ QStringLiteral("/tmp/x.jpg") });
     f.Enter(pData.get(), f.At(f.pC));
     f.Move(pData.get(), f.At(f.pC));
     QCOMPARE(f.tree.GetDropItem(), f.pC);
     QCOMPARE(f.tree.currentItem(), f.pA);
-    QCOMPARE(f.tree.selectedItems(), QList<QTreeWidgetItem*>{f.pA});
+    QCOMPARE(f.tree.selectedItems(), QList<QTreeWidgetItem*> { f.pA });
 }
 
 void TestFolderTree::leaveRemovesTheHighlight()
 {
     TreeFixture f;
-    const auto pData = FileData({QStringLiteral("/tmp/x.jpg")});
+    const auto pData = FileData({ QStringLiteral("/tmp/x.jpg") });
     f.Enter(pData.get(), f.At(f.pB));
     f.Move(pData.get(), f.At(f.pB));
     f.Leave();
@@ -177,17 +177,16 @@ void TestFolderTree::dropReportsTheItemUnderTheCursor()
     QTreeWidgetItem* pTarget = where.isEmpty() ? nullptr : found.value(0);
     const QPoint pos = pTarget != nullptr ? f.At(pTarget) : f.Below();
 
-    const QStringList strFiles{QStringLiteral("/tmp/one.jpg"), QStringLiteral("/tmp/two.png")};
+    const QStringList strFiles { QStringLiteral("/tmp/one.jpg"), QStringLiteral("/tmp/two.png") };
     CFileDragData data(strFiles);
     QStringList strReported;
     QTreeWidgetItem* pReported = nullptr;
     int nReports = 0;
-    connect(&f.tree, &CFolderTree::FilesDropped, &f.tree,
-            [&](QTreeWidgetItem* pItem, const QMimeData* pData) {
-                ++nReports;
-                pReported = pItem;
-                strReported = DroppedLocalFiles(pData);
-            });
+    connect(&f.tree, &CFolderTree::FilesDropped, &f.tree, [&](QTreeWidgetItem* pItem, const QMimeData* pData) {
+        ++nReports;
+        pReported = pItem;
+        strReported = DroppedLocalFiles(pData);
+    });
     const auto dropActions = Qt::DropActions(actions);
     f.Enter(&data, pos, dropActions);
     f.Move(&data, pos, dropActions);
@@ -216,7 +215,7 @@ void TestFolderTree::dropWithoutFilesReportsNothing()
     TreeFixture f;
     QMimeData data;
     if (kind == QLatin1String("link"))
-        data.setUrls({QUrl(QStringLiteral("https://example.com/stone.jpg"))});
+        data.setUrls({ QUrl(QStringLiteral("https://example.com/stone.jpg")) });
     else
         data.setText(QStringLiteral("/tmp/stone.jpg"));
     QSignalSpy spy(&f.tree, &CFolderTree::FilesDropped);
@@ -233,7 +232,7 @@ void TestFolderTree::dropWithoutFilesReportsNothing()
 void TestFolderTree::itemDeletedDuringTheDragIsForgotten()
 {
     TreeFixture f;
-    const auto pData = FileData({QStringLiteral("/tmp/x.jpg")});
+    const auto pData = FileData({ QStringLiteral("/tmp/x.jpg") });
     f.Enter(pData.get(), f.At(f.pChild));
     f.Move(pData.get(), f.At(f.pChild));
     QCOMPARE(f.tree.GetDropItem(), f.pChild);
@@ -247,8 +246,10 @@ void TestFolderTree::nameDialogShowsWhatTheCallerSet_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expectedTitle");
-    QTest::newRow("caption given") << "Enter group name" << "Enter group name";
-    QTest::newRow("no caption") << "" << "Dialog";
+    QTest::newRow("caption given") << "Enter group name"
+                                   << "Enter group name";
+    QTest::newRow("no caption") << ""
+                                << "Dialog";
 }
 
 void TestFolderTree::nameDialogShowsWhatTheCallerSet()
@@ -274,9 +275,12 @@ void TestFolderTree::nameDialogAnswers_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("text");
     QTest::newRow("OK keeps the proposal") << QString() << "&OK" << int(QDialog::Accepted) << "Folder1";
-    QTest::newRow("OK takes the typed text") << "Kitchen Old" << "&OK" << int(QDialog::Accepted) << "Kitchen Old";
-    QTest::newRow("Enter takes the typed text") << "Tiles" << "" << int(QDialog::Accepted) << "Tiles";
-    QTest::newRow("Cancel keeps the caller's text") << "Tiles" << "&Cancel" << int(QDialog::Rejected) << "Folder1";
+    QTest::newRow("OK takes the typed text") << "Kitchen Old"
+                                             << "&OK" << int(QDialog::Accepted) << "Kitchen Old";
+    QTest::newRow("Enter takes the typed text") << "Tiles"
+                                                << "" << int(QDialog::Accepted) << "Tiles";
+    QTest::newRow("Cancel keeps the caller's text") << "Tiles"
+                                                    << "&Cancel" << int(QDialog::Rejected) << "Folder1";
 }
 
 void TestFolderTree::nameDialogAnswers()

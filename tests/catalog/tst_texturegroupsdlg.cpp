@@ -86,7 +86,7 @@ void TestTextureGroupsDlg::look()
     QCOMPARE(dialog.Thumbnails()->GetCellSize(), QSize(100, 100));
     QVERIFY(Button(&dialog, QStringLiteral("&OK"))->isDefault());
     for (const char* pszText :
-         {"C&reate new group", "De&lete group", "&Add textures...", "&Delete texture", "&OK", "&Cancel"})
+         { "C&reate new group", "De&lete group", "&Add textures...", "&Delete texture", "&OK", "&Cancel" })
         QVERIFY2(Button(&dialog, QString::fromLatin1(pszText)) != nullptr, pszText);
 }
 
@@ -181,7 +181,7 @@ void TestTextureGroupsDlg::addTexturesKeepsExistingFiles()
     catalog.MakeFolder(QStringLiteral("textures/Wood"));
     catalog.WriteFile(QStringLiteral("textures/Wood/b.png"), "kept");
     catalog.MakeFolder(QStringLiteral("source"));
-    for (const char* pszName : {"a.jpg", "b.png", "c.gif"})
+    for (const char* pszName : { "a.jpg", "b.png", "c.gif" })
         catalog.WriteFile(QStringLiteral("source/") + QString::fromLatin1(pszName), "new");
     CTextureGroupsDlg dialog;
     dialog.show();
@@ -189,11 +189,13 @@ void TestTextureGroupsDlg::addTexturesKeepsExistingFiles()
     CModalAnswerer answers;
     QStringList strFilters;
     answers.Add(AnswerFiles(catalog.Path(QStringLiteral("source")),
-                            {QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("c.gif")}, &strFilters));
+                            { QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("c.gif") },
+                            &strFilters));
     QVERIFY(Click(&dialog, QStringLiteral("&Add textures...")));
     QCOMPARE(answers.Pending(), 0);
-    QCOMPARE(strFilters, (QStringList{QStringLiteral("All available formats (*.bmp *.gif *.jpeg *.jpg *.png *.tiff *.emf)"),
-                                      QStringLiteral("All files (*)")}));
+    QCOMPARE(strFilters,
+             (QStringList { QStringLiteral("All available formats (*.bmp *.gif *.jpeg *.jpg *.png *.tiff *.emf)"),
+                            QStringLiteral("All files (*)") }));
     QCOMPARE(catalog.ReadFile(QStringLiteral("textures/Wood/a.jpg")), QByteArray("new"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("textures/Wood/b.png")), QByteArray("kept"));
     QCOMPARE(catalog.ReadFile(QStringLiteral("textures/Wood/c.gif")), QByteArray("new"));
@@ -209,7 +211,7 @@ void TestTextureGroupsDlg::dropOnAGroupCopiesIntoIt()
     dialog.show();
     CFolderTree* pTree = dialog.Tree();
     const QPoint pos = pTree->visualItemRect(ChildItem(dialog.RootItem(), QStringLiteral("Wood"))).center();
-    CFileDragData data({catalog.Path(QStringLiteral("oak.jpg"))});
+    CFileDragData data({ catalog.Path(QStringLiteral("oak.jpg")) });
     QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pTree->viewport(), &enter);
     QDropEvent drop(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -229,7 +231,7 @@ void TestTextureGroupsDlg::deleteTexture()
     CModalAnswerer answers;
     answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
     QVERIFY(Click(&dialog, QStringLiteral("&Delete texture")));
-    QCOMPARE(answers.MessageTexts(), QStringList{QStringLiteral("Would you like to delete selected texture?")});
+    QCOMPARE(answers.MessageTexts(), QStringList { QStringLiteral("Would you like to delete selected texture?") });
     QVERIFY(!catalog.Exists(QStringLiteral("textures/a.jpg")));
     QVERIFY(catalog.Exists(QStringLiteral("textures/b.jpg")));
 }

@@ -1,10 +1,10 @@
-#include "support/AppIdentity.h"
-#include "settings/FolderSettings.h"
 #include "catalog/FileDragData.h"
 #include "catalog/PreviewBrowser.h"
 #include "catalog/TextureBrowser.h"
 #include "model/TemplateModel.h"
 #include "platform/JpegEncoder.h"
+#include "settings/FolderSettings.h"
+#include "support/AppIdentity.h"
 
 #include "HelperChecks.h"
 #include "ModelTestSupport.h"
@@ -20,15 +20,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QMutex>
+#include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -78,8 +78,8 @@ QStringList Numbered(int nCount)
     return true;
 }
 
-void Mouse(CThumbBrowser& browser, QEvent::Type type, QPoint point, Qt::MouseButton button,
-           Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void Mouse(CThumbBrowser& browser, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* pViewport = browser.viewport();
     QMouseEvent event(type, QPointF(point), QPointF(pViewport->mapToGlobal(point)), button, buttons, modifiers);
@@ -96,7 +96,7 @@ void Click(CThumbBrowser& browser, QPoint point, Qt::KeyboardModifiers modifiers
 // The centre of a cell of the first rows, 50 x 50 cells in 3 columns.
 QPoint CellCentre(int nPosition, int nColumns = 3)
 {
-    return {50 * (nPosition % nColumns) + 25, 50 * (nPosition / nColumns) + 25};
+    return { 50 * (nPosition % nColumns) + 25, 50 * (nPosition / nColumns) + 25 };
 }
 
 // Delivers a drag's enter, move and drop to a control; answers whether the
@@ -136,11 +136,11 @@ QString Describe(QRgb colour)
     return QStringLiteral("(%1, %2, %3)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
 }
 
-#define CHECK_PIXEL(image, x, y, expected)                                                                        \
-    QVERIFY2(Near((image).pixel(x, y), expected),                                                                 \
-             qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                                       \
-                            .arg(x)                                                                               \
-                            .arg(y)                                                                               \
+#define CHECK_PIXEL(image, x, y, expected)                                                                             \
+    QVERIFY2(Near((image).pixel(x, y), expected),                                                                      \
+             qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                                            \
+                            .arg(x)                                                                                    \
+                            .arg(y)                                                                                    \
                             .arg(Describe((image).pixel(x, y)), Describe(expected))))
 
 // A texture control whose drag runs through a script instead of the
@@ -255,8 +255,8 @@ private:
         QStringList strSelected;
         for (const int n : browser.GetSelection())
             strSelected.append(QString::number(n));
-        m_entries.append(
-            strWhat + QStringLiteral(" focus=%1 sel=%2").arg(browser.GetFocus()).arg(strSelected.join(',')));
+        m_entries.append(strWhat
+                         + QStringLiteral(" focus=%1 sel=%2").arg(browser.GetFocus()).arg(strSelected.join(',')));
     }
 };
 
@@ -349,7 +349,7 @@ void TestThumbBrowser::geometryAndHitTest()
     } else {
         QCOMPARE(changed.count(), 1);
         QCOMPARE(browser.GetFocus(), nPicked);
-        QCOMPARE(browser.GetSelection(), QList<int>{nPicked});
+        QCOMPARE(browser.GetSelection(), QList<int> { nPicked });
         QCOMPARE(QFileInfo(browser.GetFocusedPath()).fileName(), Numbered(7).at(nPicked));
     }
 }
@@ -364,10 +364,10 @@ void TestThumbBrowser::scrollRequests()
     QCOMPARE(pBar->maximum(), 5);
 
     const QList<QPair<QAbstractSlider::SliderAction, int>> steps = {
-        {QAbstractSlider::SliderPageStepAdd, 2}, {QAbstractSlider::SliderPageStepAdd, 4},
-        {QAbstractSlider::SliderPageStepAdd, 5}, {QAbstractSlider::SliderSingleStepAdd, 5},
-        {QAbstractSlider::SliderPageStepSub, 3}, {QAbstractSlider::SliderSingleStepSub, 2},
-        {QAbstractSlider::SliderPageStepSub, 0}, {QAbstractSlider::SliderSingleStepSub, 0},
+        { QAbstractSlider::SliderPageStepAdd, 2 }, { QAbstractSlider::SliderPageStepAdd, 4 },
+        { QAbstractSlider::SliderPageStepAdd, 5 }, { QAbstractSlider::SliderSingleStepAdd, 5 },
+        { QAbstractSlider::SliderPageStepSub, 3 }, { QAbstractSlider::SliderSingleStepSub, 2 },
+        { QAbstractSlider::SliderPageStepSub, 0 }, { QAbstractSlider::SliderSingleStepSub, 0 },
     };
     for (const auto& [action, nRow] : steps) {
         pBar->triggerAction(action);
@@ -412,7 +412,7 @@ void TestThumbBrowser::scrollingUpRepaintsTheUncoveredStrip()
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     QScrollBar* pBar = browser.verticalScrollBar();
     // Every row painted once, so that no picture arrives during the scroll.
-    for (int nRow : {1, 2, 3}) {
+    for (int nRow : { 1, 2, 3 }) {
         pBar->setValue(nRow);
         QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     }
@@ -432,7 +432,7 @@ void TestThumbBrowser::emptyFolder()
 {
     QTemporaryDir dir;
     CTextureBrowser browser;
-    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), {QStringLiteral("a.png")});
+    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), { QStringLiteral("a.png") });
     browser.LoadFolder(strFolder, QStringLiteral("*.ctp"));
     QVERIFY(ShowWithViewport(browser, QSize(170, 120)));
     QCOMPARE(browser.GetCount(), 0);
@@ -442,9 +442,9 @@ void TestThumbBrowser::emptyFolder()
     CNotificationLog log(browser);
     Click(browser, QPoint(10, 10));
     Click(browser, QPoint(10, 10), Qt::NoModifier, Qt::RightButton);
-    for (const int nKey : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up})
+    for (const int nKey : { Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up })
         QTest::keyClick(&browser, Qt::Key(nKey));
-    QCOMPARE(log.m_entries, QStringList{QStringLiteral("right focus=-1 sel=")});
+    QCOMPARE(log.m_entries, QStringList { QStringLiteral("right focus=-1 sel=") });
     QCOMPARE(browser.GetFocus(), -1);
     QVERIFY(browser.GetFocusedPath().isEmpty());
 }
@@ -456,17 +456,17 @@ void TestThumbBrowser::picking_data()
     QTest::addColumn<QList<int>>("selection");
     QTest::addColumn<int>("nFocus");
 
-    QTest::newRow("single, plain") << false << "2 4" << QList<int>{4} << 4;
-    QTest::newRow("single, Shift ignored") << false << "2 S5" << QList<int>{5} << 5;
-    QTest::newRow("single, Ctrl ignored") << false << "2 C5" << QList<int>{5} << 5;
-    QTest::newRow("Shift range keeps the anchor") << true << "2 S5" << QList<int>{2, 3, 4, 5} << 2;
-    QTest::newRow("Shift range backwards") << true << "5 S2" << QList<int>{2, 3, 4, 5} << 5;
-    QTest::newRow("Shift again from the anchor") << true << "2 S5 S3" << QList<int>{2, 3} << 2;
-    QTest::newRow("Shift without focus picks one") << true << "S4" << QList<int>{4} << 4;
-    QTest::newRow("Ctrl adds") << true << "2 C5" << QList<int>{2, 5} << 5;
-    QTest::newRow("Ctrl does not toggle") << true << "2 C5 C5" << QList<int>{2, 5} << 5;
-    QTest::newRow("Ctrl kept ascending") << true << "5 C1 C3" << QList<int>{1, 3, 5} << 3;
-    QTest::newRow("plain click after a range") << true << "2 S5 0" << QList<int>{0} << 0;
+    QTest::newRow("single, plain") << false << "2 4" << QList<int> { 4 } << 4;
+    QTest::newRow("single, Shift ignored") << false << "2 S5" << QList<int> { 5 } << 5;
+    QTest::newRow("single, Ctrl ignored") << false << "2 C5" << QList<int> { 5 } << 5;
+    QTest::newRow("Shift range keeps the anchor") << true << "2 S5" << QList<int> { 2, 3, 4, 5 } << 2;
+    QTest::newRow("Shift range backwards") << true << "5 S2" << QList<int> { 2, 3, 4, 5 } << 5;
+    QTest::newRow("Shift again from the anchor") << true << "2 S5 S3" << QList<int> { 2, 3 } << 2;
+    QTest::newRow("Shift without focus picks one") << true << "S4" << QList<int> { 4 } << 4;
+    QTest::newRow("Ctrl adds") << true << "2 C5" << QList<int> { 2, 5 } << 5;
+    QTest::newRow("Ctrl does not toggle") << true << "2 C5 C5" << QList<int> { 2, 5 } << 5;
+    QTest::newRow("Ctrl kept ascending") << true << "5 C1 C3" << QList<int> { 1, 3, 5 } << 3;
+    QTest::newRow("plain click after a range") << true << "2 S5 0" << QList<int> { 0 } << 0;
 }
 
 void TestThumbBrowser::picking()
@@ -498,7 +498,7 @@ void TestThumbBrowser::picking()
     QStringList strExpected;
     for (const int n : selection)
         strExpected.append(QFileInfo(browser.GetFolder() + Numbered(7).at(n)).absoluteFilePath());
-    QStringList strPaths{QStringLiteral("stale")};
+    QStringList strPaths { QStringLiteral("stale") };
     QCOMPARE(browser.GetSelectedPaths(strPaths), selection.size());
     for (QString& strPath : strPaths)
         strPath = QFileInfo(strPath).absoluteFilePath();
@@ -542,27 +542,29 @@ void TestThumbBrowser::arrowKeys_data()
     QTest::addColumn<QList<int>>("selection");
 
     const int nNone = Qt::NoModifier;
-    QTest::newRow("no focus, Right") << 7 << false << -1 << int(Qt::Key_Right) << nNone << "change -1 0" << QList<int>{0};
-    QTest::newRow("no focus, Down") << 7 << false << -1 << int(Qt::Key_Down) << nNone << "change -1 2" << QList<int>{2};
-    QTest::newRow("no focus, Down, too few") << 2 << false << -1 << int(Qt::Key_Down) << nNone << "" << QList<int>{};
-    QTest::newRow("no focus, Left") << 7 << false << -1 << int(Qt::Key_Left) << nNone << "" << QList<int>{};
-    QTest::newRow("no focus, Up") << 7 << false << -1 << int(Qt::Key_Up) << nNone << "" << QList<int>{};
-    QTest::newRow("first, Left") << 7 << false << 0 << int(Qt::Key_Left) << nNone << "" << QList<int>{0};
-    QTest::newRow("first, Up") << 7 << false << 0 << int(Qt::Key_Up) << nNone << "" << QList<int>{0};
-    QTest::newRow("last, Right") << 7 << false << 6 << int(Qt::Key_Right) << nNone << "" << QList<int>{6};
-    QTest::newRow("Down past the end") << 7 << false << 4 << int(Qt::Key_Down) << nNone << "" << QList<int>{4};
-    QTest::newRow("Down") << 7 << false << 3 << int(Qt::Key_Down) << nNone << "change 3 6" << QList<int>{6};
-    QTest::newRow("Up") << 7 << false << 4 << int(Qt::Key_Up) << nNone << "change 4 1" << QList<int>{1};
-    QTest::newRow("Right wraps to the next row") << 7 << false << 2 << int(Qt::Key_Right) << nNone << "change 2 3"
-                                                 << QList<int>{3};
-    QTest::newRow("Left wraps to the row above") << 7 << false << 3 << int(Qt::Key_Left) << nNone << "change 3 2"
-                                                 << QList<int>{2};
+    QTest::newRow("no focus, Right") << 7 << false << -1 << int(Qt::Key_Right) << nNone << "change -1 0"
+                                     << QList<int> { 0 };
+    QTest::newRow("no focus, Down") << 7 << false << -1 << int(Qt::Key_Down) << nNone << "change -1 2"
+                                    << QList<int> { 2 };
+    QTest::newRow("no focus, Down, too few") << 2 << false << -1 << int(Qt::Key_Down) << nNone << "" << QList<int> {};
+    QTest::newRow("no focus, Left") << 7 << false << -1 << int(Qt::Key_Left) << nNone << "" << QList<int> {};
+    QTest::newRow("no focus, Up") << 7 << false << -1 << int(Qt::Key_Up) << nNone << "" << QList<int> {};
+    QTest::newRow("first, Left") << 7 << false << 0 << int(Qt::Key_Left) << nNone << "" << QList<int> { 0 };
+    QTest::newRow("first, Up") << 7 << false << 0 << int(Qt::Key_Up) << nNone << "" << QList<int> { 0 };
+    QTest::newRow("last, Right") << 7 << false << 6 << int(Qt::Key_Right) << nNone << "" << QList<int> { 6 };
+    QTest::newRow("Down past the end") << 7 << false << 4 << int(Qt::Key_Down) << nNone << "" << QList<int> { 4 };
+    QTest::newRow("Down") << 7 << false << 3 << int(Qt::Key_Down) << nNone << "change 3 6" << QList<int> { 6 };
+    QTest::newRow("Up") << 7 << false << 4 << int(Qt::Key_Up) << nNone << "change 4 1" << QList<int> { 1 };
+    QTest::newRow("Right wraps to the next row")
+        << 7 << false << 2 << int(Qt::Key_Right) << nNone << "change 2 3" << QList<int> { 3 };
+    QTest::newRow("Left wraps to the row above")
+        << 7 << false << 3 << int(Qt::Key_Left) << nNone << "change 3 2" << QList<int> { 2 };
     QTest::newRow("Shift+Right extends") << 7 << true << 1 << int(Qt::Key_Right) << int(Qt::ShiftModifier)
-                                         << "change 1 2" << QList<int>{1, 2};
-    QTest::newRow("Ctrl+Down adds") << 7 << true << 1 << int(Qt::Key_Down) << int(Qt::ControlModifier)
-                                    << "change 1 4" << QList<int>{1, 4};
-    QTest::newRow("Shift+Right, single select") << 7 << false << 1 << int(Qt::Key_Right)
-                                                << int(Qt::ShiftModifier) << "change 1 2" << QList<int>{2};
+                                         << "change 1 2" << QList<int> { 1, 2 };
+    QTest::newRow("Ctrl+Down adds") << 7 << true << 1 << int(Qt::Key_Down) << int(Qt::ControlModifier) << "change 1 4"
+                                    << QList<int> { 1, 4 };
+    QTest::newRow("Shift+Right, single select")
+        << 7 << false << 1 << int(Qt::Key_Right) << int(Qt::ShiftModifier) << "change 1 2" << QList<int> { 2 };
 }
 
 void TestThumbBrowser::arrowKeys()
@@ -595,8 +597,8 @@ void TestThumbBrowser::arrowKeys()
     QCOMPARE(log.m_entries.size(), 1);
     QVERIFY2(log.m_entries.first().startsWith(strNotified + ' '), qPrintable(log.m_entries.first()));
     // Shift keeps the focus as the anchor of the range.
-    const int nExpectedFocus = bMultiSelect && (nModifiers & Qt::ShiftModifier) ? nStartFocus
-                                                                               : strNotified.split(' ').last().toInt();
+    const int nExpectedFocus =
+        bMultiSelect && (nModifiers & Qt::ShiftModifier) ? nStartFocus : strNotified.split(' ').last().toInt();
     QCOMPARE(browser.GetFocus(), nExpectedFocus);
 }
 
@@ -610,13 +612,12 @@ void TestThumbBrowser::arrowKeysScrollIntoView()
     Click(browser, CellCentre(3));
 
     const QList<QPair<Qt::Key, QPair<int, int>>> steps = {
-        {Qt::Key_Down, {6, 50}},  // the partial row comes fully into view
-        {Qt::Key_Down, {9, 100}}, // the last row
-        {Qt::Key_Down, {9, 100}}, // nothing below
-        {Qt::Key_Up, {6, 100}},   // already fully visible
-        {Qt::Key_Up, {3, 50}},
-        {Qt::Key_Left, {2, 0}},   // wraps to the row above, which scrolls in
-        {Qt::Key_Up, {2, 0}},
+        { Qt::Key_Down, { 6, 50 } },                              // the partial row comes fully into view
+        { Qt::Key_Down, { 9, 100 } },                             // the last row
+        { Qt::Key_Down, { 9, 100 } },                             // nothing below
+        { Qt::Key_Up, { 6, 100 } },                               // already fully visible
+        { Qt::Key_Up, { 3, 50 } },    { Qt::Key_Left, { 2, 0 } }, // wraps to the row above, which scrolls in
+        { Qt::Key_Up, { 2, 0 } },
     };
     for (const auto& [key, expected] : steps) {
         QTest::keyClick(&browser, key);
@@ -665,10 +666,14 @@ void TestThumbBrowser::order_data()
     QTest::addColumn<QStringList>("strShown");
 
     // Byte order puts upper-case letters first.
-    QTest::newRow("texture, no model") << "texture" << "stone" << QStringList{"B.jpg", "C.jpg", "a.jpg"};
-    QTest::newRow("texture, group of the model") << "model" << "stone" << QStringList{"a.jpg", "b.jpg", "c.jpg"};
-    QTest::newRow("texture, other group") << "model" << "glass" << QStringList{"B.jpg", "C.jpg", "a.jpg"};
-    QTest::newRow("preview") << "preview" << "stone" << QStringList{"a.jpg", "b.jpg", "c.jpg"};
+    QTest::newRow("texture, no model") << "texture"
+                                       << "stone" << QStringList { "B.jpg", "C.jpg", "a.jpg" };
+    QTest::newRow("texture, group of the model") << "model"
+                                                 << "stone" << QStringList { "a.jpg", "b.jpg", "c.jpg" };
+    QTest::newRow("texture, other group") << "model"
+                                          << "glass" << QStringList { "B.jpg", "C.jpg", "a.jpg" };
+    QTest::newRow("preview") << "preview"
+                             << "stone" << QStringList { "a.jpg", "b.jpg", "c.jpg" };
 }
 
 void TestThumbBrowser::order()
@@ -682,7 +687,7 @@ void TestThumbBrowser::order()
     LoadBytes(model, RichBody()); // groups "stone" and "wood"
     QTemporaryDir dir;
     g_folders.texturesFolder = dir.path() + QLatin1Char('/');
-    const QString strFolder = MakeTextures(dir, strGroup, {"a.jpg", "B.jpg", "C.jpg"});
+    const QString strFolder = MakeTextures(dir, strGroup, { "a.jpg", "B.jpg", "C.jpg" });
 
     std::unique_ptr<CThumbBrowser> pBrowser;
     if (strKind == QLatin1String("preview")) {
@@ -748,7 +753,7 @@ void TestThumbBrowser::scrollingDecodesEachFileOnce()
     QVERIFY(ShowWithViewport(browser, QSize(170, 100))); // 7 rows, 2 visible, no partial row
     QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     QScrollBar* pBar = browser.verticalScrollBar();
-    for (int nRow : {1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 5, 0}) {
+    for (int nRow : { 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 5, 0 }) {
         pBar->setValue(nRow);
         QTRY_VERIFY(browser.AreVisibleThumbnailsReady());
     }
@@ -875,7 +880,7 @@ void TestThumbBrowser::deleteTwoOfThree()
     CMessageAnswerer answerer;
     browser.DeleteSelected();
     QVERIFY(answerer.m_messages.isEmpty());
-    QCOMPARE(FilesIn(strFolder), QStringList({"f01.png", "notes.txt"}));
+    QCOMPARE(FilesIn(strFolder), QStringList({ "f01.png", "notes.txt" }));
     QCOMPARE(browser.GetCount(), 1);
     QCOMPARE(QFileInfo(browser.GetDisplayPath(0)).fileName(), QStringLiteral("f01.png"));
     QVERIFY(browser.GetSelection().isEmpty());
@@ -895,8 +900,8 @@ void TestThumbBrowser::deleteFailure_data()
     QTest::addColumn<QStringList>("strEntriesLeft");
     QTest::addColumn<int>("nError");
 
-    QTest::newRow("file gone meanwhile") << false << QStringList{} << ENOENT;
-    QTest::newRow("folder in its place") << true << QStringList{"f01.png"} << ENOTEMPTY;
+    QTest::newRow("file gone meanwhile") << false << QStringList {} << ENOENT;
+    QTest::newRow("folder in its place") << true << QStringList { "f01.png" } << ENOTEMPTY;
 }
 
 void TestThumbBrowser::deleteFailure()
@@ -925,8 +930,9 @@ void TestThumbBrowser::deleteFailure()
     browser.DeleteSelected();
 
     // One message for the one failure, whose cell stays; the other two files go.
-    const QString strExpected = ApplicationTitle() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(nError));
-    QCOMPARE(answerer.m_messages, QStringList{strExpected});
+    const QString strExpected =
+        ApplicationTitle() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(nError));
+    QCOMPARE(answerer.m_messages, QStringList { strExpected });
     QCOMPARE(QDir(strFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), strEntriesLeft);
     QCOMPARE(browser.GetCount(), 1);
     QVERIFY(browser.GetSelection().isEmpty());
@@ -963,8 +969,8 @@ void TestThumbBrowser::pressPicksAfterTheDrag()
     QCOMPARE(browser.m_strCarried.size(), 1);
     QCOMPARE(QFileInfo(browser.m_strCarried.first()).fileName(), QStringLiteral("f01.png"));
     QCOMPARE(browser.GetFocus(), 2);
-    QCOMPARE(log.m_entries, QStringList({"change -1 0 focus=0 sel=0", "change 0 1 focus=1 sel=1",
-                                         "change 1 2 focus=2 sel=2"}));
+    QCOMPARE(log.m_entries,
+             QStringList({ "change -1 0 focus=0 sel=0", "change 0 1 focus=1 sel=1", "change 1 2 focus=2 sel=2" }));
 }
 
 void TestThumbBrowser::dragOntoSelfChangesNothing()
@@ -988,7 +994,7 @@ void TestThumbBrowser::dragOntoSelfChangesNothing()
     QVERIFY(bAccepted);
     QCOMPARE(FilesIn(strFolder), Numbered(3));
     QCOMPARE(browser.GetCount(), 3);
-    QCOMPARE(browser.GetSelection(), QList<int>{2}); // only the pick of the press
+    QCOMPARE(browser.GetSelection(), QList<int> { 2 }); // only the pick of the press
 }
 
 void TestThumbBrowser::moveCompletion_data()
@@ -1000,12 +1006,12 @@ void TestThumbBrowser::moveCompletion_data()
 
     // late.png appears behind the control's back before the drag: only a
     // reload shows it.
-    QTest::newRow("other folder") << "other" << QStringList{"f02.png", "late.png"} << 1
-                                  << QStringList{"f00.png", "f01.png", "x.png"};
-    QTest::newRow("the folder they came from") << "same" << QStringList{"f00.png", "f01.png", "f02.png", "late.png"}
-                                               << 3 << QStringList{"x.png"};
-    QTest::newRow("outside this program") << "outside" << QStringList{"f00.png", "f01.png", "f02.png", "late.png"}
-                                          << 4 << QStringList{"x.png"};
+    QTest::newRow("other folder") << "other" << QStringList { "f02.png", "late.png" } << 1
+                                  << QStringList { "f00.png", "f01.png", "x.png" };
+    QTest::newRow("the folder they came from")
+        << "same" << QStringList { "f00.png", "f01.png", "f02.png", "late.png" } << 3 << QStringList { "x.png" };
+    QTest::newRow("outside this program")
+        << "outside" << QStringList { "f00.png", "f01.png", "f02.png", "late.png" } << 4 << QStringList { "x.png" };
 }
 
 void TestThumbBrowser::moveCompletion()
@@ -1017,7 +1023,7 @@ void TestThumbBrowser::moveCompletion()
 
     QTemporaryDir dir;
     const QString strSource = MakeTextures(dir, QStringLiteral("s"), Numbered(3));
-    const QString strOther = MakeTextures(dir, QStringLiteral("o"), {QStringLiteral("x.png")});
+    const QString strOther = MakeTextures(dir, QStringLiteral("o"), { QStringLiteral("x.png") });
     CScriptedDragBrowser source;
     source.EnableDragDrop(true);
     source.SetMultiSelect(true);
@@ -1052,12 +1058,12 @@ void TestThumbBrowser::dropsFromOutside_data()
     QTest::addColumn<QStringList>("strFiles");
     QTest::addColumn<int>("nCount");
 
-    QTest::newRow("web links do nothing") << QStringList{"https://example.com/w.png"}
-                                          << QStringList{"a.png", "late.png"} << 1;
-    QTest::newRow("files copied, real names") << QStringList{"@/Wood.PNG", "@/z.png"}
-                                              << QStringList{"Wood.PNG", "a.png", "late.png", "z.png"} << 4;
-    QTest::newRow("web link beside a file") << QStringList{"https://example.com/w.png", "@/z.png"}
-                                            << QStringList{"a.png", "late.png", "z.png"} << 3;
+    QTest::newRow("web links do nothing")
+        << QStringList { "https://example.com/w.png" } << QStringList { "a.png", "late.png" } << 1;
+    QTest::newRow("files copied, real names")
+        << QStringList { "@/Wood.PNG", "@/z.png" } << QStringList { "Wood.PNG", "a.png", "late.png", "z.png" } << 4;
+    QTest::newRow("web link beside a file")
+        << QStringList { "https://example.com/w.png", "@/z.png" } << QStringList { "a.png", "late.png", "z.png" } << 3;
 }
 
 void TestThumbBrowser::dropsFromOutside()
@@ -1067,8 +1073,8 @@ void TestThumbBrowser::dropsFromOutside()
     QFETCH(int, nCount);
 
     QTemporaryDir dir;
-    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), {QStringLiteral("a.png")});
-    const QString strOutside = MakeTextures(dir, QStringLiteral("out"), {"Wood.PNG", "z.png"});
+    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), { QStringLiteral("a.png") });
+    const QString strOutside = MakeTextures(dir, QStringLiteral("out"), { "Wood.PNG", "z.png" });
     CTextureBrowser browser;
     browser.EnableDragDrop(true);
     browser.LoadFolder(strFolder, QStringLiteral("*.*"));
@@ -1092,7 +1098,7 @@ void TestThumbBrowser::dropsFromOutside()
 void TestThumbBrowser::placeholderForUndecodableFile()
 {
     QTemporaryDir dir;
-    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), {QStringLiteral("good.png")});
+    const QString strFolder = MakeTextures(dir, QStringLiteral("t"), { QStringLiteral("good.png") });
     WriteFile(strFolder + QStringLiteral("bad.jpg"), "this is no picture");
     CTextureBrowser browser;
     browser.SetMultiSelect(true);
@@ -1106,21 +1112,21 @@ void TestThumbBrowser::placeholderForUndecodableFile()
         QRgb ground;
         QRgb ink;
     };
-    const Look normal{colours.color(QPalette::Base).rgb(), colours.color(QPalette::Text).rgb()};
-    const Look selected{colours.color(QPalette::Highlight).rgb(), colours.color(QPalette::HighlightedText).rgb()};
+    const Look normal { colours.color(QPalette::Base).rgb(), colours.color(QPalette::Text).rgb() };
+    const Look selected { colours.color(QPalette::Highlight).rgb(), colours.color(QPalette::HighlightedText).rgb() };
     QVERIFY(normal.ground != normal.ink && selected.ground != selected.ink);
 
-    for (const Look& look : {normal, selected}) {
+    for (const Look& look : { normal, selected }) {
         if (look.ground == selected.ground) {
             // Selected but not focused: no focus rectangle over the frame.
             Click(browser, CellCentre(0), Qt::ControlModifier);
             Click(browser, CellCentre(1), Qt::ControlModifier);
         }
         const QImage image = Grab(browser);
-        CHECK_PIXEL(image, 0, 25, look.ink);   // frame
-        CHECK_PIXEL(image, 49, 25, look.ink);  // frame
-        CHECK_PIXEL(image, 25, 25, look.ink);  // both diagonals
-        CHECK_PIXEL(image, 10, 10, look.ink);  // first diagonal
+        CHECK_PIXEL(image, 0, 25, look.ink);                                                 // frame
+        CHECK_PIXEL(image, 49, 25, look.ink);                                                // frame
+        CHECK_PIXEL(image, 25, 25, look.ink);                                                // both diagonals
+        CHECK_PIXEL(image, 10, 10, look.ink);                                                // first diagonal
         QVERIFY(Near(image.pixel(39, 10), look.ink) || Near(image.pixel(40, 10), look.ink)); // second diagonal
         CHECK_PIXEL(image, 30, 12, look.ground);
         CHECK_PIXEL(image, 25, 40, look.ground); // no caption on the placeholder
@@ -1149,7 +1155,7 @@ void TestThumbBrowser::textureCrop()
     const QRgb ground = browser.palette().color(QPalette::Base).rgb();
 
     // The big one shows its top-left part, uncut and unscaled.
-    for (const QPoint& source : {QPoint(0, 0), QPoint(89, 0), QPoint(0, 44), QPoint(89, 44), QPoint(45, 20)})
+    for (const QPoint& source : { QPoint(0, 0), QPoint(89, 0), QPoint(0, 44), QPoint(89, 44), QPoint(45, 20) })
         CHECK_PIXEL(image, 5 + source.x(), 5 + source.y(), qRgb(source.x(), source.y(), 50));
     CHECK_PIXEL(image, 95, 20, ground);
     CHECK_PIXEL(image, 4, 20, ground);
@@ -1169,7 +1175,7 @@ void TestThumbBrowser::captions()
 {
     QTemporaryDir dir;
     const QString strFolder = MakeTextures(
-        dir, QStringLiteral("t"), {"A stone.png", "a very long texture name that cannot fit in one cell.png"});
+        dir, QStringLiteral("t"), { "A stone.png", "a very long texture name that cannot fit in one cell.png" });
     CTextureBrowser browser;
     browser.SetCellSize(100, 75);
     browser.LoadFolder(strFolder, QStringLiteral("*.png"));
@@ -1183,8 +1189,8 @@ void TestThumbBrowser::captions()
         int nLeft;
         QRgb ground;
     };
-    for (const Cell& cell : {Cell{0, colours.color(QPalette::Base).rgb()},
-                             Cell{100, colours.color(QPalette::Highlight).rgb()}}) {
+    for (const Cell& cell :
+         { Cell { 0, colours.color(QPalette::Base).rgb() }, Cell { 100, colours.color(QPalette::Highlight).rgb() } }) {
         // Ink only inside the caption strip (5, 55) 90 x 20, on one line,
         // also for a name far too long for it.
         int nInk = 0;
@@ -1233,7 +1239,7 @@ void TestThumbBrowser::previewScaledIntoArea()
 
     // 40 x 10 enlarged by min(90 / 40, 45 / 10) to 90 x 22, centred at y 5 + 11.
     const QRgb blue = qRgb(0, 0, 200);
-    for (const QPoint& point : {QPoint(105, 16), QPoint(194, 16), QPoint(105, 37), QPoint(194, 37), QPoint(150, 27)})
+    for (const QPoint& point : { QPoint(105, 16), QPoint(194, 16), QPoint(105, 37), QPoint(194, 37), QPoint(150, 27) })
         CHECK_PIXEL(image, point.x(), point.y(), blue);
     CHECK_PIXEL(image, 150, 15, ground);
     CHECK_PIXEL(image, 150, 38, ground);

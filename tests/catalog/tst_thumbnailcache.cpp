@@ -17,8 +17,8 @@ void TestThumbnailCache::entriesFollowTheirFiles_data()
     QTest::addColumn<QStringList>("strDeleted");
     QTest::addColumn<QStringList>("strLeft");
 
-    QTest::newRow("a file listed again keeps its entry")
-        << QStringList { "/t/a.png", "/t/b.png", "/t/a.png" } << QStringList {} << QStringList { "/t/a.png", "/t/b.png" };
+    QTest::newRow("a file listed again keeps its entry") << QStringList { "/t/a.png", "/t/b.png", "/t/a.png" }
+                                                         << QStringList {} << QStringList { "/t/a.png", "/t/b.png" };
     QTest::newRow("names that differ in case only stay apart")
         << QStringList { "/t/A.png", "/t/a.png" } << QStringList {} << QStringList { "/t/A.png", "/t/a.png" };
     QTest::newRow("deleting the first moves the others down")

@@ -111,7 +111,8 @@ void TestCli::infoDescribesTheFile()
     QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(result.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, result.out.constData());
-    const char* pszExpected = "{\"name\": \"Rose window\", \"width\": 20, \"height\": 3, \"thumbnail\": null,"
+    const char* pszExpected =
+        "{\"name\": \"Rose window\", \"width\": 20, \"height\": 3, \"thumbnail\": null,"
         " \"areas\": [{\"name\": \"Sky\", \"members\": [\"r1\", \"r2\"], \"fill\": null},"
         " {\"name\": \"Sea\", \"members\": [\"r3\"], \"fill\": null}],"
         " \"outlines\": [{\"name\": \"Object7\", \"points\": 4, \"bounds\": [0, 0, 8, 10]},"
@@ -134,13 +135,14 @@ void TestCli::infoKeepsTheKeyOrder()
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPEG");
-    const QByteArray body = kTag + Dword(quint32(jpeg.size())) + jpeg + Str("x \"quoted\"")
-        + Dword(1) + Str("A") + Dword(0) + Dword(quint32(jpeg.size())) + jpeg + Dword(0) + Dword(0) + Dword(0)
-        + Dword(0) + Dword(0) + kNoMask;
+    const QByteArray body = kTag + Dword(quint32(jpeg.size())) + jpeg + Str("x \"quoted\"") + Dword(1) + Str("A")
+                            + Dword(0) + Dword(quint32(jpeg.size())) + jpeg + Dword(0) + Dword(0) + Dword(0) + Dword(0)
+                            + Dword(0) + kNoMask;
     const CliResult result =
         RunCli({ QStringLiteral("info"), WriteFile(dir.filePath(QStringLiteral("plain.clr")), body) });
     QCOMPARE(result.nExitCode, 0);
-    const QByteArray expected = "{\"name\": \"x \\\"quoted\\\"\", \"width\": 0, \"height\": 0,"
+    const QByteArray expected =
+        "{\"name\": \"x \\\"quoted\\\"\", \"width\": 0, \"height\": 0,"
         " \"thumbnail\": {\"width\": 30, \"height\": 20},"
         " \"areas\": [{\"name\": \"A\", \"members\": [], \"fill\": {\"width\": 30, \"height\": 20}}],"
         " \"outlines\": [], \"strings\": [], \"regions\": [], \"mask\": null}\n";
@@ -181,22 +183,25 @@ void TestCli::editColoursCells()
     const QString strIn = WriteFile(dir.filePath(QStringLiteral("cells.ctp")), Packed(TwoCellsBody()));
     const QString strImage = WriteRedImage(dir);
     const QString strOut = dir.filePath(QStringLiteral("cells.clr"));
-    const CliResult result = RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage,
-                                      "--click", "5", "5", "--click", "15", "5", "--new-area", "Right", "--smooth", "off",
-                                      "-o", strOut });
+    const CliResult result =
+        RunCli({ "edit", strIn, "--click", "5",  "5", "--new-area", "Left",  "--fill",   "0",   strImage, "--click",
+                 "5",    "5",   "--click", "15", "5", "--new-area", "Right", "--smooth", "off", "-o",     strOut });
     QCOMPARE(result.nExitCode, 0);
     QCOMPARE(result.err, QByteArray());
     const QJsonObject info = Info(strOut);
     QCOMPARE(info.value("areas"), Parse("{\"a\": [{\"name\": \"Left\", \"members\": [\"Area0\"], "
                                         "\"fill\": {\"width\": 4, \"height\": 4}}, {\"name\": \"Right\", "
-                                        "\"members\": [\"Area1\"], \"fill\": null}]}").toObject().value("a"));
+                                        "\"members\": [\"Area1\"], \"fill\": null}]}")
+                                      .toObject()
+                                      .value("a"));
     QCOMPARE(info.value("regions").toArray().size(), 2);
     QCOMPARE(info.value("thumbnail"), Parse("{\"width\": 100, \"height\": 50}"));
     QCOMPARE(Info(strIn).value("regions").toArray().size(), 0); // the input stays as it was
 
     // Clicks far off the template do nothing.
     const QString strFar = dir.filePath(QStringLiteral("far.ctp"));
-    const CliResult far = RunCli({ "edit", strIn, "--click", "2147483647", "0", "--click", "-2147483648", "5", "-o", strFar });
+    const CliResult far =
+        RunCli({ "edit", strIn, "--click", "2147483647", "0", "--click", "-2147483648", "5", "-o", strFar });
     QCOMPARE(far.nExitCode, 0);
     QCOMPARE(Info(strFar).value("regions").toArray().size(), 0);
 }
@@ -218,7 +223,8 @@ void TestCli::editClosesGaps()
     QTemporaryDir dir;
     const QString strIn = WriteFile(dir.filePath(QStringLiteral("leaky.ctp")), Packed(LeakyCellsBody()));
     const QString strOut = dir.filePath(QStringLiteral("leaky.clr"));
-    const CliResult result = RunCli(QStringList { "edit", strIn } + before + QStringList { "--click", "5", "5", "--click", "15", "5", "-o", strOut });
+    const CliResult result = RunCli(QStringList { "edit", strIn } + before
+                                    + QStringList { "--click", "5", "5", "--click", "15", "5", "-o", strOut });
     QCOMPARE(result.nExitCode, 0);
     QCOMPARE(Info(strOut).value("regions").toArray().size(), regions);
 }
@@ -229,24 +235,25 @@ void TestCli::renderAndMask()
     const QString strIn = WriteFile(dir.filePath(QStringLiteral("cells.ctp")), Packed(TwoCellsBody()));
     const QString strImage = WriteRedImage(dir);
     const QString strColoured = dir.filePath(QStringLiteral("cells.clr"));
-    QCOMPARE(RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage, "-o",
-                      strColoured })
-                 .nExitCode,
-             0);
+    QCOMPARE(
+        RunCli({ "edit", strIn, "--click", "5", "5", "--new-area", "Left", "--fill", "0", strImage, "-o", strColoured })
+            .nExitCode,
+        0);
 
     const QString strPicture = dir.filePath(QStringLiteral("picture.png"));
     QCOMPARE(RunCli({ "render", strColoured, strPicture }).nExitCode, 0);
     QImage picture(strPicture);
     QCOMPARE(picture.size(), QSize(20, 10));
     QVERIFY(qRed(picture.pixel(5, 5)) > 240 && qGreen(picture.pixel(5, 5)) < 16); // filled, and selected does not show
-    QCOMPARE(picture.pixel(15, 5), qRgb(255, 255, 255)); // no mask in an export
+    QCOMPARE(picture.pixel(15, 5), qRgb(255, 255, 255));                          // no mask in an export
     QCOMPARE(RunCli({ "render", strColoured, strPicture, "--size", "40x20" }).nExitCode, 0);
     QCOMPARE(QImage(strPicture).size(), QSize(40, 20));
     const CliResult huge = RunCli({ "render", strColoured, strPicture, "--size", "400000x400000" });
     QCOMPARE(huge.nExitCode, 1);
     QCOMPARE(huge.err.count('\n'), 1);
     QVERIFY2(huge.err.contains("--size 400000x400000") && huge.err.contains("too large")
-            && !huge.err.contains("picture.png"), huge.err.constData());
+                 && !huge.err.contains("picture.png"),
+             huge.err.constData());
     QCOMPARE(QImage(strPicture).size(), QSize(40, 20)); // the earlier picture stays
 
     const QString strMask = dir.filePath(QStringLiteral("mask.png"));
@@ -274,13 +281,15 @@ void TestCli::editErrors_data()
                                   << QByteArray("no such area");
     QTest::newRow("unreadable fill") << QStringList { "--click", "5", "5", "--new-area", "A", "--fill", "0", "@" }
                                      << true << 1 << QByteArray("Cannot be read as an image");
-    QTest::newRow("fill beyond JPEG's size") << QStringList { "--click", "5", "5", "--new-area", "A", "--fill", "0", "%tall" }
-                                             << true << 1 << QByteArray("Cannot be taken as a fill");
+    QTest::newRow("fill beyond JPEG's size")
+        << QStringList { "--click", "5", "5", "--new-area", "A", "--fill", "0", "%tall" } << true << 1
+        << QByteArray("Cannot be taken as a fill");
     QTest::newRow("unknown action") << QStringList { "--paint" } << true << 2 << QByteArray("unknown action");
     QTest::newRow("missing argument") << QStringList { "--click", "5" } << true << 2 << QByteArray("--click takes two");
     QTest::newRow("not a number") << QStringList { "--click", "5", "x" } << true << 2 << QByteArray("whole numbers");
     QTest::newRow("smooth what") << QStringList { "--smooth", "yes" } << true << 2 << QByteArray("on or off");
-    QTest::newRow("gap too wide") << QStringList { "--gap", "17" } << true << 2 << QByteArray("--gap takes a size from 0 to 16");
+    QTest::newRow("gap too wide") << QStringList { "--gap", "17" } << true << 2
+                                  << QByteArray("--gap takes a size from 0 to 16");
     QTest::newRow("gap below 0") << QStringList { "--gap", "-1" } << true << 2 << QByteArray("--gap takes a size");
     QTest::newRow("no output") << QStringList { "--deselect" } << false << 2 << QByteArray("-o OUT");
 }
@@ -304,7 +313,7 @@ void TestCli::editErrors()
     }
     QStringList args = QStringList { QStringLiteral("edit"),
                                      WriteFile(dir.filePath(QStringLiteral("cells.ctp")), Packed(TwoCellsBody())) }
-        + actions;
+                       + actions;
     if (withOutput)
         args += { QStringLiteral("-o"), strOut };
     const CliResult result = RunCli(args);
@@ -363,15 +372,15 @@ void TestCli::exportWritesEveryFormat_data()
     QTest::newRow("gif") << "p.gif" << QStringList() << QByteArray("gif") << QSize(20, 10);
     QTest::newRow("jpg with quality") << "p.jpg" << QStringList { "--quality", "90" } << QByteArray("jpeg")
                                       << QSize(20, 10);
-    QTest::newRow("JPEG, capitals, turned") << "P.JPEG" << QStringList { "--transform", "13", "--size", "60x30" }
-                                            << QByteArray("jpeg") << QSize(30, 60);
+    QTest::newRow("JPEG, capitals, turned")
+        << "P.JPEG" << QStringList { "--transform", "13", "--size", "60x30" } << QByteArray("jpeg") << QSize(30, 60);
     QTest::newRow("png scaled") << "p.png" << QStringList { "--size", "33x17" } << QByteArray("png") << QSize(33, 17);
-    QTest::newRow("tif, fax") << "p.tif" << QStringList { "--compression", "4", "--depth", "24" }
-                              << QByteArray("tiff") << QSize(20, 10);
+    QTest::newRow("tif, fax") << "p.tif" << QStringList { "--compression", "4", "--depth", "24" } << QByteArray("tiff")
+                              << QSize(20, 10);
     QTest::newRow("tiff, 4 bits") << "p.tiff" << QStringList { "--compression", "6", "--depth", "4" }
                                   << QByteArray("tiff") << QSize(20, 10);
-    QTest::newRow("format over extension") << "p.png" << QStringList { "--format", "gif" } << QByteArray("gif")
-                                           << QSize(20, 10);
+    QTest::newRow("format over extension")
+        << "p.png" << QStringList { "--format", "gif" } << QByteArray("gif") << QSize(20, 10);
 }
 
 void TestCli::exportWritesEveryFormat()
@@ -400,30 +409,29 @@ void TestCli::exportErrors_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("quality out of range") << "p.jpg" << QStringList { "--quality", "101" } << 2
-                                          << QByteArray("--quality takes 0 to 100");
+    QTest::newRow("quality out of range")
+        << "p.jpg" << QStringList { "--quality", "101" } << 2 << QByteArray("--quality takes 0 to 100");
     QTest::newRow("quality for png") << "p.png" << QStringList { "--quality", "50" } << 2
                                      << QByteArray("not an option of image/png");
     QTest::newRow("depth for jpeg") << "p.jpg" << QStringList { "--depth", "8" } << 2
                                     << QByteArray("not an option of image/jpeg");
-    QTest::newRow("transform not offered") << "p.jpg" << QStringList { "--transform", "12" } << 2
-                                           << QByteArray("--transform takes 13, 14, 15, 16, 17");
-    QTest::newRow("compression not offered") << "p.tif" << QStringList { "--compression", "1" } << 2
-                                             << QByteArray("--compression takes 2, 3, 4, 5, 6");
+    QTest::newRow("transform not offered")
+        << "p.jpg" << QStringList { "--transform", "12" } << 2 << QByteArray("--transform takes 13, 14, 15, 16, 17");
+    QTest::newRow("compression not offered")
+        << "p.tif" << QStringList { "--compression", "1" } << 2 << QByteArray("--compression takes 2, 3, 4, 5, 6");
     QTest::newRow("depth not offered") << "p.tif" << QStringList { "--depth", "16" } << 2
                                        << QByteArray("--depth takes 1, 4, 8, 24, 32");
-    QTest::newRow("quality not a number") << "p.jpg" << QStringList { "--quality", "high" } << 2
-                                          << QByteArray("whole number");
+    QTest::newRow("quality not a number")
+        << "p.jpg" << QStringList { "--quality", "high" } << 2 << QByteArray("whole number");
     QTest::newRow("unknown format") << "p.png" << QStringList { "--format", "webp" } << 2
                                     << QByteArray("--format takes");
     QTest::newRow("unknown extension") << "p.webp" << QStringList() << 2 << QByteArray("give --format");
     QTest::newRow("unknown option") << "p.png" << QStringList { "--dpi", "300" } << 2
                                     << QByteArray("unknown option '--dpi'");
-    QTest::newRow("option without value") << "p.png" << QStringList { "--size" } << 2
-                                          << QByteArray("--size takes a value");
+    QTest::newRow("option without value")
+        << "p.png" << QStringList { "--size" } << 2 << QByteArray("--size takes a value");
     QTest::newRow("bad size") << "p.png" << QStringList { "--size", "0x5" } << 2 << QByteArray("--size takes");
-    QTest::newRow("too large") << "p.png" << QStringList { "--size", "400000x400000" } << 1
-                               << QByteArray("too large");
+    QTest::newRow("too large") << "p.png" << QStringList { "--size", "400000x400000" } << 1 << QByteArray("too large");
     QTest::newRow("folder is a file") << "@" << QStringList() << 1 << QByteArray("plain/p.png: ");
 }
 
@@ -435,9 +443,9 @@ void TestCli::exportErrors()
     QFETCH(QByteArray, message);
     QTemporaryDir dir;
     const QString strColoured = WriteColouredCells(dir);
-    const QString strOut = out == QLatin1String("@")
-        ? WriteFile(dir.filePath(QStringLiteral("plain")), "not a folder") + QStringLiteral("/p.png")
-        : dir.filePath(out);
+    const QString strOut = out == QLatin1String("@") ? WriteFile(dir.filePath(QStringLiteral("plain")), "not a folder")
+                                                           + QStringLiteral("/p.png")
+                                                     : dir.filePath(out);
     const CliResult result = RunCli(QStringList { "export", strColoured, strOut } + options);
     QCOMPARE(result.nExitCode, exitCode);
     QVERIFY2(result.err.startsWith("tintovera-cli: ") && result.err.contains(message), result.err.constData());
@@ -493,22 +501,23 @@ void TestCli::importDrawing()
 
 void TestCli::importErrors_data()
 {
-    QTest::addColumn<QStringList>("args"); // "@" is the temporary folder
+    QTest::addColumn<QStringList>("args");   // "@" is the temporary folder
     QTest::addColumn<QByteArray>("drawing"); // written to the file the second argument names
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("no size") << QStringList { "import", "@/d.emf", "@/o.ctp" } << QByteArray() << 2 << QByteArray("--size");
+    QTest::newRow("no size") << QStringList { "import", "@/d.emf", "@/o.ctp" } << QByteArray() << 2
+                             << QByteArray("--size");
     QTest::newRow("bad size") << QStringList { "import", "@/d.emf", "@/o.ctp", "--size", "40" } << QByteArray() << 2
                               << QByteArray("WIDTHxHEIGHT");
     QTest::newRow("no output") << QStringList { "import", "@/d.emf", "--size", "40x40" } << QByteArray() << 2
                                << QByteArray("DRAWING and OUT.ctp");
     QTest::newRow("not a drawing") << QStringList { "import", "@/d.ctp", "@/o.ctp", "--size", "40x40" } << QByteArray()
                                    << 2 << QByteArray(".wmf, .emf, .dxf or .svg");
-    QTest::newRow("missing drawing") << QStringList { "import", "@/none.emf", "@/o.ctp", "--size", "40x40" } << QByteArray()
-                                     << 1 << QByteArray("No such file");
+    QTest::newRow("missing drawing") << QStringList { "import", "@/none.emf", "@/o.ctp", "--size", "40x40" }
+                                     << QByteArray() << 1 << QByteArray("No such file");
     QTest::newRow("not a metafile") << QStringList { "import", "@/d.emf", "@/o.ctp", "--size", "40x40" }
-                                    << QByteArray("plain text, not a metafile, and long enough to look like one")
-                                    << 1 << QByteArray("Cannot be read as a drawing");
+                                    << QByteArray("plain text, not a metafile, and long enough to look like one") << 1
+                                    << QByteArray("Cannot be read as a drawing");
     QTest::newRow("a folder") << QStringList { "import", "@/folder.dxf", "@/o.ctp", "--size", "40x40" } << QByteArray()
                               << 1 << QByteArray("Is a folder");
     QTest::newRow("no lines") << QStringList { "import", "@/empty.dxf", "@/o.ctp", "--size", "40x40" } << QByteArray()
@@ -518,10 +527,12 @@ void TestCli::importErrors_data()
         << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"></svg>)") << 1
         << QByteArray("Cannot be read as a drawing: Not well-formed XML");
     QTest::newRow("SVG of another root") << QStringList { "import", "@/d.svg", "@/o.ctp", "--size", "40x40" }
-                                         << QByteArray("<html><body/></html>") << 1 << QByteArray("root element is <html>");
+                                         << QByteArray("<html><body/></html>") << 1
+                                         << QByteArray("root element is <html>");
     QTest::newRow("SVG beyond Qt SVG")
         << QStringList { "import", "@/d.svg", "@/o.ctp", "--size", "40x40" }
-        << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e12" height="1e12"><rect width="5" height="5"/></svg>)")
+        << QByteArray(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e12" height="1e12"><rect width="5" height="5"/></svg>)")
         << 1 << QByteArray("Qt SVG cannot render");
     QTest::newRow("SVG without lines")
         << QStringList { "import", "@/d.svg", "@/o.ctp", "--size", "40x40" }
@@ -544,8 +555,8 @@ void TestCli::importErrors()
     QDir(dir.path()).mkdir(QStringLiteral("folder.dxf"));
     WriteFile(dir.filePath(QStringLiteral("empty.dxf")), QByteArray());
     WriteFile(dir.filePath(QStringLiteral("square.dxf")),
-        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nENDTAB\n0\nENDSEC\n"
-        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+              "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nENDTAB\n0\nENDSEC\n"
+              "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
     args.replaceInStrings(QStringLiteral("@"), dir.path());
     const CliResult result = RunCli(args);
     QCOMPARE(result.nExitCode, exitCode);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "settings/FolderSettings.h"
-#include "catalog/NameInputDlg.h"
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
+#include "catalog/NameInputDlg.h"
+#include "settings/FolderSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@
 struct CatalogFixture {
     CatalogFixture()
     {
-        for (const char* pszName : {"templates", "textures", "mosavelles"})
+        for (const char* pszName : { "templates", "textures", "mosavelles" })
             QDir(dir.path()).mkdir(QString::fromLatin1(pszName));
         g_folders.templatesFolder = Path(QStringLiteral("templates/"));
         g_folders.texturesFolder = Path(QStringLiteral("textures/"));
@@ -79,7 +79,7 @@ inline CModalAnswerer::Answer AnswerName(const QString& strName, NameDialogSeen*
             return;
         }
         if (pSeen != nullptr)
-            *pSeen = {pDialog->windowTitle(), pDialog->Label()->text(), pDialog->NameEdit()->text()};
+            *pSeen = { pDialog->windowTitle(), pDialog->Label()->text(), pDialog->NameEdit()->text() };
         if (strName.isNull()) {
             CModalAnswerer::ClickButton(pDialog, QStringLiteral("&Cancel"));
             return;

@@ -10,8 +10,8 @@
 // A drawing file through the whole import as the template document runs it,
 // with size as the answer to the size question: read, finished and handed
 // over to the model. The failure, if any, with the model untouched.
-inline CResult<void> ImportFile(CDrawingImport& import, CTemplateModel& model, const QString& strPath, const QSize& size,
-                                const CWorkControl& control = CWorkControl())
+inline CResult<void> ImportFile(CDrawingImport& import, CTemplateModel& model, const QString& strPath,
+                                const QSize& size, const CWorkControl& control = CWorkControl())
 {
     const CResult<CDrawingImport::Summary> read = import.ReadFile(strPath, control);
     if (!read)

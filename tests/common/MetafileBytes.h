@@ -51,9 +51,11 @@ inline QByteArray EmfPolyPoly(quint32 nType, const QList<QList<QPoint>>& parts, 
         counts += Dword(static_cast<quint32>(part.size()));
         nTotal += static_cast<quint32>(part.size());
         for (const QPoint& pt : part)
-            points += b16 ? Shorts({ static_cast<qint16>(pt.x()), static_cast<qint16>(pt.y()) }) : Ints({ pt.x(), pt.y() });
+            points +=
+                b16 ? Shorts({ static_cast<qint16>(pt.x()), static_cast<qint16>(pt.y()) }) : Ints({ pt.x(), pt.y() });
     }
-    return EmfRecord(nType, Ints({ 0, 0, 0, 0 }) + Dword(static_cast<quint32>(parts.size())) + Dword(nTotal) + counts + points);
+    return EmfRecord(nType, Ints({ 0, 0, 0, 0 }) + Dword(static_cast<quint32>(parts.size())) + Dword(nTotal) + counts
+                                + points);
 }
 
 inline QByteArray EmfBox(quint32 nType, int nLeft, int nTop, int nRight, int nBottom)
@@ -72,7 +74,7 @@ inline QByteArray Emf(const QByteArray& records)
     const QByteArray eof = EmfRecord(14, Dword(0) + Dword(16) + Dword(20));
     const quint32 nTotal = static_cast<quint32>(88 + records.size() + eof.size());
     QByteArray header = Dword(1) + Dword(88) + QByteArray(32, '\0') + Dword(0x464D4520) + Dword(0x10000) + Dword(nTotal)
-        + Dword(3) + QByteArray(88 - 56, '\0');
+                        + Dword(3) + QByteArray(88 - 56, '\0');
     return header + records + eof;
 }
 
@@ -96,7 +98,8 @@ inline QByteArray Wmf(const QByteArray& records)
 {
     const QByteArray eof = WmfRecord(0, QByteArray());
     const quint32 nWords = static_cast<quint32>((18 + records.size() + eof.size()) / 2);
-    const QByteArray placeable = Dword(0x9AC6CDD7) + Word(0) + Shorts({ 0, 0, 1000, 1000 }) + Word(1440) + Dword(0) + Word(0);
+    const QByteArray placeable =
+        Dword(0x9AC6CDD7) + Word(0) + Shorts({ 0, 0, 1000, 1000 }) + Word(1440) + Dword(0) + Word(0);
     const QByteArray header = Word(1) + Word(9) + Word(0x300) + Dword(nWords) + Word(0) + Dword(3) + Word(0);
     return placeable + header + records + eof;
 }

@@ -172,7 +172,7 @@ inline QByteArray MaskHeader(qint32 nWidth, qint32 nHeight, qint32 nBytesPerRow,
 // Tag, no preview, name; then the given areas, outlines, strings and
 // regions sections (each with its count), the size and the mask.
 inline QByteArray Body(const QByteArray& name, const QByteArray& areas, const QByteArray& outlines,
-                const QByteArray& strings, const QByteArray& regions, const QByteArray& sizeAndMask)
+                       const QByteArray& strings, const QByteArray& regions, const QByteArray& sizeAndMask)
 {
     return kTag + Dword(0) + name + areas + outlines + strings + regions + sizeAndMask;
 }
@@ -197,16 +197,18 @@ inline QByteArray TwoCellBody()
 // outline with a closed Bézier figure, two strings, three regions, a 20 x 3 mask.
 inline QByteArray RichBody()
 {
-    const QByteArray areas = Dword(2) + Str("Sky") + Dword(2) + Str("r1") + Str("r2") + Dword(0) + Str("Sea")
-        + Dword(1) + Str("r3") + Dword(0);
-    const QByteArray outlines = Dword(2) + Dword(4) + Float(0) + Float(0) + Float(10) + Float(0) + Float(10)
-        + Float(10) + Float(0.5f) + Float(10) + QByteArray::fromHex("00030383") + Str("Object7") + Dword(0)
-        + Str("empty");
+    const QByteArray areas = Dword(2) + Str("Sky") + Dword(2) + Str("r1") + Str("r2") + Dword(0) + Str("Sea") + Dword(1)
+                             + Str("r3") + Dword(0);
+    const QByteArray outlines = Dword(2) + Dword(4) + Float(0) + Float(0) + Float(10) + Float(0) + Float(10) + Float(10)
+                                + Float(0.5f) + Float(10) + QByteArray::fromHex("00030383") + Str("Object7") + Dword(0)
+                                + Str("empty");
     const QByteArray strings = Dword(2) + Str("stone") + Str("wood");
     const QByteArray regions = Dword(3) + RegionRecord("r1", Ints({ 32, 1, 1, 16, 0, 0, 5, 2, 0, 0, 5, 2 }))
-        + RegionRecord("r2", Ints({ 32, 1, 2, 32, 6, 0, 9, 3, 6, 0, 9, 1, 6, 1, 8, 3 }))
-        + RegionRecord("r3", kEmptyRgnData);
-    const QByteArray mask = Dword(20) + Dword(3) + MaskHeader(20, 3, 4) + QByteArray::fromHex("F0F0F000" "0F0F0000" "FFFFF000");
+                               + RegionRecord("r2", Ints({ 32, 1, 2, 32, 6, 0, 9, 3, 6, 0, 9, 1, 6, 1, 8, 3 }))
+                               + RegionRecord("r3", kEmptyRgnData);
+    const QByteArray mask = Dword(20) + Dword(3) + MaskHeader(20, 3, 4)
+                            + QByteArray::fromHex("F0F0F000"
+                                                  "0F0F0000"
+                                                  "FFFFF000");
     return Body(Str("Rose window"), areas, outlines, strings, regions, mask);
 }
-

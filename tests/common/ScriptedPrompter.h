@@ -31,7 +31,7 @@ public:
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
         return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes
-                                                                                     : MessageAnswer::Ok;
+                                                                                          : MessageAnswer::Ok;
     }
 
     // Answers with the next scripted name; an empty script cancels.
@@ -66,9 +66,9 @@ public:
             {
             }
             void SetText(const QString& strLine1) override { m_owner.m_progressTexts.append(strLine1); }
-            void SetRange(int, int) override { }
-            void SetStep(int) override { }
-            void SetPos(int) override { }
+            void SetRange(int, int) override {}
+            void SetStep(int) override {}
+            void SetPos(int) override {}
             void StepIt() override { ++m_owner.m_nProgressSteps; }
 
         private:

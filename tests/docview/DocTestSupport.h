@@ -1,18 +1,18 @@
 #pragma once
 
-#include "settings/FolderSettings.h"
-#include "model/PackedArchive.h"
-#include "settings/RecentFileList.h"
+#include "ModalAnswerer.h"
+#include "ModelTestSupport.h"
+#include "PickerAnswers.h"
+#include "TestFiles.h"
 #include "catalog/TemplatePicker.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/View.h"
+#include "model/PackedArchive.h"
 #include "model/ViewPort.h"
-#include "ModalAnswerer.h"
-#include "PickerAnswers.h"
-#include "ModelTestSupport.h"
-#include "TestFiles.h"
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "docview/AreaNameDlg.h"
 #include "app/WidgetPrompter.h"
+#include "docview/AreaNameDlg.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -55,9 +55,12 @@ void TestAreaNameDlg::prompterAsksThroughTheDialog_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("name");
     QTest::newRow("OK keeps the proposal") << QString() << "OK" << true << "Area 7";
-    QTest::newRow("OK takes the text as typed") << "  Sky  " << "OK" << true << "  Sky  ";
-    QTest::newRow("OK with an empty edit") << "" << "OK" << true << "";
-    QTest::newRow("Cancel") << "Sea" << "Cancel" << false << "unchanged";
+    QTest::newRow("OK takes the text as typed") << "  Sky  "
+                                                << "OK" << true << "  Sky  ";
+    QTest::newRow("OK with an empty edit") << ""
+                                           << "OK" << true << "";
+    QTest::newRow("Cancel") << "Sea"
+                            << "Cancel" << false << "unchanged";
 }
 
 void TestAreaNameDlg::prompterAsksThroughTheDialog()

@@ -1,6 +1,6 @@
+#include "catalog/TextureBrowser.h"
 #include "docview/AreaListBox.h"
 #include "docview/AreasPanel.h"
-#include "catalog/TextureBrowser.h"
 #include "docview/CommandIds.h"
 #include "docview/TintoveraDoc.h"
 #include "docview/TintoveraViewBase.h"
@@ -47,8 +47,8 @@ QByteArray TwoAreaBody(const QByteArrayList& areaNames, const QStringList& strin
     QByteArray stringList = Dword(quint32(strings.size()));
     for (const QString& str : strings)
         stringList += Str(str.toUtf8());
-    const QByteArray regions = Dword(2) + RegionRecord("r1", RegionData(0, 0, 16, 16))
-        + RegionRecord("r2", RegionData(16, 0, 32, 16));
+    const QByteArray regions =
+        Dword(2) + RegionRecord("r1", RegionData(0, 0, 16, 16)) + RegionRecord("r2", RegionData(16, 0, 32, 16));
     const QByteArray mask = Dword(32) + Dword(16) + MaskHeader(32, 16, 4) + QByteArray(16 * 4, char(0xff));
     return Body(Str("Panel"), areas, Dword(0), stringList, regions, mask);
 }
@@ -224,8 +224,7 @@ void TestAreasPanel::groupsAreTheFoldersTheTemplateAllows_data()
     QTest::addColumn<QStringList>("secondTextures");
     // Letter case counts; a string inside a longer folder name allows it.
     QTest::newRow("granite") << QStringList { "granite" } << QStringList { "granite", "old granite tiles" }
-                             << QStringList { "blue.png", "pattern.png", "zz-notes.txt" }
-                             << QStringList { "red.png" };
+                             << QStringList { "blue.png", "pattern.png", "zz-notes.txt" } << QStringList { "red.png" };
     QTest::newRow("empty string list") << QStringList() << QStringList() << QStringList() << QStringList();
     // Folder order, not string order.
     QTest::newRow("two strings") << QStringList { "wood", "Granite" } << QStringList { "Granite", "wood" }
@@ -446,8 +445,8 @@ void TestAreasPanel::swatchShowsTheFillAtItsOwnSize()
     for (int dy = 0; dy < 23; ++dy) {
         for (int dx = 0; dx < 48; ++dx) {
             const QRgb pixel = shown.pixel(item.left() + 1 + dx, item.top() + 1 + dy);
-            QVERIFY2(pixel == pattern.pixel(dx, dy), qPrintable(QStringLiteral("at %1, %2: %3").arg(dx).arg(dy).arg(
-                                                         Describe(pixel))));
+            QVERIFY2(pixel == pattern.pixel(dx, dy),
+                     qPrintable(QStringLiteral("at %1, %2: %3").arg(dx).arg(dy).arg(Describe(pixel))));
         }
     }
     // A frame of background around the swatch, which is not scaled.

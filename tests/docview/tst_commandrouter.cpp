@@ -16,10 +16,14 @@ constexpr int kCommand = 40001;
 // when the command runs and enables it or not.
 class CTarget : public CCmdTarget {
 public:
-    explicit CTarget(QChar name) : m_name(name) {}
+    explicit CTarget(QChar name)
+        : m_name(name)
+    {
+    }
     void Give(bool bEnabled, QString& strLog)
     {
-        AddCommand(kCommand, [this, &strLog] { strLog += m_name; }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
+        AddCommand(
+            kCommand, [this, &strLog] { strLog += m_name; }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
     }
     QChar GetName() const { return m_name; }
 
@@ -29,10 +33,14 @@ private:
 
 class CTestView : public CView {
 public:
-    explicit CTestView(CDocument* pDocument) : CView(pDocument) {}
+    explicit CTestView(CDocument* pDocument)
+        : CView(pDocument)
+    {
+    }
     void Give(bool bEnabled, QString& strLog)
     {
-        AddCommand(kCommand, [&strLog] { strLog += QLatin1Char('v'); }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
+        AddCommand(
+            kCommand, [&strLog] { strLog += QLatin1Char('v'); }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
     }
 };
 
@@ -40,7 +48,8 @@ class CTestDocument : public CDocument {
 public:
     void Give(bool bEnabled, QString& strLog)
     {
-        AddCommand(kCommand, [&strLog] { strLog += QLatin1Char('d'); }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
+        AddCommand(
+            kCommand, [&strLog] { strLog += QLatin1Char('d'); }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
     }
 };
 
@@ -48,7 +57,8 @@ class CTestFrame : public QMdiSubWindow, public CCmdTarget {
 public:
     void Give(bool bEnabled, QString& strLog)
     {
-        AddCommand(kCommand, [&strLog] { strLog += QLatin1Char('f'); }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
+        AddCommand(
+            kCommand, [&strLog] { strLog += QLatin1Char('f'); }, [bEnabled](CCmdUI& ui) { ui.Enable(bEnabled); });
     }
 };
 
@@ -71,16 +81,26 @@ void TestCommandRouter::firstTargetOnTheRouteOwnsTheCommand_data()
     QTest::addColumn<QString>("strRan");
     QTest::addColumn<bool>("bFound");
 
-    QTest::newRow("view before all") << "vdfma" << true << "vdfma" << "v" << true;
-    QTest::newRow("document before the frames") << "dfma" << true << "vdfma" << "d" << true;
-    QTest::newRow("child frame before the main frame") << "fma" << true << "vdfma" << "f" << true;
-    QTest::newRow("main frame before the application") << "ma" << true << "vdfma" << "m" << true;
-    QTest::newRow("application last") << "a" << true << "vdfma" << "a" << true;
-    QTest::newRow("no one") << "" << true << "vdfma" << "" << false;
-    QTest::newRow("disabled view holds back the document") << "Vd" << true << "vdfma" << "" << true;
-    QTest::newRow("disabled application") << "A" << true << "vdfma" << "" << true;
-    QTest::newRow("no window: main frame first") << "vdfma" << false << "ma" << "m" << true;
-    QTest::newRow("no window: view and document out of reach") << "vd" << false << "ma" << "" << false;
+    QTest::newRow("view before all") << "vdfma" << true << "vdfma"
+                                     << "v" << true;
+    QTest::newRow("document before the frames") << "dfma" << true << "vdfma"
+                                                << "d" << true;
+    QTest::newRow("child frame before the main frame") << "fma" << true << "vdfma"
+                                                       << "f" << true;
+    QTest::newRow("main frame before the application") << "ma" << true << "vdfma"
+                                                       << "m" << true;
+    QTest::newRow("application last") << "a" << true << "vdfma"
+                                      << "a" << true;
+    QTest::newRow("no one") << "" << true << "vdfma"
+                            << "" << false;
+    QTest::newRow("disabled view holds back the document") << "Vd" << true << "vdfma"
+                                                           << "" << true;
+    QTest::newRow("disabled application") << "A" << true << "vdfma"
+                                          << "" << true;
+    QTest::newRow("no window: main frame first") << "vdfma" << false << "ma"
+                                                 << "m" << true;
+    QTest::newRow("no window: view and document out of reach") << "vd" << false << "ma"
+                                                               << "" << false;
 }
 
 void TestCommandRouter::firstTargetOnTheRouteOwnsTheCommand()
@@ -103,12 +123,23 @@ void TestCommandRouter::firstTargetOnTheRouteOwnsTheCommand()
     for (const QChar c : std::as_const(strHolders)) {
         const bool bEnabled = c.isLower();
         switch (c.toLower().toLatin1()) {
-        case 'v': pView->Give(bEnabled, strLog); break;
-        case 'd': document.Give(bEnabled, strLog); break;
-        case 'f': pFrame->Give(bEnabled, strLog); break;
-        case 'm': mainFrame.Give(bEnabled, strLog); break;
-        case 'a': application.Give(bEnabled, strLog); break;
-        default: QFAIL("unknown target");
+        case 'v':
+            pView->Give(bEnabled, strLog);
+            break;
+        case 'd':
+            document.Give(bEnabled, strLog);
+            break;
+        case 'f':
+            pFrame->Give(bEnabled, strLog);
+            break;
+        case 'm':
+            mainFrame.Give(bEnabled, strLog);
+            break;
+        case 'a':
+            application.Give(bEnabled, strLog);
+            break;
+        default:
+            QFAIL("unknown target");
         }
     }
     // A window that never showed is not active.

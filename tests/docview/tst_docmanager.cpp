@@ -55,8 +55,10 @@ void TestDocManager::pathsWithoutADocumentTypeAreRefused_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
-    QTest::newRow("type not registered") << "Harbour.clr" << "it is not a document of this program.";
-    QTest::newRow("picture") << "Harbour.png" << "it is not a document of this program.";
+    QTest::newRow("type not registered") << "Harbour.clr"
+                                         << "it is not a document of this program.";
+    QTest::newRow("picture") << "Harbour.png"
+                             << "it is not a document of this program.";
 }
 
 void TestDocManager::pathsWithoutADocumentTypeAreRefused()

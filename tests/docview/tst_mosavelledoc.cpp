@@ -1,11 +1,11 @@
-#include "settings/FolderSettings.h"
-#include "settings/RecentFileList.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
 #include "docview/TintoveraDoc.h"
 #include "docview/TintoveraView.h"
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
 #include "support/widgets/ProgressDialog.h"
 
 #include "CellTemplate.h"
@@ -256,9 +256,8 @@ void TestMosavelleDoc::savingANewMosavelleAsksForAName()
     pDocument->OnSelectTemplate();
     pDocument->GetModel()->SetAreaImage(1, SolidTexture(qRgb(0, 128, 0)));
 
-    const auto picker = bCancel ? CModalAnswerer::Answer([](QWidget* pModal) {
-        CModalAnswerer::ClickButton(pModal, QStringLiteral("&Cancel"));
-    })
+    const auto picker = bCancel ? CModalAnswerer::Answer(
+                            [](QWidget* pModal) { CModalAnswerer::ClickButton(pModal, QStringLiteral("&Cancel")); })
                                 : SaveAsName(QStringLiteral("Garden"));
     answers.Add(picker);
     if (bCommand) {
@@ -353,8 +352,8 @@ void TestMosavelleDoc::colouringRendersOnlyTheArea()
 {
     CScriptedPrompter prompter;
     MosavelleFixture fixture;
-    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
-        QStringLiteral("Tiles.clr"), QSize(400, 300), 4, 3, QList<QRgb>(12, qRgb(255, 0, 0)))));
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), QSize(400, 300), 4, 3, QList<QRgb>(12, qRgb(255, 0, 0)))));
     CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
     pView->UpdateBackBuffer();
     // A second window of the document must follow too.
@@ -401,8 +400,8 @@ void TestMosavelleDoc::colouringReachesTheWindow()
     CScriptedPrompter prompter;
     MosavelleFixture fixture;
     fixture.area.resize(1200, 1000);
-    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
-        QStringLiteral("Tiles.clr"), picture, 4, 3, QList<QRgb>(12, qRgb(255, 0, 0)))));
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), picture, 4, 3, QList<QRgb>(12, qRgb(255, 0, 0)))));
     QVERIFY(pDocument != nullptr);
     CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
     QMdiSubWindow* pFrame = fixture.area.subWindowList().constFirst();
@@ -430,17 +429,17 @@ void TestMosavelleDoc::colouringReachesTheWindow()
 
     // What the window holds after it repainted what changed, not a fresh paint.
     const QPoint corner = pView->viewport()->mapTo(pView->window(), QPoint(0, 0));
-    const QImage shown = pView->screen()
-                             ->grabWindow(pView->window()->winId(), corner.x(), corner.y(), window.width(),
-                                          window.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        pView->screen()
+            ->grabWindow(pView->window()->winId(), corner.x(), corner.y(), window.width(), window.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), window);
     // The textured region lies well inside the window.
     const QRect box = pDocument->GetModel()->GetRegion(5)->GetRegion().GetRgnBox();
     const QRect seen = box
-        & QRect(pView->ClientToModel(QPointF(0, 0)).toPoint(),
-                pView->ClientToModel(QPointF(window.width(), window.height())).toPoint());
+                       & QRect(pView->ClientToModel(QPointF(0, 0)).toPoint(),
+                               pView->ClientToModel(QPointF(window.width(), window.height())).toPoint());
     QVERIFY(seen.width() > 50 && seen.height() > 50);
     // A fresh paint of the whole window shows the same.
     const QImage fresh = pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -462,9 +461,12 @@ void TestMosavelleDoc::exportWritesThePicture_data()
     QTest::addColumn<QString>("written"); // below the temporary folder; empty: nothing
     QTest::addColumn<int>("nWidth");
     QTest::addColumn<QString>("message");
-    QTest::newRow("name without a folder") << "picture" << "export/picture.png" << 0 << "";
-    QTest::newRow("folder given, enlarged") << "<dir>/elsewhere/big" << "elsewhere/big.png" << 800 << "";
-    QTest::newRow("folder missing") << "<dir>/missing/lost" << "" << 0 << "could not be exported";
+    QTest::newRow("name without a folder") << "picture"
+                                           << "export/picture.png" << 0 << "";
+    QTest::newRow("folder given, enlarged") << "<dir>/elsewhere/big"
+                                            << "elsewhere/big.png" << 800 << "";
+    QTest::newRow("folder missing") << "<dir>/missing/lost"
+                                    << "" << 0 << "could not be exported";
 }
 
 void TestMosavelleDoc::exportWritesThePicture()
@@ -476,17 +478,18 @@ void TestMosavelleDoc::exportWritesThePicture()
     CScriptedPrompter prompter;
     MosavelleFixture fixture;
     QDir(fixture.dir.path()).mkdir(QStringLiteral("elsewhere"));
-    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
-        QStringLiteral("Tiles.clr"), QSize(400, 200), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), QSize(400, 200), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
     QVERIFY(pDocument != nullptr);
     CModalAnswerer answers;
-    answers.Add(ExportAs(QString(name).replace(QStringLiteral("<dir>"), fixture.dir.path()), QStringLiteral("PNG"),
-                         nWidth));
+    answers.Add(
+        ExportAs(QString(name).replace(QStringLiteral("<dir>"), fixture.dir.path()), QStringLiteral("PNG"), nWidth));
     pDocument->OnExport();
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(prompter.m_messages.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
-        QVERIFY2(prompter.m_messages.first().strText.contains(message), qPrintable(prompter.m_messages.first().strText));
+        QVERIFY2(prompter.m_messages.first().strText.contains(message),
+                 qPrintable(prompter.m_messages.first().strText));
         QVERIFY(QDir(fixture.Path(QStringLiteral("export"))).isEmpty());
         return;
     }
@@ -504,8 +507,8 @@ void TestMosavelleDoc::cancelledExportWritesNothing()
 {
     CScriptedPrompter prompter;
     MosavelleFixture fixture;
-    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(fixture.WriteCells(
-        QStringLiteral("Tiles.clr"), QSize(400, 200), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), QSize(400, 200), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
     QVERIFY(pDocument != nullptr);
     CModalAnswerer answers;
     // Large enough to be still under way when the progress window is first seen.
@@ -576,8 +579,11 @@ void TestMosavelleDoc::printingFillsOnePage()
     const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     // As large as it fits, aspect kept, centred.
     QVERIFY2(qAbs(drawn.width() - page.width()) < 2 || qAbs(drawn.height() - page.height()) < 2,
-             qPrintable(QStringLiteral("%1 x %2 on %3 x %4").arg(drawn.width()).arg(drawn.height())
-                            .arg(page.width()).arg(page.height())));
+             qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                            .arg(drawn.width())
+                            .arg(drawn.height())
+                            .arg(page.width())
+                            .arg(page.height())));
     QVERIFY(drawn.width() < page.width() + 2 && drawn.height() < page.height() + 2);
     QVERIFY(qAbs(match.captured(2).toDouble() - (page.width() - drawn.width()) / 2) < 2);
     QVERIFY(qAbs(match.captured(3).toDouble() - (page.height() - drawn.height()) / 2) < 2);

@@ -41,10 +41,18 @@ void TestMosavelleSizeDlg::opening_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
-    QTest::newRow("first use") << QVariant() << QVariant() << "100x100" << "100" << "100";
-    QTest::newRow("a standard size") << QVariant(640) << QVariant(480) << "640x480" << "640" << "480";
-    QTest::newRow("another size") << QVariant(333) << QVariant(222) << "" << "333" << "222";
-    QTest::newRow("zero width counts as none") << QVariant(0) << QVariant(480) << "100x100" << "100" << "100";
+    QTest::newRow("first use") << QVariant() << QVariant() << "100x100"
+                               << "100"
+                               << "100";
+    QTest::newRow("a standard size") << QVariant(640) << QVariant(480) << "640x480"
+                                     << "640"
+                                     << "480";
+    QTest::newRow("another size") << QVariant(333) << QVariant(222) << ""
+                                  << "333"
+                                  << "222";
+    QTest::newRow("zero width counts as none") << QVariant(0) << QVariant(480) << "100x100"
+                                               << "100"
+                                               << "100";
 }
 
 void TestMosavelleSizeDlg::opening()
@@ -66,8 +74,8 @@ void TestMosavelleSizeDlg::opening()
     QStringList entries;
     for (int i = 0; i < dialog.SizeList()->count(); ++i)
         entries.append(dialog.SizeList()->itemText(i));
-    QCOMPARE(entries, (QStringList { "100x100", "1024x768", "200x200", "320x200", "400x400", "640x480", "800x600",
-                                     "800x800" }));
+    QCOMPARE(entries,
+             (QStringList { "100x100", "1024x768", "200x200", "320x200", "400x400", "640x480", "800x600", "800x800" }));
 }
 
 void TestMosavelleSizeDlg::choosingAStandardSize()

@@ -1,13 +1,13 @@
-#include "docview/AreasPanelHost.h"
-#include "docview/CmdUI.h"
-#include "docview/CommandIds.h"
 #include "DocTestSupport.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "docview/AreasPanelHost.h"
+#include "docview/CmdUI.h"
+#include "docview/CommandIds.h"
 
-#include <QDir>
 #include "docview/FileJob.h"
 #include "support/widgets/ProgressDialog.h"
+#include <QDir>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -510,25 +510,31 @@ void TestTemplateDoc::importDrawing_data()
     QTest::addColumn<int>("nSizeQuestions");
 
     const QByteArray square = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
-    QByteArray cut = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nsq\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                     "0\nENDBLK\n0\nBLOCK\n2\nh\n10\n0\n20\n0\n0\nINSERT\n2\nh\n70\n1000\n71\n1000\n0\nENDBLK\n0\nENDSEC\n"
-                     "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nsq\n10\n0\n20\n0\n0\nINSERT\n2\nh\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    QByteArray cut =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nsq\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        "0\nENDBLK\n0\nBLOCK\n2\nh\n10\n0\n20\n0\n0\nINSERT\n2\nh\n70\n1000\n71\n1000\n0\nENDBLK\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nsq\n10\n0\n20\n0\n0\nINSERT\n2\nh\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
     const QString strCannotRead = QStringLiteral("The drawing \"%1\" cannot be read.");
-    QTest::newRow("imported") << QStringLiteral("d.dxf") << square << QList<QSize> { QSize(100, 80) } << true << QStringList() << 1;
-    QTest::newRow("size question cancelled") << QStringLiteral("d.dxf") << square << QList<QSize>() << false << QStringList() << 1;
+    QTest::newRow("imported") << QStringLiteral("d.dxf") << square << QList<QSize> { QSize(100, 80) } << true
+                              << QStringList() << 1;
+    QTest::newRow("size question cancelled")
+        << QStringLiteral("d.dxf") << square << QList<QSize>() << false << QStringList() << 1;
     QTest::newRow("no lines") << QStringLiteral("d.dxf") << QByteArray() << QList<QSize> { QSize(100, 80) } << false
                               << QStringList { QStringLiteral("The drawing holds no lines to import.") } << 0;
     QTest::newRow("missing file") << QString() << QByteArray() << QList<QSize> { QSize(100, 80) } << false
                                   << QStringList { strCannotRead } << 0;
-    QTest::newRow("no metafile") << QStringLiteral("d.emf") << QByteArray("plain text, long enough to look like a metafile")
+    QTest::newRow("no metafile") << QStringLiteral("d.emf")
+                                 << QByteArray("plain text, long enough to look like a metafile")
                                  << QList<QSize> { QSize(100, 80) } << false << QStringList { strCannotRead } << 0;
-    QTest::newRow("broken SVG") << QStringLiteral("d.svg") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><g>")
+    QTest::newRow("broken SVG") << QStringLiteral("d.svg")
+                                << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><g>")
                                 << QList<QSize> { QSize(100, 80) } << false
                                 << QStringList { strCannotRead + QStringLiteral("\nNot well-formed XML") } << 0;
     QTest::newRow("too large") << QStringLiteral("d.dxf") << square << QList<QSize> { QSize(2147483647, 10) } << false
                                << QStringList { QStringLiteral("?") } << 1;
-    QTest::newRow("cut drawing: told, then the size") << QStringLiteral("cut.dxf") << cut << QList<QSize> { QSize(100, 80) }
-                                                      << true << QStringList { QStringLiteral("The drawing's blocks place more than") } << 1;
+    QTest::newRow("cut drawing: told, then the size")
+        << QStringLiteral("cut.dxf") << cut << QList<QSize> { QSize(100, 80) } << true
+        << QStringList { QStringLiteral("The drawing's blocks place more than") } << 1;
 }
 
 void TestTemplateDoc::importDrawing()
@@ -540,7 +546,8 @@ void TestTemplateDoc::importDrawing()
     QFETCH(QStringList, messages);
     QFETCH(int, nSizeQuestions);
     const QTemporaryDir dir;
-    const QString strPath = strName.isEmpty() ? dir.filePath(QStringLiteral("missing.dxf")) : WriteFile(dir.filePath(strName), bytes);
+    const QString strPath =
+        strName.isEmpty() ? dir.filePath(QStringLiteral("missing.dxf")) : WriteFile(dir.filePath(strName), bytes);
     CScriptedPrompter prompter;
     prompter.m_sizes = sizes;
     QStringList told;
@@ -553,7 +560,9 @@ void TestTemplateDoc::importDrawing()
     QCOMPARE(prompter.m_nSizeQuestions, nSizeQuestions);
     QCOMPARE(told.size(), messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        const QString strExpected = messages.at(i).contains(QLatin1String("%1")) ? messages.at(i).arg(QDir::toNativeSeparators(strPath)) : messages.at(i);
+        const QString strExpected = messages.at(i).contains(QLatin1String("%1"))
+                                        ? messages.at(i).arg(QDir::toNativeSeparators(strPath))
+                                        : messages.at(i);
         QVERIFY2(told.at(i).startsWith(strExpected), qPrintable(told.at(i)));
     }
     CTemplateModel* pModel = document.GetModel();

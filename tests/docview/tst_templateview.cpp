@@ -1,9 +1,9 @@
-#include "settings/GapSetting.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/Document.h"
 #include "docview/TintoveraTemplateView.h"
 #include "model/TemplateModel.h"
+#include "settings/GapSetting.h"
 
 #include "HelperChecks.h"
 #include "ModelTestSupport.h"
@@ -505,11 +505,11 @@ void TestTemplateView::correctionModeAndSmoothLines()
         bool bCorrection;
     };
     const Step steps[] = {
-        { Cmd::kCorrectionMode, false, true },  { Cmd::kCorrectionMode, false, false },
-        { Cmd::kSmoothLines, true, false },     { Cmd::kSmoothLines, false, false },
-        { Cmd::kCorrectionMode, false, true },  { Cmd::kSmoothLines, true, false },
-        { Cmd::kCorrectionMode, false, true },  { Cmd::kSmoothLines, true, false },
-        { Cmd::kSmoothLines, false, false },    { Cmd::kCorrectionMode, false, true },
+        { Cmd::kCorrectionMode, false, true }, { Cmd::kCorrectionMode, false, false },
+        { Cmd::kSmoothLines, true, false },    { Cmd::kSmoothLines, false, false },
+        { Cmd::kCorrectionMode, false, true }, { Cmd::kSmoothLines, true, false },
+        { Cmd::kCorrectionMode, false, true }, { Cmd::kSmoothLines, true, false },
+        { Cmd::kSmoothLines, false, false },   { Cmd::kCorrectionMode, false, true },
     };
     for (const Step& step : steps) {
         pView->SetZoom(2.0f, 2.0f);

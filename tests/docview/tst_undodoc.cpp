@@ -1,5 +1,3 @@
-#include "settings/FolderSettings.h"
-#include "settings/RecentFileList.h"
 #include "docview/AreasPanelHost.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
@@ -8,6 +6,8 @@
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
 #include "docview/TintoveraView.h"
+#include "settings/FolderSettings.h"
+#include "settings/RecentFileList.h"
 
 #include "CellTemplate.h"
 #include "ModalAnswerer.h"
@@ -123,8 +123,7 @@ void Drag(CTintoveraViewBase& view, const QPoint& client, Qt::MouseButtons butto
 
 void Release(CTintoveraViewBase& view, const QPoint& client, Qt::MouseButton button, Qt::MouseButtons stillDown)
 {
-    QMouseEvent event(QEvent::MouseButtonRelease, client, view.viewport()->mapToGlobal(client), button, stillDown,
-                      {});
+    QMouseEvent event(QEvent::MouseButtonRelease, client, view.viewport()->mapToGlobal(client), button, stillDown, {});
     QApplication::sendEvent(view.viewport(), &event);
 }
 
@@ -153,8 +152,7 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
     CScriptedPrompter prompter;
     CRecordingPanel panel;
     UndoFixture fixture;
-    auto* pDocument = qobject_cast<CTintoveraTemplateDoc*>(
-        fixture.OpenCells());
+    auto* pDocument = qobject_cast<CTintoveraTemplateDoc*>(fixture.OpenCells());
     QVERIFY(pDocument != nullptr);
     auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
     QVERIFY(pView != nullptr);
@@ -170,12 +168,14 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
     const QList<std::pair<QString, std::function<void()>>> actions {
         { "click a cell", [&] { click(50, 50); } },
         { "click beside its region", [&] { click(12, 30); } },
-        { "create an area", [&] {
+        { "create an area",
+          [&] {
               prompter.m_areaNames = { QStringLiteral("Left") };
               pDocument->OnCommand(Cmd::kCreateAreaFromSelection);
           } },
         { "click another cell", [&] { click(150, 140); } },
-        { "add to the area", [&] {
+        { "add to the area",
+          [&] {
               panel.m_nSelected = 6;
               pDocument->OnCommand(Cmd::kAddSelectionToArea);
           } },
@@ -183,11 +183,13 @@ void TestUndoDoc::templateActionsAreStepsUndoneToTheStart()
         { "delete from cache", [&] { pView->OnCommand(Cmd::kDeleteSelectedFromCache); } },
         { "click a third cell", [&] { click(250, 50); } },
         { "deselect all", [&] { pView->OnCommand(Cmd::kDeselectAllRegions); } },
-        { "correction mode", [&] {
+        { "correction mode",
+          [&] {
               pView->OnCommand(Cmd::kCorrectionMode);
               pView->OnCommand(Cmd::kPen);
           } },
-        { "pen stroke", [&] {
+        { "pen stroke",
+          [&] {
               QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, ToClient(*pView, { 20, 55 }));
               for (int x = 21; x < 90; ++x)
                   Drag(*pView, ToClient(*pView, QPoint(x, 55)), Qt::LeftButton);
@@ -399,4 +401,3 @@ void TestUndoDoc::selectTemplateIsUndone()
 
 QTEST_MAIN(TestUndoDoc)
 #include "tst_undodoc.moc"
-

@@ -46,14 +46,22 @@ void TestUndoHistory::modifiedFollowsTheSavedPosition_data()
     // s: saved, u: undo, r: redo, f: changed outside the history.
     QTest::addColumn<QString>("strScript");
     QTest::addColumn<QString>("strModified");
-    QTest::newRow("edit, save, edit, undo, undo") << "eseuu" << "10101";
-    QTest::newRow("back to the saved state by redo") << "eesuurr" << "1101110";
-    QTest::newRow("branch drops the saved state") << "eesueur" << "1101111";
-    QTest::newRow("unmarked steps leave it saved") << "snnuue" << "000001";
-    QTest::newRow("unmarked among marked") << "sneuu" << "00100";
-    QTest::newRow("a fresh history is saved") << "eur" << "101";
-    QTest::newRow("changed outside the history") << "efur" << "1111";
-    QTest::newRow("saved after undo") << "eeusr" << "11101";
+    QTest::newRow("edit, save, edit, undo, undo") << "eseuu"
+                                                  << "10101";
+    QTest::newRow("back to the saved state by redo") << "eesuurr"
+                                                     << "1101110";
+    QTest::newRow("branch drops the saved state") << "eesueur"
+                                                  << "1101111";
+    QTest::newRow("unmarked steps leave it saved") << "snnuue"
+                                                   << "000001";
+    QTest::newRow("unmarked among marked") << "sneuu"
+                                           << "00100";
+    QTest::newRow("a fresh history is saved") << "eur"
+                                              << "101";
+    QTest::newRow("changed outside the history") << "efur"
+                                                 << "1111";
+    QTest::newRow("saved after undo") << "eeusr"
+                                      << "11101";
 }
 
 void TestUndoHistory::modifiedFollowsTheSavedPosition()
@@ -67,13 +75,26 @@ void TestUndoHistory::modifiedFollowsTheSavedPosition()
     int nRow = 0;
     for (const QChar c : strScript) {
         switch (c.toLatin1()) {
-        case 'e': history.Push(DrawnRow(model, nRow++, 3), QStringLiteral("edit"), true); break;
-        case 'n': history.Push(std::make_unique<CModelChange>(), QStringLiteral("deselect"), false); break;
-        case 's': history.MarkSaved(); break;
-        case 'u': QVERIFY(history.Undo() != nullptr); break;
-        case 'r': QVERIFY(history.Redo() != nullptr); break;
-        case 'f': history.ForgetSaved(); break;
-        default: QFAIL("unknown step");
+        case 'e':
+            history.Push(DrawnRow(model, nRow++, 3), QStringLiteral("edit"), true);
+            break;
+        case 'n':
+            history.Push(std::make_unique<CModelChange>(), QStringLiteral("deselect"), false);
+            break;
+        case 's':
+            history.MarkSaved();
+            break;
+        case 'u':
+            QVERIFY(history.Undo() != nullptr);
+            break;
+        case 'r':
+            QVERIFY(history.Redo() != nullptr);
+            break;
+        case 'f':
+            history.ForgetSaved();
+            break;
+        default:
+            QFAIL("unknown step");
         }
         strSeen += history.IsModified() ? QLatin1Char('1') : QLatin1Char('0');
     }

@@ -32,8 +32,8 @@ constexpr int kHeight = 20;
         rows += QByteArray::fromHex("FFFFF7FFFF00");
     const int nTop = nSpan > 0 ? nSpan - 30 : 2;
     const int nBottom = nSpan > 0 ? nSpan + 30 : 10;
-    const QByteArray regions = Dword(1)
-        + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, nTop, 10, nBottom, 2, nTop, 10, nBottom }));
+    const QByteArray regions =
+        Dword(1) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, nTop, 10, nBottom, 2, nTop, 10, nBottom }));
     const QByteArray areas = Dword(1) + Str("A") + Dword(1) + Str("A") + Dword(0);
     HELPER_COMPARE(LoadBytes(model, Body(Str("export"), areas, Dword(0), Dword(0), regions,
                                          Dword(kWidth) + Dword(nHeight) + MaskHeader(kWidth, nHeight, 6) + rows)),
@@ -76,8 +76,7 @@ QByteArray ReadAll(const QString& strPath)
 }
 
 // Exports with a work control that is never cancelled; strError gets the failure's text.
-bool Export(CTemplateModel& model, const QSize& size, const QString& strPath, const QUuid& clsid,
-            QString& strError)
+bool Export(CTemplateModel& model, const QSize& size, const QString& strPath, const QUuid& clsid, QString& strError)
 {
     const CResult<void> result = ExportPicture(model, size, strPath, clsid, nullptr, CWorkControl());
     strError = result ? QString() : result.Failure().Message();
@@ -166,8 +165,7 @@ void TestExportPicture::everyFormatIsWritten()
     QTemporaryDir dir;
     const QString strPath = dir.filePath(name);
     QString strError;
-    QVERIFY2(Export(model, QSize(61, 33), strPath, Clsid(mime.constData()), strError),
-             qPrintable(strError));
+    QVERIFY2(Export(model, QSize(61, 33), strPath, Clsid(mime.constData()), strError), qPrintable(strError));
     QImageReader reader(strPath);
     QCOMPARE(reader.format(), mime.mid(6));
     QCOMPARE(reader.read().size(), QSize(61, 33));
@@ -241,8 +239,8 @@ void TestExportPicture::cancelLeavesTheTargetAlone_data()
     const QSize larger(80, 40);
     QTest::newRow("render, before it") << QString(kExportRendering) << false << QByteArray("image/png") << kHeight
                                        << larger;
-    QTest::newRow("render, between pieces") << QString(kExportRendering) << true << QByteArray("image/png") << 60000
-                                            << QSize(kWidth, 60000);
+    QTest::newRow("render, between pieces")
+        << QString(kExportRendering) << true << QByteArray("image/png") << 60000 << QSize(kWidth, 60000);
     QTest::newRow("scale") << QString(kExportScaling) << false << QByteArray("image/png") << kHeight << larger;
     for (const char* pszMime : { "image/bmp", "image/gif", "image/jpeg", "image/png", "image/tiff" }) {
         QTest::addRow("write %s, before the first byte", pszMime)
@@ -398,11 +396,21 @@ void TestExportPicture::targetPath_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("path");
-    QTest::newRow("name only") << "picture.png" << "/exports/" << "/exports/picture.png";
-    QTest::newRow("folder without separator") << "picture.png" << "/exports" << "/exports/picture.png";
-    QTest::newRow("absolute") << "/tmp/picture.png" << "/exports/" << "/tmp/picture.png";
-    QTest::newRow("relative folder") << "sub/picture.png" << "/exports/" << "sub/picture.png";
-    QTest::newRow("no export folder") << "picture.png" << "" << "picture.png";
+    QTest::newRow("name only") << "picture.png"
+                               << "/exports/"
+                               << "/exports/picture.png";
+    QTest::newRow("folder without separator") << "picture.png"
+                                              << "/exports"
+                                              << "/exports/picture.png";
+    QTest::newRow("absolute") << "/tmp/picture.png"
+                              << "/exports/"
+                              << "/tmp/picture.png";
+    QTest::newRow("relative folder") << "sub/picture.png"
+                                     << "/exports/"
+                                     << "sub/picture.png";
+    QTest::newRow("no export folder") << "picture.png"
+                                      << ""
+                                      << "picture.png";
 }
 
 void TestExportPicture::targetPath()
@@ -420,8 +428,8 @@ void TestExportPicture::nameWithoutFolderGoesToTheExportFolder()
     QTemporaryDir dir;
     const QString strFolder = dir.path() + QLatin1Char('/');
     QString strError;
-    QVERIFY(Export(model, QSize(20, 10), ExportTargetPath(QStringLiteral("picture.png"), strFolder),
-                          Clsid("image/png"), strError));
+    QVERIFY(Export(model, QSize(20, 10), ExportTargetPath(QStringLiteral("picture.png"), strFolder), Clsid("image/png"),
+                   strError));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("picture.png"))).size(), QSize(20, 10));
     QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("picture.png"))));
 }

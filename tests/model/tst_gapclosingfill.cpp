@@ -189,43 +189,16 @@ CMonoBitmap RandomMask(quint32 nSeed, int nWidth, int nHeight)
 }
 
 const QStringList kVerticalGap3 {
-    "######################",
-    "#aaaaaaaaa#bbbbbbbbbb#",
-    "#aaaaaaaaa#bbbbbbbbbb#",
-    "#aaaaaaaaa#bbbbbbbbbb#",
-    "#aaaaaaaaa.bbbbbbbbbb#",
-    "#aaaaaaaaa.bbbbbbbbbb#",
-    "#aaaaaaaaa.bbbbbbbbbb#",
-    "#aaaaaaaaa#bbbbbbbbbb#",
-    "#aaaaaaaaa#bbbbbbbbbb#",
-    "#aaaaaaaaa#bbbbbbbbbb#",
-    "#aaaaaaaaa#bbbbbbbbbb#",
-    "######################",
+    "######################", "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#",
+    "#aaaaaaaaa.bbbbbbbbbb#", "#aaaaaaaaa.bbbbbbbbbb#", "#aaaaaaaaa.bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#",
+    "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#", "######################",
 };
 
 const QStringList kHorizontalGap4 {
-    "##############",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#aaaaaaaaaaaa#",
-    "#####....#####",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "#bbbbbbbbbbbb#",
-    "##############",
+    "##############", "#aaaaaaaaaaaa#", "#aaaaaaaaaaaa#", "#aaaaaaaaaaaa#", "#aaaaaaaaaaaa#", "#aaaaaaaaaaaa#",
+    "#aaaaaaaaaaaa#", "#aaaaaaaaaaaa#", "#aaaaaaaaaaaa#", "#aaaaaaaaaaaa#", "#####....#####", "#bbbbbbbbbbbb#",
+    "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#",
+    "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "##############",
 };
 
 } // namespace
@@ -257,66 +230,29 @@ void TestGapClosingFill::gapsClose_data()
     QTest::addColumn<bool>("leaks");
 
     const QStringList verticalGap5 {
-        "######################",
-        "#aaaaaaaaa#bbbbbbbbbb#",
-        "#aaaaaaaaa#bbbbbbbbbb#",
-        "#aaaaaaaaa#bbbbbbbbbb#",
-        "#aaaaaaaaa.bbbbbbbbbb#",
-        "#aaaaaaaaa.bbbbbbbbbb#",
-        "#aaaaaaaaa.bbbbbbbbbb#",
-        "#aaaaaaaaa.bbbbbbbbbb#",
-        "#aaaaaaaaa.bbbbbbbbbb#",
-        "#aaaaaaaaa#bbbbbbbbbb#",
-        "#aaaaaaaaa#bbbbbbbbbb#",
-        "#aaaaaaaaa#bbbbbbbbbb#",
-        "#aaaaaaaaa#bbbbbbbbbb#",
-        "######################",
+        "######################", "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#",
+        "#aaaaaaaaa.bbbbbbbbbb#", "#aaaaaaaaa.bbbbbbbbbb#", "#aaaaaaaaa.bbbbbbbbbb#", "#aaaaaaaaa.bbbbbbbbbb#",
+        "#aaaaaaaaa.bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#", "#aaaaaaaaa#bbbbbbbbbb#",
+        "#aaaaaaaaa#bbbbbbbbbb#", "######################",
     };
     // A one-pixel diagonal line broken for two pixels.
     const QStringList diagonalBreak {
-        "########################",
-        "##.....................#",
-        "#.#....................#",
-        "#..#.....aaaaaaaaaaaa..#",
-        "#...#.....aaaaaaaaaaa..#",
-        "#....#.....aaaaaaaaaa..#",
-        "#.....#.....aaaaaaaaa..#",
-        "#......#.....aaaaaaaa..#",
-        "#.......#.....aaaaaaa..#",
-        "#..b.....#.....aaaaaa..#",
-        "#..bb.....#.....aaaaa..#",
-        "#..bbb...........aaaa..#",
-        "#..bbbb...........aaa..#",
-        "#..bbbbb.....#.....aa..#",
-        "#..bbbbbb.....#.....a..#",
-        "#..bbbbbbb.....#.......#",
-        "#..bbbbbbbb.....#......#",
-        "#..bbbbbbbbb.....#.....#",
-        "#..bbbbbbbbbb.....#....#",
-        "#..bbbbbbbbbbb.....#...#",
-        "#..bbbbbbbbbbbb.....#..#",
-        "#....................#.#",
-        "#.....................##",
-        "########################",
+        "########################", "##.....................#", "#.#....................#", "#..#.....aaaaaaaaaaaa..#",
+        "#...#.....aaaaaaaaaaa..#", "#....#.....aaaaaaaaaa..#", "#.....#.....aaaaaaaaa..#", "#......#.....aaaaaaaa..#",
+        "#.......#.....aaaaaaa..#", "#..b.....#.....aaaaaa..#", "#..bb.....#.....aaaaa..#", "#..bbb...........aaaa..#",
+        "#..bbbb...........aaa..#", "#..bbbbb.....#.....aa..#", "#..bbbbbb.....#.....a..#", "#..bbbbbbb.....#.......#",
+        "#..bbbbbbbb.....#......#", "#..bbbbbbbbb.....#.....#", "#..bbbbbbbbbb.....#....#", "#..bbbbbbbbbbb.....#...#",
+        "#..bbbbbbbbbbbb.....#..#", "#....................#.#", "#.....................##", "########################",
     };
     // A cell with a channel three pixels wide: a gap size of 4 cuts it off at
     // its mouth, a smaller one leaves it to the cell. A click inside it takes
     // the cell with it.
     const QStringList channelCut {
-        "##############################",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa..bbbbbbbbbbbb##",
-        "#aaaaaaaaaaaaa..bbbbbbbbbbbb##",
-        "#aaaaaaaaaaaaa..bbbbbbbbbbbb##",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa################",
-        "#aaaaaaaaaaaaa################",
-        "##############################",
+        "##############################", "#aaaaaaaaaaaaa################", "#aaaaaaaaaaaaa################",
+        "#aaaaaaaaaaaaa################", "#aaaaaaaaaaaaa################", "#aaaaaaaaaaaaa################",
+        "#aaaaaaaaaaaaa..bbbbbbbbbbbb##", "#aaaaaaaaaaaaa..bbbbbbbbbbbb##", "#aaaaaaaaaaaaa..bbbbbbbbbbbb##",
+        "#aaaaaaaaaaaaa################", "#aaaaaaaaaaaaa################", "#aaaaaaaaaaaaa################",
+        "#aaaaaaaaaaaaa################", "##############################",
     };
     QStringList channelTaken = channelCut;
     for (QString& row : channelTaken)
@@ -356,9 +292,11 @@ void TestGapClosingFill::gapsClose()
             const QChar c = art.at(y).at(x);
             const bool bReached = reached[static_cast<size_t>(y * mask.GetWidth() + x)];
             if (c == QLatin1Char('#'))
-                QVERIFY2(!bReached, qPrintable(QStringLiteral("black pixel %1,%2 taken\n").arg(x).arg(y) + Picture(mask, reached)));
+                QVERIFY2(!bReached, qPrintable(QStringLiteral("black pixel %1,%2 taken\n").arg(x).arg(y)
+                                               + Picture(mask, reached)));
             else if (c == QLatin1Char('a') || (c == QLatin1Char('b') && leaks))
-                QVERIFY2(bReached, qPrintable(QStringLiteral("%1,%2 left out\n").arg(x).arg(y) + Picture(mask, reached)));
+                QVERIFY2(bReached,
+                         qPrintable(QStringLiteral("%1,%2 left out\n").arg(x).arg(y) + Picture(mask, reached)));
             else if (c == QLatin1Char('b'))
                 QVERIFY2(!bReached, qPrintable(QStringLiteral("%1,%2 taken\n").arg(x).arg(y) + Picture(mask, reached)));
         }
@@ -538,10 +476,14 @@ void TestGapClosingFill::closeLines_data()
     QTest::addColumn<QStringList>("closed");
     QTest::newRow("a dot, radius 1") << QStringList { ".......", ".......", "...#...", ".......", "......." } << 1
                                      << QStringList { "#######", "#.###.#", "#.###.#", "#.###.#", "#######" };
-    QTest::newRow("a dot, radius 2") << QStringList { "...........", "...........", "...........", "...........", ".....#.....", "...........", "...........", "...........", "..........." } << 2
-                                     << QStringList { "###########", "###########", "##.#####.##", "##.#####.##", "##.#####.##", "##.#####.##", "##.#####.##", "###########", "###########" };
-    QTest::newRow("gap of two closes, radius 1") << QStringList { "........", "........", "##..####", "........", "........" } << 1
-                                                 << QStringList { "########", "########", "########", "########", "########" };
+    QTest::newRow("a dot, radius 2") << QStringList {
+        "...........", "...........", "...........", "...........", ".....#.....",
+        "...........", "...........", "...........", "..........."
+    } << 2 << QStringList { "###########", "###########", "##.#####.##", "##.#####.##", "##.#####.##",
+                            "##.#####.##", "##.#####.##", "###########", "###########" };
+    QTest::newRow("gap of two closes, radius 1")
+        << QStringList { "........", "........", "##..####", "........", "........" } << 1
+        << QStringList { "########", "########", "########", "########", "########" };
 }
 
 void TestGapClosingFill::closeLines()

@@ -172,7 +172,8 @@ public:
         if (!rects.isEmpty()) {
             box = rects.first();
             for (const QList<int>& r : std::as_const(rects))
-                box = { std::min(box[0], r[0]), std::min(box[1], r[1]), std::max(box[2], r[2]), std::max(box[3], r[3]) };
+                box = { std::min(box[0], r[0]), std::min(box[1], r[1]), std::max(box[2], r[2]),
+                        std::max(box[3], r[3]) };
         }
         return RegionBytes(rects, box);
     }
@@ -279,72 +280,28 @@ void TestMaskFloodFill::fillReachesCells_data()
     QTest::addColumn<QStringList>("art");
     QTest::addColumn<QPoint>("click");
 
-    const QStringList twoCells { "###########",
-                                 "#....#....#",
-                                 "#....#....#",
-                                 "###########" };
-    QTest::newRow("inside a cell") << QStringList { "###########",
-                                                    "#****#....#",
-                                                    "#****#....#",
-                                                    "###########" }
+    const QStringList twoCells { "###########", "#....#....#", "#....#....#", "###########" };
+    QTest::newRow("inside a cell") << QStringList { "###########", "#****#....#", "#****#....#", "###########" }
                                    << QPoint(2, 1);
-    QTest::newRow("on the line between two cells") << QStringList { "###########",
-                                                                    "#****#****#",
-                                                                    "#****#****#",
-                                                                    "###########" }
-                                                   << QPoint(5, 2);
-    QTest::newRow("on a line above and below cells") << QStringList { "######",
-                                                                      "#****#",
-                                                                      "######",
-                                                                      "#****#",
-                                                                      "######" }
-                                                     << QPoint(3, 2);
+    QTest::newRow("on the line between two cells")
+        << QStringList { "###########", "#****#****#", "#****#****#", "###########" } << QPoint(5, 2);
+    QTest::newRow("on a line above and below cells")
+        << QStringList { "######", "#****#", "######", "#****#", "######" } << QPoint(3, 2);
     QTest::newRow("on a corner of the border") << twoCells << QPoint(0, 0);
-    QTest::newRow("on a crossing of lines") << QStringList { "#.#.#",
-                                                             "#####",
-                                                             "#.#.#" }
-                                            << QPoint(2, 1);
-    QTest::newRow("isolated white pixel") << QStringList { "#.#..",
-                                                           "###..",
-                                                           "..#.." }
-                                          << QPoint(1, 0);
-    QTest::newRow("white pixel touching a cell at a corner") << QStringList { "##...",
-                                                                              "#.#..",
-                                                                              "###.." }
-                                                             << QPoint(1, 1);
-    QTest::newRow("two-pixel cell, click on either") << QStringList { "####",
-                                                                      "#**#",
-                                                                      "####" }
-                                                     << QPoint(2, 1);
-    QTest::newRow("two-pixel cell standing") << QStringList { "###",
-                                                              "#*#",
-                                                              "#*#",
-                                                              "###" }
-                                             << QPoint(1, 2);
-    QTest::newRow("around bends") << QStringList { "#########",
-                                                   "#*******#",
-                                                   "#*#####*#",
-                                                   "#*#***#*#",
-                                                   "#*#*#*#*#",
-                                                   "#***#***#",
-                                                   "#########" }
+    QTest::newRow("on a crossing of lines") << QStringList { "#.#.#", "#####", "#.#.#" } << QPoint(2, 1);
+    QTest::newRow("isolated white pixel") << QStringList { "#.#..", "###..", "..#.." } << QPoint(1, 0);
+    QTest::newRow("white pixel touching a cell at a corner")
+        << QStringList { "##...", "#.#..", "###.." } << QPoint(1, 1);
+    QTest::newRow("two-pixel cell, click on either") << QStringList { "####", "#**#", "####" } << QPoint(2, 1);
+    QTest::newRow("two-pixel cell standing") << QStringList { "###", "#*#", "#*#", "###" } << QPoint(1, 2);
+    QTest::newRow("around bends") << QStringList { "#########", "#*******#", "#*#####*#", "#*#***#*#",
+                                                   "#*#*#*#*#", "#***#***#", "#########" }
                                   << QPoint(3, 3);
-    QTest::newRow("spiral") << QStringList { "***********",
-                                             "##########*",
-                                             "*********#*",
-                                             "*#######*#*",
-                                             "*#*****#*#*",
-                                             "*#*###*#*#*",
-                                             "*#*#***#*#*",
-                                             "*#*#####*#*",
-                                             "*#*******#*",
-                                             "*#########*",
-                                             "***********" }
+    QTest::newRow("spiral") << QStringList { "***********", "##########*", "*********#*", "*#######*#*",
+                                             "*#*****#*#*", "*#*###*#*#*", "*#*#***#*#*", "*#*#####*#*",
+                                             "*#*******#*", "*#########*", "***********" }
                             << QPoint(4, 6);
-    QTest::newRow("cell on the picture's edges") << QStringList { "***#.",
-                                                                  "**##.",
-                                                                  "*#..." }
-                                                 << QPoint(0, 0);
+    QTest::newRow("cell on the picture's edges") << QStringList { "***#.", "**##.", "*#..." } << QPoint(0, 0);
     QTest::newRow("left of the picture") << twoCells << QPoint(-1, 1);
     QTest::newRow("right of the picture") << twoCells << QPoint(11, 1);
     QTest::newRow("above the picture") << twoCells << QPoint(1, -1);
@@ -372,9 +329,7 @@ void TestMaskFloodFill::neighbourMask_data()
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("expected");
 
-    const QStringList full { ".........",
-                             ".........",
-                             "........." };
+    const QStringList full { ".........", ".........", "........." };
     QTest::newRow("top left corner") << full << false << QPoint(0, 0) << 0x1C;
     QTest::newRow("top right corner") << full << false << QPoint(8, 0) << 0x19;
     QTest::newRow("bottom left corner") << full << false << QPoint(0, 2) << 0x16;
@@ -409,30 +364,28 @@ void TestMaskFloodFill::neighbourMask()
 
 void TestMaskFloodFill::regionData_data()
 {
-    QTest::addColumn<QList<QList<int>>>("runs"); // y, first x, last x
+    QTest::addColumn<QList<QList<int>>>("runs");  // y, first x, last x
     QTest::addColumn<QList<QList<int>>>("rects"); // left, top, right, bottom
     QTest::addColumn<QList<int>>("box");
 
-    QTest::newRow("one-row slit spans three rows") << QList<QList<int>> { { 5, 3, 7 } }
-                                                   << QList<QList<int>> { { 2, 4, 9, 7 } }
-                                                   << QList<int> { 2, 4, 9, 7 };
+    QTest::newRow("one-row slit spans three rows")
+        << QList<QList<int>> { { 5, 3, 7 } } << QList<QList<int>> { { 2, 4, 9, 7 } } << QList<int> { 2, 4, 9, 7 };
     QTest::newRow("5 6 7, 9 10 between full rows")
         << QList<QList<int>> { { 2, 3, 12 }, { 3, 5, 7 }, { 3, 9, 10 }, { 4, 3, 12 } }
         << QList<QList<int>> { { 2, 1, 14, 3 }, { 4, 3, 8, 4 }, { 8, 3, 12, 4 }, { 2, 4, 14, 6 } }
         << QList<int> { 2, 1, 14, 6 };
-    QTest::newRow("gap wider than a pixel") << QList<QList<int>> { { 0, 2, 3 }, { 0, 7, 8 } }
-                                            << QList<QList<int>> { { 1, -1, 5, 2 }, { 6, -1, 10, 2 } }
-                                            << QList<int> { 1, -1, 10, 2 };
-    QTest::newRow("one-pixel gap before the last pixel") << QList<QList<int>> { { 0, 1, 3 }, { 0, 5, 5 } }
-                                                         << QList<QList<int>> { { 0, -1, 5, 2 }, { 4, -1, 7, 2 } }
-                                                         << QList<int> { 0, -1, 7, 2 };
+    QTest::newRow("gap wider than a pixel")
+        << QList<QList<int>> { { 0, 2, 3 }, { 0, 7, 8 } } << QList<QList<int>> { { 1, -1, 5, 2 }, { 6, -1, 10, 2 } }
+        << QList<int> { 1, -1, 10, 2 };
+    QTest::newRow("one-pixel gap before the last pixel")
+        << QList<QList<int>> { { 0, 1, 3 }, { 0, 5, 5 } } << QList<QList<int>> { { 0, -1, 5, 2 }, { 4, -1, 7, 2 } }
+        << QList<int> { 0, -1, 7, 2 };
     QTest::newRow("later runs grow left before a wide gap only")
         << QList<QList<int>> { { 0, 1, 1 }, { 0, 3, 4 }, { 0, 6, 6 }, { 0, 9, 9 } }
         << QList<QList<int>> { { 0, -1, 2, 2 }, { 3, -1, 5, 2 }, { 5, -1, 8, 2 }, { 8, -1, 11, 2 } }
         << QList<int> { 0, -1, 11, 2 };
     QTest::newRow("rows apart") << QList<QList<int>> { { 2, 1, 1 }, { 5, 0, 2 } }
-                                << QList<QList<int>> { { 0, 1, 3, 3 }, { -1, 5, 4, 7 } }
-                                << QList<int> { -1, 1, 4, 7 };
+                                << QList<QList<int>> { { 0, 1, 3, 3 }, { -1, 5, 4, 7 } } << QList<int> { -1, 1, 4, 7 };
     QTest::newRow("no runs") << QList<QList<int>>() << QList<QList<int>>() << QList<int> { 0, 0, 0, 0 };
 }
 
@@ -475,21 +428,13 @@ void TestMaskFloodFill::regionCoversTheCell_data()
     QTest::addColumn<QPoint>("click");
     QTest::addColumn<QRegion>("expected");
 
-    QTest::newRow("click on the line between two cells") << QStringList { "###########",
-                                                                          "#....#....#",
-                                                                          "#....#....#",
-                                                                          "#....#....#",
-                                                                          "###########" }
-                                                         << QPoint(5, 2) << QRegion(0, 0, 11, 5);
-    QTest::newRow("one-row slit") << QStringList { "########",
-                                                   "##....##",
-                                                   "########" }
-                                  << QPoint(3, 1) << QRegion(1, 0, 6, 3);
-    QTest::newRow("cell with a notch") << QStringList { "######",
-                                                        "#....#",
-                                                        "#.####",
-                                                        "######" }
-                                       << QPoint(1, 2) << (QRegion(0, 0, 6, 2) + QRegion(0, 2, 3, 2));
+    QTest::newRow("click on the line between two cells")
+        << QStringList { "###########", "#....#....#", "#....#....#", "#....#....#", "###########" } << QPoint(5, 2)
+        << QRegion(0, 0, 11, 5);
+    QTest::newRow("one-row slit") << QStringList { "########", "##....##", "########" } << QPoint(3, 1)
+                                  << QRegion(1, 0, 6, 3);
+    QTest::newRow("cell with a notch") << QStringList { "######", "#....#", "#.####", "######" } << QPoint(1, 2)
+                                       << (QRegion(0, 0, 6, 2) + QRegion(0, 2, 3, 2));
 }
 
 void TestMaskFloodFill::regionCoversTheCell()
@@ -512,22 +457,13 @@ void TestMaskFloodFill::regionStraightFromTheFill_data()
     // Each row of teeth grows into two rectangles that meet and one that
     // overlaps its neighbour (a one-pixel gap before the last pixel); the
     // rows of teeth make one band.
-    QTest::newRow("teeth") << QStringList { "#########",
-                                            "#.......#",
-                                            "#.#.#.#.#",
-                                            "#.#.#.#.#",
-                                            "#.#.#.#.#",
-                                            "#########" }
-                           << QPoint(4, 1)
-                           << QList<QRect> { QRect(QPoint(0, 0), QPoint(8, 1)), QRect(QPoint(0, 2), QPoint(1, 5)),
-                                             QRect(QPoint(3, 2), QPoint(3, 5)), QRect(QPoint(5, 2), QPoint(8, 5)) };
-    QTest::newRow("rows apart") << QStringList { "######",
-                                                 "#....#",
-                                                 "######",
-                                                 "#....#",
-                                                 "######" }
-                                << QPoint(2, 2)
-                                << QList<QRect> { QRect(QPoint(0, 0), QPoint(5, 1)), QRect(QPoint(0, 3), QPoint(5, 4)) };
+    QTest::newRow("teeth")
+        << QStringList { "#########", "#.......#", "#.#.#.#.#", "#.#.#.#.#", "#.#.#.#.#", "#########" } << QPoint(4, 1)
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(8, 1)), QRect(QPoint(0, 2), QPoint(1, 5)),
+                          QRect(QPoint(3, 2), QPoint(3, 5)), QRect(QPoint(5, 2), QPoint(8, 5)) };
+    QTest::newRow("rows apart") << QStringList { "######", "#....#", "######", "#....#", "######" } << QPoint(2, 2)
+                                << QList<QRect> { QRect(QPoint(0, 0), QPoint(5, 1)),
+                                                  QRect(QPoint(0, 3), QPoint(5, 4)) };
 
     // Rows of several words: white words reached whole, once from the left
     // and once from the right, and rows whose gaps close when grown.
@@ -540,9 +476,11 @@ void TestMaskFloodFill::regionStraightFromTheFill_data()
     };
     const QString wall(400, QLatin1Char('#'));
     QTest::newRow("wide, a line of three in the middle row")
-        << QStringList { QString(300, QLatin1Char('#')), row(300, {}), row(300, { 100, 101, 102 }), QString(300, QLatin1Char('#')) }
+        << QStringList { QString(300, QLatin1Char('#')), row(300, {}), row(300, { 100, 101, 102 }),
+                         QString(300, QLatin1Char('#')) }
         << QPoint(150, 1)
-        << QList<QRect> { QRect(QPoint(0, 0), QPoint(299, 1)), QRect(QPoint(0, 2), QPoint(100, 3)), QRect(QPoint(102, 2), QPoint(299, 3)) };
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(299, 1)), QRect(QPoint(0, 2), QPoint(100, 3)),
+                          QRect(QPoint(102, 2), QPoint(299, 3)) };
     QTest::newRow("wide, reached from the right, a pixel gap closes")
         << QStringList { wall, row(400, {}), row(400, { 150 }), row(400, {}), wall } << QPoint(390, 2)
         << QList<QRect> { QRect(QPoint(0, 0), QPoint(399, 4)) };
@@ -550,7 +488,8 @@ void TestMaskFloodFill::regionStraightFromTheFill_data()
     // left before a wide gap alone.
     QTest::newRow("wide, reached from the left, two pixel gaps")
         << QStringList { wall, row(400, { 70, 200 }), row(400, {}), wall } << QPoint(2, 1)
-        << QList<QRect> { QRect(QPoint(0, 0), QPoint(69, 1)), QRect(QPoint(71, 0), QPoint(399, 1)), QRect(QPoint(0, 2), QPoint(399, 3)) };
+        << QList<QRect> { QRect(QPoint(0, 0), QPoint(69, 1)), QRect(QPoint(71, 0), QPoint(399, 1)),
+                          QRect(QPoint(0, 2), QPoint(399, 3)) };
 }
 
 void TestMaskFloodFill::regionStraightFromTheFill()
@@ -576,10 +515,13 @@ void TestMaskFloodFill::waitingEventsWaitForTheFill()
     // reaches nothing), and the event runs only once the fill is done.
     CMonoBitmap mask = MaskFromArt({ "#.##" });
     bool bDelivered = false;
-    QMetaObject::invokeMethod(this, [&mask, &bDelivered] {
-        mask.SetWhite(2, 0, true);
-        bDelivered = true;
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [&mask, &bDelivered] {
+            mask.SetWhite(2, 0, true);
+            bDelivered = true;
+        },
+        Qt::QueuedConnection);
     CMaskFloodFill fill;
     QCOMPARE(RunsText(fill.FillRows(mask, 1, 0)), QString());
     QCOMPARE(fill.Fill(mask, 1, 0), QList<QPoint>());

@@ -94,22 +94,28 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes_data()
     // inside the lines, so (12, 30) is in cell 0's mask cell and in no region.
     QTest::addColumn<QStringList>("actions");
     QTest::newRow("clicks and area commands")
-        << QStringList { "click 50 50", "click 150 50", "create Pair", "click 50 50", "remove 6", "click 250 150",
-                         "add 6", "deselect" };
+        << QStringList { "click 50 50", "click 150 50",  "create Pair", "click 50 50",
+                         "remove 6",    "click 250 150", "add 6",       "deselect" };
     QTest::newRow("click that makes a region, then deleted")
         << QStringList { "click 12 30", "click 150 50", "delete", "click 12 30", "create Edge", "click 250 150" };
-    QTest::newRow("pen strokes split a cell, then clicks")
-        << QStringList { "correct", "stroke 5 55 110 55 black", "stroke 120 55 190 55 black",
-                         "stroke 130 55 140 55 white", "correct", "click 12 30", "click 12 80", "create Halves" };
+    QTest::newRow("pen strokes split a cell, then clicks") << QStringList { "correct",
+                                                                            "stroke 5 55 110 55 black",
+                                                                            "stroke 120 55 190 55 black",
+                                                                            "stroke 130 55 140 55 white",
+                                                                            "correct",
+                                                                            "click 12 30",
+                                                                            "click 12 80",
+                                                                            "create Halves" };
     QTest::newRow("switches between selections")
         << QStringList { "click 50 50", "smooth", "click 150 140", "smooth", "correct", "correct", "deselect" };
     QTest::newRow("textures and template replacement")
-        << QStringList { "texture 0 ff0000", "texture 1 0000ff", "texture 0 00ff00", "load", "texture 2 ff8000",
-                         "texture 0 123456" };
-    QTest::newRow("everything mixed")
-        << QStringList { "click 50 50", "texture 0 ff0000", "create First", "correct", "stroke 20 20 80 90 black",
-                         "correct", "click 12 30", "delete", "load", "click 50 50", "click 200 50", "create Second",
-                         "texture 4 00ff00", "smooth", "delete" };
+        << QStringList { "texture 0 ff0000", "texture 1 0000ff", "texture 0 00ff00", "load",
+                         "texture 2 ff8000", "texture 0 123456" };
+    QTest::newRow("everything mixed") << QStringList {
+        "click 50 50",  "texture 0 ff0000", "create First",     "correct", "stroke 20 20 80 90 black",
+        "correct",      "click 12 30",      "delete",           "load",    "click 50 50",
+        "click 200 50", "create Second",    "texture 4 00ff00", "smooth",  "delete"
+    };
 }
 
 void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes()

@@ -68,11 +68,12 @@ void TestModelFile::storedBytes_data()
     QTest::addColumn<QSize>("previewSize");
     QTest::newRow("empty model") << "empty"
                                  << kTag + Dword(0) + QByteArray(1, '\0') + Dword(0) + Dword(0) + Dword(0) + Dword(0)
-            + Dword(0) + Dword(0) + kNoMask << QSize(0, 0);
-    QTest::newRow("name of 300 characters")
-        << "long name"
-        << Body(QByteArray::fromHex("FF2C01") + QByteArray(300, 'n'), Dword(0), Dword(0), Dword(0), Dword(0),
-                Dword(0) + Dword(0) + kNoMask) << QSize(0, 0);
+                                        + Dword(0) + Dword(0) + kNoMask
+                                 << QSize(0, 0);
+    QTest::newRow("name of 300 characters") << "long name"
+                                            << Body(QByteArray::fromHex("FF2C01") + QByteArray(300, 'n'), Dword(0),
+                                                    Dword(0), Dword(0), Dword(0), Dword(0) + Dword(0) + kNoMask)
+                                            << QSize(0, 0);
     QTest::newRow("area without image, outline without points, region without rectangles, 100 x 50 mask")
         << "records"
         << Body(Str(""), Dword(1) + Str("Area 1") + Dword(1) + Str("Area0") + Dword(0),
@@ -175,7 +176,7 @@ void TestModelFile::fillImagesRoundTrip()
 void TestModelFile::undecodableAreaImage()
 {
     const QByteArray areas = Dword(2) + Str("Broken") + Dword(0) + Dword(5) + QByteArray("hello") + Str("Next")
-        + Dword(1) + Str("r9") + Dword(0);
+                             + Dword(1) + Str("r9") + Dword(0);
     const QByteArray body = Body(Str("n"), areas, Dword(0), Dword(0), Dword(0), Dword(0) + Dword(0) + kNoMask);
     CTemplateModel model;
     qint64 nRemaining = -1;
@@ -228,22 +229,22 @@ void TestModelFile::lyingBodiesAreBadFormat_data()
     QTest::newRow("point count") << Body(Str(""), Dword(0), Dword(1) + Dword(0x20000000), Dword(0), Dword(0),
                                          size + kNoMask);
     QTest::newRow("string count") << Body(Str(""), Dword(0), Dword(0), Dword(0xFFFFFFFF), Dword(0), size + kNoMask);
-    QTest::newRow("string length") << Body(Str(""), Dword(0), Dword(0), Dword(1) + QByteArray::fromHex("FFFFFFFFFFFF7F"),
-                                           Dword(0), size + kNoMask);
+    QTest::newRow("string length") << Body(Str(""), Dword(0), Dword(0),
+                                           Dword(1) + QByteArray::fromHex("FFFFFFFFFFFF7F"), Dword(0), size + kNoMask);
     QTest::newRow("region count") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0x40000000), size + kNoMask);
     QTest::newRow("region data size") << Body(Str(""), Dword(0), Dword(0), Dword(0),
                                               Dword(1) + Str("r") + Dword(0x7FFFFFFF), size + kNoMask);
     QTest::newRow("rectangles beyond the region data")
-        << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(1) + RegionRecord("r", Ints({ 32, 1, 1000, 16000, 0, 0, 1, 1 })),
-                size + kNoMask);
+        << Body(Str(""), Dword(0), Dword(0), Dword(0),
+                Dword(1) + RegionRecord("r", Ints({ 32, 1, 1000, 16000, 0, 0, 1, 1 })), size + kNoMask);
     QTest::newRow("mask rows beyond the data") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
                                                        Dword(100) + Dword(0x7FFFFFF) + MaskHeader(100, 0x7FFFFFF, 14));
-    QTest::newRow("row too short for the width") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
-                                                         size + MaskHeader(100, 2, 12) + QByteArray(24, '\0'));
+    QTest::newRow("row too short for the width")
+        << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0), size + MaskHeader(100, 2, 12) + QByteArray(24, '\0'));
     QTest::newRow("negative mask width") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
                                                  size + MaskHeader(-8, 2, 2) + QByteArray(4, '\0'));
-    QTest::newRow("negative bytes per row") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
-                                                    size + MaskHeader(0, 2, -2));
+    QTest::newRow("negative bytes per row")
+        << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0), size + MaskHeader(0, 2, -2));
     QTest::newRow("not a one-bit mask") << Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
                                                 size + MaskHeader(8, 2, 8, 1, 8) + QByteArray(16, '\0'));
     // A template's size is its mask's; edited sizes would drive pictures of that size.

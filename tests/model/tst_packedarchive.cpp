@@ -1,7 +1,6 @@
 #include "model/PackedArchive.h"
 #include "platform/Exceptions.h"
 
-
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +29,8 @@ QByteArray ZlibDeflate(const QByteArray& content, int nLevel, int nWindowBits, i
     z_stream zs {};
     if (deflateInit2(&zs, nLevel, Z_DEFLATED, nWindowBits, 8, nStrategy) != Z_OK)
         qFatal("deflateInit2 failed");
-    QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(content.size()))) + content.size() / 16 + 64,
+    QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(content.size()))) + content.size() / 16
+                       + 64,
                    Qt::Uninitialized);
     zs.next_out = reinterpret_cast<Bytef*>(out.data());
     zs.avail_out = static_cast<uInt>(out.size());
@@ -58,15 +58,15 @@ QByteArray ZlibUncompress(const QByteArray& compressed, quint32 nDeclared, bool&
     uLongf nLength = nDeclared;
     bOk = uncompress(reinterpret_cast<Bytef*>(out.data()), &nLength,
                      reinterpret_cast<const Bytef*>(compressed.constData()), static_cast<uLong>(compressed.size()))
-        == Z_OK;
+          == Z_OK;
     out.truncate(bOk ? static_cast<qsizetype>(nLength) : 0);
     return out;
 }
 
 quint32 Adler(const QByteArray& bytes)
 {
-    return static_cast<quint32>(
-        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size())));
+    return static_cast<quint32>(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                                        static_cast<uInt>(bytes.size())));
 }
 
 QByteArray Container(quint8 nFlags, quint32 nContentLength, quint32 nChecksum, const QByteArray& data)
@@ -193,10 +193,10 @@ void TestPackedArchive::zlibWrittenFilesAreRead_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("compress, as earlier versions wrote") << ZlibCompress(content) << content;
     QTest::newRow("empty content") << ZlibCompress({}) << QByteArray();
-    QTest::newRow("level 0: stored blocks") << ZlibDeflate(content, 0, 15, Z_DEFAULT_STRATEGY, content.size()) << content;
+    QTest::newRow("level 0: stored blocks")
+        << ZlibDeflate(content, 0, 15, Z_DEFAULT_STRATEGY, content.size()) << content;
     QTest::newRow("level 1") << ZlibDeflate(content, 1, 15, Z_DEFAULT_STRATEGY, content.size()) << content;
-    QTest::newRow("level 9, small window") << ZlibDeflate(content, 9, 9, Z_DEFAULT_STRATEGY, content.size())
-                                           << content;
+    QTest::newRow("level 9, small window") << ZlibDeflate(content, 9, 9, Z_DEFAULT_STRATEGY, content.size()) << content;
     QTest::newRow("fixed codes") << ZlibDeflate(content, 6, 15, Z_FIXED, content.size()) << content;
     QTest::newRow("Huffman only") << ZlibDeflate(content, 6, 15, Z_HUFFMAN_ONLY, content.size()) << content;
     QTest::newRow("run lengths") << ZlibDeflate(content, 6, 15, Z_RLE, content.size()) << content;

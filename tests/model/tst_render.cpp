@@ -23,8 +23,8 @@ constexpr int kHeight = 20;
     for (int y = 0; y < kHeight; ++y)
         rows += QByteArray::fromHex("FFFFF7FFFF00");
     const QByteArray regions = Dword(3) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, 2, 10, 10, 2, 2, 10, 10 }))
-        + RegionRecord("B", Ints({ 32, 1, 1, 16, 10, 2, 18, 10, 10, 2, 18, 10 }))
-        + RegionRecord("C", Ints({ 32, 1, 1, 16, 22, 2, 30, 10, 22, 2, 30, 10 }));
+                               + RegionRecord("B", Ints({ 32, 1, 1, 16, 10, 2, 18, 10, 10, 2, 18, 10 }))
+                               + RegionRecord("C", Ints({ 32, 1, 1, 16, 22, 2, 30, 10, 22, 2, 30, 10 }));
     const QByteArray areas = Dword(1) + Str("Both") + Dword(2) + Str("A") + Str("B") + Dword(0);
     const QByteArray body = Body(Str("fixture"), areas, Dword(0), Dword(0), regions,
                                  Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows);
@@ -105,8 +105,9 @@ QImage Shaded(int nWidth, int nHeight, int nSeed)
     QImage image(nWidth, nHeight, QImage::Format_RGB32);
     for (int y = 0; y < nHeight; ++y)
         for (int x = 0; x < nWidth; ++x)
-            image.setPixel(x, y, qRgb((x * 255 / nWidth + nSeed * 70) % 256, (y * 255 / nHeight + (x % 5) * 8) % 256,
-                                      (nSeed * 90 + (x + y) % 7 * 10) % 256));
+            image.setPixel(x, y,
+                           qRgb((x * 255 / nWidth + nSeed * 70) % 256, (y * 255 / nHeight + (x % 5) * 8) % 256,
+                                (nSeed * 90 + (x + y) % 7 * 10) % 256));
     return image;
 }
 
@@ -163,7 +164,7 @@ void TestRender::regionsWithoutFill()
     model.GetRegion(2)->SetSelected(true);
     const QImage picture = RenderModel(model, exporting);
     QCOMPARE(picture.pixel(25, 5), selectedC);
-    QCOMPARE(picture.pixel(5, 5), kWhite); // A: unselected, its area has no image
+    QCOMPARE(picture.pixel(5, 5), kWhite);                       // A: unselected, its area has no image
     QCOMPARE(picture.pixel(20, 5), exporting ? kWhite : kBlack); // the mask only in the view
 }
 
@@ -309,9 +310,9 @@ void TestRender::regionInTwoAreasTakesTheFirstImage()
     for (int y = 0; y < kHeight; ++y)
         rows += QByteArray::fromHex("FFFFFFFFFF00");
     const QByteArray regions = Dword(2) + RegionRecord("A", Ints({ 32, 1, 1, 16, 2, 2, 10, 10, 2, 2, 10, 10 }))
-        + RegionRecord("B", Ints({ 32, 1, 1, 16, 10, 2, 18, 10, 10, 2, 18, 10 }));
+                               + RegionRecord("B", Ints({ 32, 1, 1, 16, 10, 2, 18, 10, 10, 2, 18, 10 }));
     const QByteArray areas = Dword(2) + Str("First") + Dword(1) + Str("A") + Dword(0) + Str("Second") + Dword(2)
-        + Str("A") + Str("B") + Dword(0);
+                             + Str("A") + Str("B") + Dword(0);
     CTemplateModel model;
     QCOMPARE(LoadBytes(model, Body(Str(""), areas, Dword(0), Dword(0), regions,
                                    Dword(kWidth) + Dword(kHeight) + MaskHeader(kWidth, kHeight, 6) + rows)),
@@ -336,7 +337,7 @@ void TestRender::outlinesAndMask()
     CTemplateModel model;
     QVERIFY(LoadFixture(model));
     model.SetSmoothLines(false);
-    QCOMPARE(RenderModel(model, false).pixel(5, 15), kWhite); // no outlines in the view
+    QCOMPARE(RenderModel(model, false).pixel(5, 15), kWhite);    // no outlines in the view
     QVERIFY(qGray(RenderModel(model, true).pixel(5, 15)) < 100); // but in the export
     model.SetSmoothLines(true);
     QVERIFY(qGray(RenderModel(model, false).pixel(5, 15)) < 200);

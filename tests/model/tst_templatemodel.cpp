@@ -62,8 +62,8 @@ void MakeAreas(CTemplateModel& model, const QList<QList<int>>& groups)
     for (int y = 1; y < 9; ++y)
         rows += QByteArray::fromHex("7FDFE000");
     rows += QByteArray::fromHex("00000000");
-    const QByteArray body = Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0),
-                                 Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
+    const QByteArray body =
+        Body(Str(""), Dword(0), Dword(0), Dword(0), Dword(0), Dword(20) + Dword(10) + MaskHeader(20, 10, 4) + rows);
     HELPER_COMPARE(LoadBytes(model, body), 0);
     return true;
 }
@@ -244,7 +244,7 @@ void TestTemplateModel::areaCopiesAndMembers()
     QCOMPARE(areas[1].GetName(), QStringLiteral("image"));
     QVERIFY(areas[1].GetFillImage() != nullptr && areas[1].GetFillImage() != pOld);
     QCOMPARE(*areas[1].GetFillImage(), image);
-    QVERIFY(areas[0].IsFillChanged()); // the flag of the first slot
+    QVERIFY(areas[0].IsFillChanged());  // the flag of the first slot
     QVERIFY(!areas[1].IsFillChanged()); // the flag of the second slot
 
     areas[1].Clear();
@@ -445,7 +445,7 @@ void TestTemplateModel::textureGroupTest()
     CTemplateModel model;
     QVERIFY(!model.MatchesTextureGroup(path, QStringLiteral("/home/u/textures/")));
     const QByteArray body = QByteArrayLiteral("TINTOVERA") + Dword(0) + Str("") + Dword(0) + Dword(0) + Dword(2)
-        + Str("stone|marble") + Str("wood") + Dword(0) + Dword(0) + Dword(0) + QByteArray(24, '\0');
+                            + Str("stone|marble") + Str("wood") + Dword(0) + Dword(0) + Dword(0) + QByteArray(24, '\0');
     QCOMPARE(LoadBytes(model, body), 0);
     QCOMPARE(model.MatchesTextureGroup(path, QStringLiteral("/home/u/textures/")), matches);
 }

@@ -44,7 +44,12 @@ void TestArchive::scalarsAreLittleEndian()
     const QByteArray bytes = Store([](CArchive& ar) {
         ar << quint8(0x12) << quint16(0x3456) << quint32(0x789ABCDE) << qint32(-2) << 1.5f << -0.25;
     });
-    const QByteArray expected = Hex("12" "5634" "DEBC9A78" "FEFFFFFF" "0000C03F" "000000000000D0BF");
+    const QByteArray expected = Hex("12"
+                                    "5634"
+                                    "DEBC9A78"
+                                    "FEFFFFFF"
+                                    "0000C03F"
+                                    "000000000000D0BF");
     QCOMPARE(bytes, expected);
 
     QBuffer buffer;
@@ -73,11 +78,23 @@ void TestArchive::stringLengthPrefix_data()
     QTest::addColumn<QByteArray>("prefix");
     QTest::newRow("0") << 0 << Hex("00");
     QTest::newRow("254") << 254 << Hex("FE");
-    QTest::newRow("255") << 255 << Hex("FF" "FF00");
-    QTest::newRow("300") << 300 << Hex("FF" "2C01");
-    QTest::newRow("65533") << 65533 << Hex("FF" "FDFF");
-    QTest::newRow("65534") << 65534 << Hex("FF" "FFFF" "FEFF0000");
-    QTest::newRow("70000") << 70000 << Hex("FF" "FFFF" "70110100");
+    QTest::newRow("255") << 255
+                         << Hex("FF"
+                                "FF00");
+    QTest::newRow("300") << 300
+                         << Hex("FF"
+                                "2C01");
+    QTest::newRow("65533") << 65533
+                           << Hex("FF"
+                                  "FDFF");
+    QTest::newRow("65534") << 65534
+                           << Hex("FF"
+                                  "FFFF"
+                                  "FEFF0000");
+    QTest::newRow("70000") << 70000
+                           << Hex("FF"
+                                  "FFFF"
+                                  "70110100");
 }
 
 void TestArchive::stringLengthPrefix()
@@ -105,11 +122,25 @@ void TestArchive::stringDecoding_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("utf-8") << Hex("05" "4772C3BC6E") << QStringLiteral("Grün");
-    QTest::newRow("latin-1 when not utf-8") << Hex("04" "4772FC6E") << QStringLiteral("Grün");
-    QTest::newRow("unicode marker, short") << Hex("FF" "FEFF" "03" "610062006300") << QStringLiteral("abc");
-    QTest::newRow("unicode marker, empty") << Hex("FF" "FEFF" "00") << QString();
-    QByteArray longUnicode = Hex("FF" "FEFF" "FF" "2C01");
+    QTest::newRow("utf-8") << Hex("05"
+                                  "4772C3BC6E")
+                           << QStringLiteral("Grün");
+    QTest::newRow("latin-1 when not utf-8") << Hex("04"
+                                                   "4772FC6E")
+                                            << QStringLiteral("Grün");
+    QTest::newRow("unicode marker, short") << Hex("FF"
+                                                  "FEFF"
+                                                  "03"
+                                                  "610062006300")
+                                           << QStringLiteral("abc");
+    QTest::newRow("unicode marker, empty") << Hex("FF"
+                                                  "FEFF"
+                                                  "00")
+                                           << QString();
+    QByteArray longUnicode = Hex("FF"
+                                 "FEFF"
+                                 "FF"
+                                 "2C01");
     QString strLong;
     for (int i = 0; i < 300; ++i) {
         strLong += QChar(0x3B1 + i % 20);
@@ -176,13 +207,17 @@ void TestArchive::readingPastTheEndThrows_data()
     QTest::newRow("double from nothing") << QByteArray() << "double" << int(CArchiveException::endOfFile);
     QTest::newRow("string prefix cut") << Hex("FF01") << "string" << int(CArchiveException::endOfFile);
     QTest::newRow("string longer than data") << Hex("0A616263") << "string" << int(CArchiveException::badFormat);
-    QTest::newRow("huge dword string length") << Hex("FFFFFFFFFFFF7F61") << "string" << int(CArchiveException::badFormat);
-    QTest::newRow("huge qword string length")
-        << Hex("FFFFFFFFFFFFFFFFFF" "FFFFFFFFFFFFFF7F" "61") << "string" << int(CArchiveException::badFormat);
-    QTest::newRow("unicode string longer than data") << Hex("FFFEFF05610062") << "string"
-                                                     << int(CArchiveException::badFormat);
-    QTest::newRow("count of 4-byte items beyond data") << Hex("E8030000" "0000000000000000") << "count"
-                                                       << int(CArchiveException::badFormat);
+    QTest::newRow("huge dword string length")
+        << Hex("FFFFFFFFFFFF7F61") << "string" << int(CArchiveException::badFormat);
+    QTest::newRow("huge qword string length") << Hex("FFFFFFFFFFFFFFFFFF"
+                                                     "FFFFFFFFFFFFFF7F"
+                                                     "61")
+                                              << "string" << int(CArchiveException::badFormat);
+    QTest::newRow("unicode string longer than data")
+        << Hex("FFFEFF05610062") << "string" << int(CArchiveException::badFormat);
+    QTest::newRow("count of 4-byte items beyond data") << Hex("E8030000"
+                                                              "0000000000000000")
+                                                       << "count" << int(CArchiveException::badFormat);
     QTest::newRow("block beyond data") << Hex("0102") << "block" << int(CArchiveException::badFormat);
 }
 

@@ -29,7 +29,8 @@ constexpr int kLineTo = QPainterPath::LineToElement;
 constexpr int kCurve = QPainterPath::CurveToElement;
 constexpr int kCurveData = QPainterPath::CurveToDataElement;
 
-CGraphicsPath Make(const std::function<void(CGraphicsPath&)>& build, CGraphicsPath::FillMode nFillMode = CGraphicsPath::FillModeAlternate)
+CGraphicsPath Make(const std::function<void(CGraphicsPath&)>& build,
+                   CGraphicsPath::FillMode nFillMode = CGraphicsPath::FillModeAlternate)
 {
     CGraphicsPath path(nFillMode);
     build(path);
@@ -104,11 +105,11 @@ QList<Figure> Figures(const CGraphicsPath& path)
         if (nType == kStart) {
             figures.append(Figure());
         } else if (nType == kBezier) {
-            figures.last().segments.append({points[i - 1], points[i], points[i + 1], points[i + 2]});
+            figures.last().segments.append({ points[i - 1], points[i], points[i + 1], points[i + 2] });
             figures.last().points << points[i] << points[i + 1];
             i += 2;
         } else {
-            figures.last().segments.append({points[i - 1], points[i - 1], points[i], points[i]});
+            figures.last().segments.append({ points[i - 1], points[i - 1], points[i], points[i] });
         }
         figures.last().points.append(points[i]);
         figures.last().bClosed = (types[i] & kClose) != 0;
@@ -219,8 +220,8 @@ void TestGraphicsPath::emptyPath()
 
 void TestGraphicsPath::constructionKeepsStoredData()
 {
-    const QList<QPointF> points {{0.1, 2.5}, {1e7 + 1, -3}, {4, 4}};
-    const Types types {kStart | kMarker, kLine, kLine | kClose};
+    const QList<QPointF> points { { 0.1, 2.5 }, { 1e7 + 1, -3 }, { 4, 4 } };
+    const Types types { kStart | kMarker, kLine, kLine | kClose };
     const CGraphicsPath path(points, types, CGraphicsPath::FillModeWinding);
     QCOMPARE(path.GetPointCount(), 3);
     QCOMPARE(path.GetPathTypes(), types);
@@ -237,112 +238,111 @@ void TestGraphicsPath::figureTypes_data()
     QTest::addColumn<Types>("types");
 
     const QRectF circle(0, 0, 100, 100);
-    const CGraphicsPath openLine = Make([](CGraphicsPath& p) { p.AddLine({0, 0}, {10, 0}); });
+    const CGraphicsPath openLine = Make([](CGraphicsPath& p) { p.AddLine({ 0, 0 }, { 10, 0 }); });
     const CGraphicsPath closedLine = Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.CloseFigure();
     });
-    const CGraphicsPath otherOpen = Make([](CGraphicsPath& p) { p.AddLines({{20, 0}, {20, 10}, {30, 10}}); });
-    const CGraphicsPath otherClosed = Make([](CGraphicsPath& p) { p.AddPolygon({{20, 0}, {20, 10}, {30, 10}}); });
+    const CGraphicsPath otherOpen = Make([](CGraphicsPath& p) { p.AddLines({ { 20, 0 }, { 20, 10 }, { 30, 10 } }); });
+    const CGraphicsPath otherClosed = Make([](CGraphicsPath& p) {
+        p.AddPolygon({ { 20, 0 }, { 20, 10 }, { 30, 10 } });
+    });
 
-    QTest::newRow("line") << openLine << Types {kStart, kLine};
-    QTest::newRow("second line continues the figure")
-        << Make([](CGraphicsPath& p) {
-               p.AddLine({0, 0}, {10, 0});
-               p.AddLine({20, 0}, {30, 0});
-           })
-        << Types {kStart, kLine, kLine, kLine};
+    QTest::newRow("line") << openLine << Types { kStart, kLine };
+    QTest::newRow("second line continues the figure") << Make([](CGraphicsPath& p) {
+        p.AddLine({ 0, 0 }, { 10, 0 });
+        p.AddLine({ 20, 0 }, { 30, 0 });
+    }) << Types { kStart, kLine, kLine, kLine };
     QTest::newRow("StartFigure separates lines") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.StartFigure();
-        p.AddLine({20, 0}, {30, 0});
-    }) << Types {kStart, kLine, kStart, kLine};
+        p.AddLine({ 20, 0 }, { 30, 0 });
+    }) << Types { kStart, kLine, kStart, kLine };
     QTest::newRow("CloseFigure then line") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.CloseFigure();
-        p.AddLine({20, 0}, {30, 0});
-    }) << Types {kStart, kLine | kClose, kStart, kLine};
+        p.AddLine({ 20, 0 }, { 30, 0 });
+    }) << Types { kStart, kLine | kClose, kStart, kLine };
     QTest::newRow("polygon after an open line") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
-        p.AddPolygon({{0, 5}, {5, 5}, {5, 9}});
-    }) << Types {kStart, kLine, kStart, kLine, kLine | kClose};
+        p.AddLine({ 0, 0 }, { 10, 0 });
+        p.AddPolygon({ { 0, 5 }, { 5, 5 }, { 5, 9 } });
+    }) << Types { kStart, kLine, kStart, kLine, kLine | kClose };
     QTest::newRow("line after a polygon") << Make([](CGraphicsPath& p) {
-        p.AddPolygon({{0, 5}, {5, 5}, {5, 9}});
-        p.AddLine({0, 0}, {10, 0});
-    }) << Types {kStart, kLine, kLine | kClose, kStart, kLine};
+        p.AddPolygon({ { 0, 5 }, { 5, 5 }, { 5, 9 } });
+        p.AddLine({ 0, 0 }, { 10, 0 });
+    }) << Types { kStart, kLine, kLine | kClose, kStart, kLine };
     QTest::newRow("rectangle after an open line") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.AddRectangle(QRectF(0, 0, 5, 5));
-    }) << Types {kStart, kLine, kStart, kLine, kLine, kLine | kClose};
+    }) << Types { kStart, kLine, kStart, kLine, kLine, kLine | kClose };
     QTest::newRow("ellipse after an open line") << Make([&](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.AddEllipse(circle);
-    }) << Types {kStart, kLine, kStart, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier,
-                 kBezier, kBezier, kBezier, kBezier | kClose};
+    }) << Types { kStart,  kLine,   kStart,  kBezier, kBezier, kBezier, kBezier,         kBezier,
+                  kBezier, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier | kClose };
     QTest::newRow("arc continues a line") << Make([&](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.AddArc(circle, 0, 90);
-    }) << Types {kStart, kLine, kLine, kBezier, kBezier, kBezier};
+    }) << Types { kStart, kLine, kLine, kBezier, kBezier, kBezier };
     QTest::newRow("arc from the line's end adds no joining point") << Make([&](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {100, 50});
+        p.AddLine({ 0, 0 }, { 100, 50 });
         p.AddArc(circle, 0, 90);
-    }) << Types {kStart, kLine, kBezier, kBezier, kBezier};
+    }) << Types { kStart, kLine, kBezier, kBezier, kBezier };
     QTest::newRow("arc after a closed figure") << Make([&](CGraphicsPath& p) {
         p.AddRectangle(QRectF(0, 0, 5, 5));
         p.AddArc(circle, 0, 90);
-    }) << Types {kStart, kLine, kLine, kLine | kClose, kStart, kBezier, kBezier, kBezier};
+    }) << Types { kStart, kLine, kLine, kLine | kClose, kStart, kBezier, kBezier, kBezier };
     QTest::newRow("curve continues a line") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
-        p.AddCurve({{20, 0}, {30, 10}, {40, 0}});
-    }) << Types {kStart, kLine, kLine, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier};
+        p.AddLine({ 0, 0 }, { 10, 0 });
+        p.AddCurve({ { 20, 0 }, { 30, 10 }, { 40, 0 } });
+    }) << Types { kStart, kLine, kLine, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier };
     QTest::newRow("beziers continue a line") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
-        p.AddBeziers({{20, 0}, {25, 5}, {30, 5}, {35, 0}, {40, 0}, {45, 5}, {50, 0}});
-    }) << Types {kStart, kLine, kLine, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier};
+        p.AddLine({ 0, 0 }, { 10, 0 });
+        p.AddBeziers({ { 20, 0 }, { 25, 5 }, { 30, 5 }, { 35, 0 }, { 40, 0 }, { 45, 5 }, { 50, 0 } });
+    }) << Types { kStart, kLine, kLine, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier };
     QTest::newRow("beziers from the line's end add no joining point") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
-        p.AddBeziers({{10, 0}, {15, 5}, {20, 5}, {25, 0}});
-    }) << Types {kStart, kLine, kBezier, kBezier, kBezier};
+        p.AddLine({ 0, 0 }, { 10, 0 });
+        p.AddBeziers({ { 10, 0 }, { 15, 5 }, { 20, 5 }, { 25, 0 } });
+    }) << Types { kStart, kLine, kBezier, kBezier, kBezier };
     QTest::newRow("beziers after a closed figure") << Make([](CGraphicsPath& p) {
         p.AddRectangle(QRectF(0, 0, 5, 5));
-        p.AddBeziers({{10, 0}, {15, 5}, {20, 5}, {25, 0}});
-    }) << Types {kStart, kLine, kLine, kLine | kClose, kStart, kBezier, kBezier, kBezier};
+        p.AddBeziers({ { 10, 0 }, { 15, 5 }, { 20, 5 }, { 25, 0 } });
+    }) << Types { kStart, kLine, kLine, kLine | kClose, kStart, kBezier, kBezier, kBezier };
     QTest::newRow("CloseAllFigures") << Make([&](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.StartFigure();
         p.AddArc(circle, 0, 90);
         p.StartFigure();
-        p.AddLine({0, 0}, {10, 0});
+        p.AddLine({ 0, 0 }, { 10, 0 });
         p.CloseAllFigures();
-    }) << Types {kStart, kLine | kClose, kStart, kBezier, kBezier, kBezier | kClose, kStart, kLine | kClose};
+    }) << Types { kStart, kLine | kClose, kStart, kBezier, kBezier, kBezier | kClose, kStart, kLine | kClose };
     QTest::newRow("AddPath connected, both open") << Make([&](CGraphicsPath& p) {
         p.AddPath(openLine, false);
         p.AddPath(otherOpen, true);
-    }) << Types {kStart, kLine, kLine, kLine, kLine};
+    }) << Types { kStart, kLine, kLine, kLine, kLine };
     QTest::newRow("AddPath not connected") << Make([&](CGraphicsPath& p) {
         p.AddPath(openLine, false);
         p.AddPath(otherOpen, false);
-    }) << Types {kStart, kLine, kStart, kLine, kLine};
+    }) << Types { kStart, kLine, kStart, kLine, kLine };
     QTest::newRow("AddPath connected, added figure closed") << Make([&](CGraphicsPath& p) {
         p.AddPath(openLine, false);
         p.AddPath(otherClosed, true);
-    }) << Types {kStart, kLine, kStart, kLine, kLine | kClose};
+    }) << Types { kStart, kLine, kStart, kLine, kLine | kClose };
     QTest::newRow("AddPath connected, own figure closed") << Make([&](CGraphicsPath& p) {
         p.AddPath(closedLine, false);
         p.AddPath(otherOpen, true);
-    }) << Types {kStart, kLine | kClose, kStart, kLine, kLine};
+    }) << Types { kStart, kLine | kClose, kStart, kLine, kLine };
     QTest::newRow("AddPath connected after StartFigure") << Make([&](CGraphicsPath& p) {
         p.AddPath(openLine, false);
         p.StartFigure();
         p.AddPath(otherOpen, true);
-    }) << Types {kStart, kLine, kStart, kLine, kLine};
-    QTest::newRow("AddPath connected onto an empty path") << Make([&](CGraphicsPath& p) {
-        p.AddPath(otherOpen, true);
-    }) << Types {kStart, kLine, kLine};
+    }) << Types { kStart, kLine, kStart, kLine, kLine };
+    QTest::newRow("AddPath connected onto an empty path")
+        << Make([&](CGraphicsPath& p) { p.AddPath(otherOpen, true); }) << Types { kStart, kLine, kLine };
     QTest::newRow("line continues an added open path") << Make([&](CGraphicsPath& p) {
         p.AddPath(otherOpen, false);
-        p.AddLine({0, 0}, {1, 1});
-    }) << Types {kStart, kLine, kLine, kLine, kLine};
+        p.AddLine({ 0, 0 }, { 1, 1 });
+    }) << Types { kStart, kLine, kLine, kLine, kLine };
 }
 
 void TestGraphicsPath::figureTypes()
@@ -358,27 +358,27 @@ void TestGraphicsPath::figurePoints_data()
     QTest::addColumn<CGraphicsPath>("path");
     QTest::addColumn<QList<QPointF>>("points");
 
-    const CGraphicsPath open = Make([](CGraphicsPath& p) { p.AddLine({0, 0}, {10, 0}); });
+    const CGraphicsPath open = Make([](CGraphicsPath& p) { p.AddLine({ 0, 0 }, { 10, 0 }); });
     QTest::newRow("lines joined at a shared point") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {10, 0});
-        p.AddLine({10, 0}, {10, 10});
-        p.AddLines({{10, 10}, {0, 10}, {0, 5}});
-    }) << QList<QPointF> {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}};
+        p.AddLine({ 0, 0 }, { 10, 0 });
+        p.AddLine({ 10, 0 }, { 10, 10 });
+        p.AddLines({ { 10, 10 }, { 0, 10 }, { 0, 5 } });
+    }) << QList<QPointF> { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 }, { 0, 5 } };
     QTest::newRow("rectangle corners clockwise from top left")
         << Make([](CGraphicsPath& p) { p.AddRectangle(QRectF(1, 2, 30, 40)); })
-        << QList<QPointF> {{1, 2}, {31, 2}, {31, 42}, {1, 42}};
+        << QList<QPointF> { { 1, 2 }, { 31, 2 }, { 31, 42 }, { 1, 42 } };
     QTest::newRow("polygon keeps every point") << Make([](CGraphicsPath& p) {
-        p.AddPolygon({{0, 0}, {5, 0}, {5, 5}, {0, 0}});
-    }) << QList<QPointF> {{0, 0}, {5, 0}, {5, 5}, {0, 0}};
+        p.AddPolygon({ { 0, 0 }, { 5, 0 }, { 5, 5 }, { 0, 0 } });
+    }) << QList<QPointF> { { 0, 0 }, { 5, 0 }, { 5, 5 }, { 0, 0 } };
     QTest::newRow("AddPath connected at a shared point") << Make([&](CGraphicsPath& p) {
         p.AddPath(open, false);
-        p.AddPath(Make([](CGraphicsPath& q) { q.AddLine({10, 0}, {10, 10}); }), true);
-    }) << QList<QPointF> {{0, 0}, {10, 0}, {10, 10}};
+        p.AddPath(Make([](CGraphicsPath& q) { q.AddLine({ 10, 0 }, { 10, 10 }); }), true);
+    }) << QList<QPointF> { { 0, 0 }, { 10, 0 }, { 10, 10 } };
     QTest::newRow("path added to itself") << Make([&](CGraphicsPath& p) {
         p.AddPath(open, false);
         p.AddPath(p, false);
         p.AddLines(p.GetPathPoints());
-    }) << QList<QPointF> {{0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}, {10, 0}};
+    }) << QList<QPointF> { { 0, 0 }, { 10, 0 }, { 0, 0 }, { 10, 0 }, { 0, 0 }, { 10, 0 }, { 0, 0 }, { 10, 0 } };
 }
 
 void TestGraphicsPath::figurePoints()
@@ -391,17 +391,17 @@ void TestGraphicsPath::figurePoints()
 void TestGraphicsPath::nothingToAddAddsNothing()
 {
     CGraphicsPath path;
-    path.AddLine({0, 0}, {1, 1});
+    path.AddLine({ 0, 0 }, { 1, 1 });
     const CGraphicsPath before = path;
     QVERIFY(!path.AddLines({}));
     QVERIFY(!path.AddPolygon({}));
     QVERIFY(!path.AddRectangle(QRectF(0, 0, 0, 5)));
     QVERIFY(!path.AddEllipse(QRectF(10, 10, -4, 4)));
     QVERIFY(!path.AddArc(QRectF(0, 0, 5, 0), 0, 90));
-    QVERIFY(!path.AddCurve({{3, 3}}));
-    QVERIFY(!path.AddBeziers({{3, 3}}));
-    QVERIFY(!path.AddBeziers({{3, 3}, {4, 4}, {5, 5}}));
-    QVERIFY(!path.AddBeziers({{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+    QVERIFY(!path.AddCurve({ { 3, 3 } }));
+    QVERIFY(!path.AddBeziers({ { 3, 3 } }));
+    QVERIFY(!path.AddBeziers({ { 3, 3 }, { 4, 4 }, { 5, 5 } }));
+    QVERIFY(!path.AddBeziers({ { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 7 } }));
     path.AddPath(CGraphicsPath(), true);
     QCOMPARE(path, before);
 }
@@ -419,8 +419,8 @@ void TestGraphicsPath::ellipseStartsRightAndTurnsClockwise()
     QCOMPARE(points[9], QPointF(60, 20));
     QCOMPARE(points[12], points[0]);
     for (qsizetype i = 0; i + 3 < points.size(); i += 3) {
-        const Cubic cubic {points[i], points[i + 1], points[i + 2], points[i + 3]};
-        for (double t : {0.25, 0.5, 0.75}) {
+        const Cubic cubic { points[i], points[i + 1], points[i + 2], points[i + 3] };
+        for (double t : { 0.25, 0.5, 0.75 }) {
             const QPointF pt = CubicAt(cubic, t);
             const double fRadius = std::hypot((pt.x() - 60) / 50, (pt.y() - 50) / 30);
             QVERIFY2(std::abs(fRadius - 1) < 1e-3, qPrintable(QString::number(fRadius)));
@@ -441,23 +441,29 @@ void TestGraphicsPath::arcEndpoints_data()
     const double d = 50 * std::sqrt(0.5);
     QTest::newRow("quarter from the right down to the bottom")
         << circle << 0.f << 90.f << QPointF(100, 50) << QPointF(50, 100) << 4;
-    QTest::newRow("half from the top through the right") << circle << -90.f << 180.f << QPointF(50, 0) << QPointF(50, 100) << 7;
+    QTest::newRow("half from the top through the right")
+        << circle << -90.f << 180.f << QPointF(50, 0) << QPointF(50, 100) << 7;
     QTest::newRow("negative sweep runs counter-clockwise")
         << circle << 45.f << -90.f << QPointF(50 + d, 50 + d) << QPointF(50 + d, 50 - d) << 4;
-    QTest::newRow("small arc") << circle << 10.f << 5.f << QPointF(50 + 50 * std::cos(qDegreesToRadians(10.0)), 50 + 50 * std::sin(qDegreesToRadians(10.0)))
-                               << QPointF(50 + 50 * std::cos(qDegreesToRadians(15.0)), 50 + 50 * std::sin(qDegreesToRadians(15.0)))
+    QTest::newRow("small arc") << circle << 10.f << 5.f
+                               << QPointF(50 + 50 * std::cos(qDegreesToRadians(10.0)),
+                                          50 + 50 * std::sin(qDegreesToRadians(10.0)))
+                               << QPointF(50 + 50 * std::cos(qDegreesToRadians(15.0)),
+                                          50 + 50 * std::sin(qDegreesToRadians(15.0)))
                                << 4;
     QTest::newRow("just over a quarter takes two segments")
-        << circle << 0.f << 91.f << QPointF(100, 50) << QPointF(50 + 50 * std::cos(qDegreesToRadians(91.0)), 50 + 50 * std::sin(qDegreesToRadians(91.0)))
-        << 7;
-    QTest::newRow("sweep over a turn is one turn") << circle << 0.f << 720.f << QPointF(100, 50) << QPointF(100, 50) << 13;
+        << circle << 0.f << 91.f << QPointF(100, 50)
+        << QPointF(50 + 50 * std::cos(qDegreesToRadians(91.0)), 50 + 50 * std::sin(qDegreesToRadians(91.0))) << 7;
+    QTest::newRow("sweep over a turn is one turn")
+        << circle << 0.f << 720.f << QPointF(100, 50) << QPointF(100, 50) << 13;
     QTest::newRow("negative sweep over a turn is one turn")
         << circle << 90.f << -400.f << QPointF(50, 100) << QPointF(50, 100) << 13;
     // The ray at 45° meets the ellipse x²/100² + y²/50² = 1 where x = y = sqrt(2000).
-    QTest::newRow("angles are rays on a wide ellipse") << QRectF(0, 0, 200, 100) << 45.f << 45.f
-                                                       << QPointF(100 + std::sqrt(2000.0), 50 + std::sqrt(2000.0))
-                                                       << QPointF(100, 100) << 4;
-    QTest::newRow("zero sweep") << circle << 30.f << 0.f << QPointF(50 + 50 * std::cos(qDegreesToRadians(30.0)), 50 + 25)
+    QTest::newRow("angles are rays on a wide ellipse")
+        << QRectF(0, 0, 200, 100) << 45.f << 45.f << QPointF(100 + std::sqrt(2000.0), 50 + std::sqrt(2000.0))
+        << QPointF(100, 100) << 4;
+    QTest::newRow("zero sweep") << circle << 30.f << 0.f
+                                << QPointF(50 + 50 * std::cos(qDegreesToRadians(30.0)), 50 + 25)
                                 << QPointF(50 + 50 * std::cos(qDegreesToRadians(30.0)), 50 + 25) << 4;
 }
 
@@ -474,13 +480,16 @@ void TestGraphicsPath::arcEndpoints()
     QVERIFY(path.AddArc(rect, fStart, fSweep));
     const QList<QPointF>& points = path.GetPathPoints();
     QCOMPARE(points.size(), nPoints);
-    QVERIFY2(Near(points.first(), ptFirst), qPrintable(QStringLiteral("%1,%2").arg(points.first().x()).arg(points.first().y())));
-    QVERIFY2(Near(points.last(), ptLast), qPrintable(QStringLiteral("%1,%2").arg(points.last().x()).arg(points.last().y())));
+    QVERIFY2(Near(points.first(), ptFirst),
+             qPrintable(QStringLiteral("%1,%2").arg(points.first().x()).arg(points.first().y())));
+    QVERIFY2(Near(points.last(), ptLast),
+             qPrintable(QStringLiteral("%1,%2").arg(points.last().x()).arg(points.last().y())));
     const QPointF ptCentre = rect.center();
     for (qsizetype i = 0; i + 3 < points.size(); i += 3) {
-        const Cubic cubic {points[i], points[i + 1], points[i + 2], points[i + 3]};
+        const Cubic cubic { points[i], points[i + 1], points[i + 2], points[i + 3] };
         const QPointF pt = CubicAt(cubic, 0.5);
-        const double fRadius = std::hypot((pt.x() - ptCentre.x()) / (rect.width() / 2), (pt.y() - ptCentre.y()) / (rect.height() / 2));
+        const double fRadius =
+            std::hypot((pt.x() - ptCentre.x()) / (rect.width() / 2), (pt.y() - ptCentre.y()) / (rect.height() / 2));
         QVERIFY2(std::abs(fRadius - 1) < 1e-3, qPrintable(QString::number(fRadius)));
     }
 }
@@ -492,10 +501,12 @@ void TestGraphicsPath::curveControlPoints_data()
 
     // Control points lie tension / 3 of the neighbouring chord away from each
     // point; at the ends the point itself stands in for the missing neighbour.
-    QTest::newRow("tension 0 is straight") << 0.f
-                                           << QList<QPointF> {{0, 0}, {0, 0}, {30, 30}, {30, 30}, {30, 30}, {60, 0}, {60, 0}};
-    QTest::newRow("tension 0.5") << 0.5f << QList<QPointF> {{0, 0}, {5, 5}, {20, 30}, {30, 30}, {40, 30}, {55, 5}, {60, 0}};
-    QTest::newRow("tension 1") << 1.f << QList<QPointF> {{0, 0}, {10, 10}, {10, 30}, {30, 30}, {50, 30}, {50, 10}, {60, 0}};
+    QTest::newRow("tension 0 is straight")
+        << 0.f << QList<QPointF> { { 0, 0 }, { 0, 0 }, { 30, 30 }, { 30, 30 }, { 30, 30 }, { 60, 0 }, { 60, 0 } };
+    QTest::newRow("tension 0.5") << 0.5f << QList<QPointF> { { 0, 0 },   { 5, 5 },  { 20, 30 }, { 30, 30 },
+                                                             { 40, 30 }, { 55, 5 }, { 60, 0 } };
+    QTest::newRow("tension 1") << 1.f << QList<QPointF> { { 0, 0 },   { 10, 10 }, { 10, 30 }, { 30, 30 },
+                                                          { 50, 30 }, { 50, 10 }, { 60, 0 } };
 }
 
 void TestGraphicsPath::curveControlPoints()
@@ -503,8 +514,8 @@ void TestGraphicsPath::curveControlPoints()
     QFETCH(float, fTension);
     QFETCH(QList<QPointF>, points);
     CGraphicsPath path;
-    QVERIFY(path.AddCurve({{0, 0}, {30, 30}, {60, 0}}, fTension));
-    QCOMPARE(path.GetPathTypes(), (Types {kStart, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier}));
+    QVERIFY(path.AddCurve({ { 0, 0 }, { 30, 30 }, { 60, 0 } }, fTension));
+    QCOMPARE(path.GetPathTypes(), (Types { kStart, kBezier, kBezier, kBezier, kBezier, kBezier, kBezier }));
     QCOMPARE(path.GetPointCount(), points.size());
     for (qsizetype i = 0; i < points.size(); ++i)
         QVERIFY2(Near(path.GetPathPoints()[i], points[i], 1e-5), qPrintable(QString::number(i)));
@@ -515,18 +526,18 @@ void TestGraphicsPath::reverseTypes_data()
     QTest::addColumn<Types>("types");
     QTest::addColumn<Types>("reversed");
 
-    QTest::newRow("line then closed cubic") << Types {kStart, kLine, kBezier, kBezier, kBezier | kClose}
-                                            << Types {kStart, kBezier, kBezier, kBezier, kLine | kClose};
-    QTest::newRow("two open figures") << Types {kStart, kLine, kStart, kLine, kLine}
-                                      << Types {kStart, kLine, kLine, kStart, kLine};
-    QTest::newRow("closed figure then open one") << Types {kStart, kLine, kLine | kClose, kStart, kLine}
-                                                 << Types {kStart, kLine, kStart, kLine, kLine | kClose};
-    QTest::newRow("marker stays with its point") << Types {kStart, kLine | kMarker, kBezier, kBezier, kBezier}
-                                                 << Types {kStart, kBezier, kBezier, kBezier | kMarker, kLine};
-    QTest::newRow("single point") << Types {kStart} << Types {kStart};
+    QTest::newRow("line then closed cubic") << Types { kStart, kLine, kBezier, kBezier, kBezier | kClose }
+                                            << Types { kStart, kBezier, kBezier, kBezier, kLine | kClose };
+    QTest::newRow("two open figures") << Types { kStart, kLine, kStart, kLine, kLine }
+                                      << Types { kStart, kLine, kLine, kStart, kLine };
+    QTest::newRow("closed figure then open one") << Types { kStart, kLine, kLine | kClose, kStart, kLine }
+                                                 << Types { kStart, kLine, kStart, kLine, kLine | kClose };
+    QTest::newRow("marker stays with its point") << Types { kStart, kLine | kMarker, kBezier, kBezier, kBezier }
+                                                 << Types { kStart, kBezier, kBezier, kBezier | kMarker, kLine };
+    QTest::newRow("single point") << Types { kStart } << Types { kStart };
     QTest::newRow("closed figure, closed single point, open figure")
-        << Types {kStart, kLine | kClose, kStart | kClose, kStart, kLine}
-        << Types {kStart, kLine, kStart | kClose, kStart, kLine | kClose};
+        << Types { kStart, kLine | kClose, kStart | kClose, kStart, kLine }
+        << Types { kStart, kLine, kStart | kClose, kStart, kLine | kClose };
 }
 
 void TestGraphicsPath::reverseTypes()
@@ -546,12 +557,12 @@ void TestGraphicsPath::reverseTypes()
 void TestGraphicsPath::reverseMixedPath()
 {
     CGraphicsPath path;
-    path.AddLine({0, 0}, {10, 0});
+    path.AddLine({ 0, 0 }, { 10, 0 });
     path.AddArc(QRectF(10, 0, 40, 40), 270, 180);
-    path.AddLine({30, 40}, {0, 40});
+    path.AddLine({ 30, 40 }, { 0, 40 });
     path.CloseFigure();
-    path.AddLines({{60, 0}, {70, 10}, {60, 20}});
-    path.AddCurve({{80, 0}, {90, 10}, {80, 20}, {95, 30}});
+    path.AddLines({ { 60, 0 }, { 70, 10 }, { 60, 20 } });
+    path.AddCurve({ { 80, 0 }, { 90, 10 }, { 80, 20 }, { 95, 30 } });
     path.AddEllipse(QRectF(100, 0, 30, 20));
     QVERIFY(IsWellFormed(path.GetPathTypes()));
     const CGraphicsPath original = path;
@@ -583,7 +594,7 @@ void TestGraphicsPath::reverseMixedPath()
 void TestGraphicsPath::transformMapsEveryPoint()
 {
     CGraphicsPath path;
-    path.AddLine({1, 1}, {2, 3});
+    path.AddLine({ 1, 1 }, { 2, 3 });
     path.AddArc(QRectF(0, 0, 10, 10), 0, 90);
     CGraphicsPath moved = path;
     const QTransform matrix(2, 0, 0, 3, 5, -3);
@@ -645,17 +656,17 @@ void TestGraphicsPath::flatten_data()
     QTest::newRow("ellipse") << ellipse << QTransform() << 0.25f;
     QTest::newRow("ellipse scaled by 10, fine") << ellipse << QTransform::fromScale(10, 10) << 0.01f;
     QTest::newRow("line, arc and close") << Make([](CGraphicsPath& p) {
-        p.AddLine({-20, 50}, {0, 50});
+        p.AddLine({ -20, 50 }, { 0, 50 });
         p.AddArc(QRectF(0, 0, 100, 100), 30, 250);
         p.CloseFigure();
     }) << QTransform() << 0.1f;
     QTest::newRow("curve, rotated") << Make([](CGraphicsPath& p) {
-        p.AddCurve({{0, 0}, {40, 60}, {80, -10}, {120, 40}, {130, 0}}, 0.8f);
+        p.AddCurve({ { 0, 0 }, { 40, 60 }, { 80, -10 }, { 120, 40 }, { 130, 0 } }, 0.8f);
     }) << QTransform().rotate(30) << 0.05f;
     QTest::newRow("closed and open figures") << Make([](CGraphicsPath& p) {
         p.AddEllipse(QRectF(0, 0, 40, 40));
         p.AddArc(QRectF(50, 0, 40, 40), 0, -270);
-        p.AddLine({90, 90}, {100, 100});
+        p.AddLine({ 90, 90 }, { 100, 100 });
     }) << QTransform() << 0.02f;
 }
 
@@ -691,7 +702,8 @@ void TestGraphicsPath::flatten()
                 double fNearest = std::numeric_limits<double>::max();
                 for (qsizetype k = 0; k + 1 < polyline.size(); ++k)
                     fNearest = std::min(fNearest, DistanceToSegment(pt, polyline[k], polyline[k + 1]));
-                QVERIFY2(fNearest <= fFlatness + 2e-4, qPrintable(QStringLiteral("%1 at t=%2").arg(fNearest).arg(i / 1000.0)));
+                QVERIFY2(fNearest <= fFlatness + 2e-4,
+                         qPrintable(QStringLiteral("%1 at t=%2").arg(fNearest).arg(i / 1000.0)));
             }
         }
         // ...and the lines' points lie on the curve.
@@ -708,10 +720,10 @@ void TestGraphicsPath::flattenAdaptsToTheCurve()
 {
     // Tension 0 makes cubics that are straight: each stays one line.
     CGraphicsPath straight;
-    straight.AddCurve({{0, 0}, {10, 5}, {30, -5}}, 0);
+    straight.AddCurve({ { 0, 0 }, { 10, 5 }, { 30, -5 } }, 0);
     QVERIFY(straight.Flatten());
-    QCOMPARE(straight.GetPathTypes(), (Types {kStart, kLine, kLine}));
-    QCOMPARE(straight.GetPathPoints(), (QList<QPointF> {{0, 0}, {10, 5}, {30, -5}}));
+    QCOMPARE(straight.GetPathTypes(), (Types { kStart, kLine, kLine }));
+    QCOMPARE(straight.GetPathPoints(), (QList<QPointF> { { 0, 0 }, { 10, 5 }, { 30, -5 } }));
 
     CGraphicsPath ellipse;
     ellipse.AddEllipse(QRectF(0, 0, 100, 100));
@@ -745,13 +757,14 @@ void TestGraphicsPath::bounds_data()
     const double h = std::sqrt((2500.0 + 625.0) / 2);
 
     QTest::newRow("rectangle") << rectangle << QTransform() << 0.f << QRectF(10, 20, 30, 40) << QRect(10, 20, 30, 40);
-    QTest::newRow("ellipse") << Make([](CGraphicsPath& p) { p.AddEllipse(QRectF(0, 0, 100, 50)); }) << QTransform() << 0.f
-                             << QRectF(0, 0, 100, 50) << QRect(0, 0, 100, 50);
+    QTest::newRow("ellipse") << Make([](CGraphicsPath& p) { p.AddEllipse(QRectF(0, 0, 100, 50)); }) << QTransform()
+                             << 0.f << QRectF(0, 0, 100, 50) << QRect(0, 0, 100, 50);
     QTest::newRow("arc bulging past its control points' reach")
         << Make([](CGraphicsPath& p) { p.AddArc(QRectF(0, 0, 100, 100), 45, 90); }) << QTransform() << 0.f
         << QRectF(QPointF(50 - d, 50 + d), QPointF(50 + d, 100)) << QRect(14, 85, 72, 15);
     QTest::newRow("rotated ellipse") << Make([](CGraphicsPath& p) { p.AddEllipse(QRectF(-50, -25, 100, 50)); })
-                                     << QTransform().rotate(45) << 0.f << QRectF(-h, -h, 2 * h, 2 * h) << QRect(-40, -40, 80, 80);
+                                     << QTransform().rotate(45) << 0.f << QRectF(-h, -h, 2 * h, 2 * h)
+                                     << QRect(-40, -40, 80, 80);
     QTest::newRow("pen") << rectangle << QTransform() << 4.f << QRectF(8, 18, 34, 44) << QRect(8, 18, 34, 44);
     QTest::newRow("matrix then pen") << rectangle << QTransform(2, 0, 0, 2, 5, 5) << 2.f << QRectF(24, 44, 62, 82)
                                      << QRect(24, 44, 62, 82);
@@ -774,8 +787,10 @@ void TestGraphicsPath::bounds()
     const QTransform* pMatrix = matrix.isIdentity() ? nullptr : &matrix;
     const QRectF actual = path.GetBounds(pMatrix, fPenWidth);
     // The Bézier ellipse strays up to 0.03% of the radius from the true one.
-    QVERIFY2(Near(actual, bounds, 0.02),
-        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
+    QVERIFY2(
+        Near(actual, bounds, 0.02),
+        qPrintable(
+            QStringLiteral("%1 %2 %3 %4").arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
     QCOMPARE(path.GetBoundsI(pMatrix, fPenWidth), boundsI);
 }
 
@@ -788,23 +803,26 @@ void TestGraphicsPath::toPainterPath_data()
 
     QTest::newRow("rectangle closes back to its start")
         << Make([](CGraphicsPath& p) { p.AddRectangle(QRectF(0, 0, 10, 20)); })
-        << QList<int> {kMove, kLineTo, kLineTo, kLineTo, kLineTo}
-        << QList<QPointF> {{0, 0}, {10, 0}, {10, 20}, {0, 20}, {0, 0}} << Qt::OddEvenFill;
-    const CGraphicsPath ellipse = Make([](CGraphicsPath& p) { p.AddEllipse(QRectF(0, 0, 20, 10)); }, CGraphicsPath::FillModeWinding);
+        << QList<int> { kMove, kLineTo, kLineTo, kLineTo, kLineTo }
+        << QList<QPointF> { { 0, 0 }, { 10, 0 }, { 10, 20 }, { 0, 20 }, { 0, 0 } } << Qt::OddEvenFill;
+    const CGraphicsPath ellipse =
+        Make([](CGraphicsPath& p) { p.AddEllipse(QRectF(0, 0, 20, 10)); }, CGraphicsPath::FillModeWinding);
     QTest::newRow("ellipse, winding") << ellipse
-                                      << QList<int> {kMove, kCurve, kCurveData, kCurveData, kCurve, kCurveData, kCurveData, kCurve,
-                                             kCurveData, kCurveData, kCurve, kCurveData, kCurveData}
+                                      << QList<int> { kMove,      kCurve,     kCurveData, kCurveData, kCurve,
+                                                      kCurveData, kCurveData, kCurve,     kCurveData, kCurveData,
+                                                      kCurve,     kCurveData, kCurveData }
                                       << ellipse.GetPathPoints() << Qt::WindingFill;
     QTest::newRow("two open figures") << Make([](CGraphicsPath& p) {
-        p.AddLine({0, 0}, {5, 5});
+        p.AddLine({ 0, 0 }, { 5, 5 });
         p.StartFigure();
-        p.AddLine({10, 0}, {15, 5});
-    }) << QList<int> {kMove, kLineTo, kMove, kLineTo}
-       << QList<QPointF> {{0, 0}, {5, 5}, {10, 0}, {15, 5}} << Qt::OddEvenFill;
+        p.AddLine({ 10, 0 }, { 15, 5 });
+    }) << QList<int> { kMove, kLineTo, kMove, kLineTo }
+                                      << QList<QPointF> { { 0, 0 }, { 5, 5 }, { 10, 0 }, { 15, 5 } } << Qt::OddEvenFill;
     QTest::newRow("stored line and closed cubic")
-        << CGraphicsPath({{0, 0}, {10, 0}, {15, 5}, {15, 10}, {10, 15}}, {kStart, kLine, kBezier, kBezier, kBezier | kClose})
-        << QList<int> {kMove, kLineTo, kCurve, kCurveData, kCurveData, kLineTo}
-        << QList<QPointF> {{0, 0}, {10, 0}, {15, 5}, {15, 10}, {10, 15}, {0, 0}} << Qt::OddEvenFill;
+        << CGraphicsPath({ { 0, 0 }, { 10, 0 }, { 15, 5 }, { 15, 10 }, { 10, 15 } },
+                         { kStart, kLine, kBezier, kBezier, kBezier | kClose })
+        << QList<int> { kMove, kLineTo, kCurve, kCurveData, kCurveData, kLineTo }
+        << QList<QPointF> { { 0, 0 }, { 10, 0 }, { 15, 5 }, { 15, 10 }, { 10, 15 }, { 0, 0 } } << Qt::OddEvenFill;
 }
 
 void TestGraphicsPath::toPainterPath()
@@ -828,31 +846,36 @@ void TestGraphicsPath::oddTypeBytes_data()
     QTest::addColumn<QList<int>>("elements");
     QTest::addColumn<QRectF>("bounds");
 
-    QTest::newRow("Bézier run of two")
-        << QList<QPointF> {{0, 0}, {10, 0}, {10, 10}} << Types {kStart, kBezier, kBezier} << Types {kStart, kBezier, kBezier}
-        << QList<int> {kMove, kLineTo, kLineTo} << QRectF(0, 0, 10, 10);
+    QTest::newRow("Bézier run of two") << QList<QPointF> { { 0, 0 }, { 10, 0 }, { 10, 10 } }
+                                       << Types { kStart, kBezier, kBezier } << Types { kStart, kBezier, kBezier }
+                                       << QList<int> { kMove, kLineTo, kLineTo } << QRectF(0, 0, 10, 10);
     // The cubic (0,0) (0,10) (10,10) (10,0) peaks at y = 7.5.
-    QTest::newRow("Bézier run of four") << QList<QPointF> {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {20, 0}}
-                                        << Types {kStart, kBezier, kBezier, kBezier, kBezier}
-                                        << Types {kStart, kBezier, kBezier, kBezier, kBezier}
-                                        << QList<int> {kMove, kCurve, kCurveData, kCurveData, kLineTo} << QRectF(0, 0, 20, 7.5);
-    QTest::newRow("no start type") << QList<QPointF> {{0, 0}, {5, 5}} << Types {kLine, kLine} << Types {kLine, kLine}
-                                   << QList<int> {kMove, kLineTo} << QRectF(0, 0, 5, 5);
-    QTest::newRow("unknown types") << QList<QPointF> {{0, 0}, {5, 0}, {5, 5}} << Types {kStart, 2, 7} << Types {kStart, 2, 7}
-                                   << QList<int> {kMove, kLineTo, kLineTo} << QRectF(0, 0, 5, 5);
-    QTest::newRow("close inside a cubic") << QList<QPointF> {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {6, 6}}
-                                          << Types {kStart, kBezier, kBezier | kClose, kBezier, kBezier, kBezier}
-                                          << Types {kStart, kBezier, kBezier | kClose, kBezier, kBezier, kBezier}
-                                          << QList<int> {kMove, kLineTo, kLineTo, kLineTo, kMove, kLineTo, kLineTo}
-                                          << QRectF(0, 0, 10, 10);
-    QTest::newRow("marker and dash flags") << QList<QPointF> {{0, 0}, {5, 0}, {5, 5}} << Types {kMarker, 0x31, 0xA1}
-                                           << Types {kMarker, 0x31, 0xA1} << QList<int> {kMove, kLineTo, kLineTo, kLineTo}
-                                           << QRectF(0, 0, 5, 5);
-    QTest::newRow("more types than points") << QList<QPointF> {{0, 0}, {5, 5}} << Types {kStart, kLine, kLine, kBezier}
-                                            << Types {kStart, kLine} << QList<int> {kMove, kLineTo} << QRectF(0, 0, 5, 5);
-    QTest::newRow("more points than types") << QList<QPointF> {{0, 0}, {5, 5}, {9, 9}} << Types {kStart, kLine}
-                                            << Types {kStart, kLine} << QList<int> {kMove, kLineTo} << QRectF(0, 0, 5, 5);
-    QTest::newRow("no types") << QList<QPointF> {{0, 0}, {5, 5}} << Types {} << Types {} << QList<int> {} << QRectF();
+    QTest::newRow("Bézier run of four") << QList<QPointF> { { 0, 0 }, { 0, 10 }, { 10, 10 }, { 10, 0 }, { 20, 0 } }
+                                        << Types { kStart, kBezier, kBezier, kBezier, kBezier }
+                                        << Types { kStart, kBezier, kBezier, kBezier, kBezier }
+                                        << QList<int> { kMove, kCurve, kCurveData, kCurveData, kLineTo }
+                                        << QRectF(0, 0, 20, 7.5);
+    QTest::newRow("no start type") << QList<QPointF> { { 0, 0 }, { 5, 5 } } << Types { kLine, kLine }
+                                   << Types { kLine, kLine } << QList<int> { kMove, kLineTo } << QRectF(0, 0, 5, 5);
+    QTest::newRow("unknown types") << QList<QPointF> { { 0, 0 }, { 5, 0 }, { 5, 5 } } << Types { kStart, 2, 7 }
+                                   << Types { kStart, 2, 7 } << QList<int> { kMove, kLineTo, kLineTo }
+                                   << QRectF(0, 0, 5, 5);
+    QTest::newRow("close inside a cubic")
+        << QList<QPointF> { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 }, { 5, 5 }, { 6, 6 } }
+        << Types { kStart, kBezier, kBezier | kClose, kBezier, kBezier, kBezier }
+        << Types { kStart, kBezier, kBezier | kClose, kBezier, kBezier, kBezier }
+        << QList<int> { kMove, kLineTo, kLineTo, kLineTo, kMove, kLineTo, kLineTo } << QRectF(0, 0, 10, 10);
+    QTest::newRow("marker and dash flags")
+        << QList<QPointF> { { 0, 0 }, { 5, 0 }, { 5, 5 } } << Types { kMarker, 0x31, 0xA1 }
+        << Types { kMarker, 0x31, 0xA1 } << QList<int> { kMove, kLineTo, kLineTo, kLineTo } << QRectF(0, 0, 5, 5);
+    QTest::newRow("more types than points")
+        << QList<QPointF> { { 0, 0 }, { 5, 5 } } << Types { kStart, kLine, kLine, kBezier } << Types { kStart, kLine }
+        << QList<int> { kMove, kLineTo } << QRectF(0, 0, 5, 5);
+    QTest::newRow("more points than types")
+        << QList<QPointF> { { 0, 0 }, { 5, 5 }, { 9, 9 } } << Types { kStart, kLine } << Types { kStart, kLine }
+        << QList<int> { kMove, kLineTo } << QRectF(0, 0, 5, 5);
+    QTest::newRow("no types") << QList<QPointF> { { 0, 0 }, { 5, 5 } } << Types {} << Types {} << QList<int> {}
+                              << QRectF();
 }
 
 void TestGraphicsPath::oddTypeBytes()
@@ -880,7 +903,7 @@ void TestGraphicsPath::oddTypeBytes()
     QCOMPARE(reversed.GetPointCount(), path.GetPointCount());
 
     CGraphicsPath combined;
-    combined.AddLine({0, 0}, {1, 1});
+    combined.AddLine({ 0, 0 }, { 1, 1 });
     combined.AddPath(path, true);
     combined.CloseAllFigures();
     QCOMPARE(combined.GetPointCount(), 2 + path.GetPointCount());
@@ -891,11 +914,11 @@ void TestGraphicsPath::copyAndEquality()
 {
     CGraphicsPath path;
     path.AddEllipse(QRectF(0, 0, 10, 10));
-    path.AddLine({0, 0}, {3, 4});
+    path.AddLine({ 0, 0 }, { 3, 4 });
     CGraphicsPath copy = path;
     QCOMPARE(copy, path);
 
-    copy.AddLine({3, 4}, {5, 5});
+    copy.AddLine({ 3, 4 }, { 5, 5 });
     QVERIFY(copy != path);
     QCOMPARE(path.GetPointCount(), 15);
 
@@ -914,7 +937,7 @@ void TestGraphicsPath::lastPointResetAndFillMode()
 {
     CGraphicsPath path(CGraphicsPath::FillModeWinding);
     QCOMPARE(path.GetFillMode(), CGraphicsPath::FillModeWinding);
-    path.AddLine({1, 2}, {3, 4});
+    path.AddLine({ 1, 2 }, { 3, 4 });
     QPointF pt;
     QVERIFY(path.GetLastPoint(pt));
     QCOMPARE(pt, QPointF(3, 4));
@@ -924,8 +947,8 @@ void TestGraphicsPath::lastPointResetAndFillMode()
     QCOMPARE(path.GetFillMode(), CGraphicsPath::FillModeAlternate);
     QVERIFY(!path.GetLastPoint(pt));
     // A reset path starts afresh: the next line is a figure of its own.
-    path.AddLine({5, 5}, {6, 6});
-    QCOMPARE(path.GetPathTypes(), (Types {kStart, kLine}));
+    path.AddLine({ 5, 5 }, { 6, 6 });
+    QCOMPARE(path.GetPathTypes(), (Types { kStart, kLine }));
 }
 
 QTEST_GUILESS_MAIN(TestGraphicsPath)

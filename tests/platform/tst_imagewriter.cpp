@@ -80,8 +80,8 @@ int MaxChannelError(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            nMax = std::max({ nMax, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)) });
+            nMax = std::max(
+                { nMax, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
         }
     return nMax;
 }
@@ -208,9 +208,8 @@ void TestImageWriter::decodesAtTheRightSize_data()
             << QSize(37, 21);
     QTest::newRow("tiff default") << QByteArray("image/tiff") << EncoderParameters {} << QImage::Format_RGB32
                                   << QSize(37, 21);
-    QTest::newRow("tiff from RGB16") << QByteArray("image/tiff")
-                                     << EncoderParameters { { K::ColorDepth, 8 } } << QImage::Format_RGB16
-                                     << QSize(37, 21);
+    QTest::newRow("tiff from RGB16") << QByteArray("image/tiff") << EncoderParameters { { K::ColorDepth, 8 } }
+                                     << QImage::Format_RGB16 << QSize(37, 21);
 }
 
 void TestImageWriter::decodesAtTheRightSize()
@@ -260,8 +259,10 @@ void TestImageWriter::tiffTagsSayWhatWasChosen_data()
         int nCode;
         int nTag;
     };
-    const Compression compressions[] = { { 2, COMPRESSION_LZW }, { 3, COMPRESSION_CCITTFAX3 },
-                                         { 4, COMPRESSION_CCITTFAX4 }, { 5, COMPRESSION_CCITTRLE },
+    const Compression compressions[] = { { 2, COMPRESSION_LZW },
+                                         { 3, COMPRESSION_CCITTFAX3 },
+                                         { 4, COMPRESSION_CCITTFAX4 },
+                                         { 5, COMPRESSION_CCITTRLE },
                                          { 6, COMPRESSION_NONE } };
     for (const Compression& compression : compressions) {
         const bool bOneBitOnly = compression.nTag != COMPRESSION_LZW && compression.nTag != COMPRESSION_NONE;
@@ -269,8 +270,13 @@ void TestImageWriter::tiffTagsSayWhatWasChosen_data()
             const int nBits = bOneBitOnly ? 1 : nDepth;
             QTest::addRow("compression %d depth %d", compression.nCode, nDepth)
                 << EncoderParameters { { K::Compression, compression.nCode }, { K::ColorDepth, nDepth } }
-                << compression.nTag << (nBits > 8 ? 8 : nBits) << (nBits == 32 ? 4 : nBits == 24 ? 3 : 1)
-                << (nBits == 1 ? PHOTOMETRIC_MINISBLACK : nBits <= 8 ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
+                << compression.nTag << (nBits > 8 ? 8 : nBits)
+                << (nBits == 32   ? 4
+                    : nBits == 24 ? 3
+                                  : 1)
+                << (nBits == 1   ? PHOTOMETRIC_MINISBLACK
+                    : nBits <= 8 ? PHOTOMETRIC_PALETTE
+                                 : PHOTOMETRIC_RGB);
         }
     }
     QTest::newRow("nothing chosen") << EncoderParameters {} << COMPRESSION_LZW << 8 << 3 << PHOTOMETRIC_RGB;
@@ -348,8 +354,7 @@ void TestImageWriter::higherJpegQualityGivesALargerFile()
     const QImage image = Noise(64, 48);
     qsizetype nLast = 0;
     for (int nQuality : { 10, 50, 90, 100 }) {
-        const qsizetype nSize =
-            Write(image, "image/jpeg", { { EncoderParameterKind::Quality, nQuality } }).size();
+        const qsizetype nSize = Write(image, "image/jpeg", { { EncoderParameterKind::Quality, nQuality } }).size();
         QVERIFY2(nSize > nLast, qPrintable(QStringLiteral("quality %1: %2 bytes").arg(nQuality).arg(nSize)));
         nLast = nSize;
     }
@@ -380,9 +385,9 @@ void TestImageWriter::transformationsMoveTheMarkedCorner()
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             image.setPixel(x, y, qRgb(255, 0, 0));
-    const QImage decoded = Decode(Write(image, "image/jpeg",
-                                        { { EncoderParameterKind::Quality, 95 },
-                                          { EncoderParameterKind::Transformation, code } }));
+    const QImage decoded =
+        Decode(Write(image, "image/jpeg",
+                     { { EncoderParameterKind::Quality, 95 }, { EncoderParameterKind::Transformation, code } }));
     QCOMPARE(decoded.size(), size);
     int nRed = 0;
     for (int y = 0; y < decoded.height(); ++y)
@@ -447,8 +452,7 @@ void TestImageWriter::palettesComeCloseToManyColours()
     const QImage image = Gradient(128, 96);
     const QImage decoded = Decode(Write(image, mime.constData(), params));
     QCOMPARE(decoded.size(), image.size());
-    QVERIFY2(MaxChannelError(decoded, image) <= maxError,
-             qPrintable(QString::number(MaxChannelError(decoded, image))));
+    QVERIFY2(MaxChannelError(decoded, image) <= maxError, qPrintable(QString::number(MaxChannelError(decoded, image))));
 }
 
 void TestImageWriter::failuresAreReported_data()
@@ -458,8 +462,8 @@ void TestImageWriter::failuresAreReported_data()
     QTest::newRow("bmp") << QByteArray("image/bmp") << EncoderParameters {};
     QTest::newRow("png") << QByteArray("image/png") << EncoderParameters {};
     QTest::newRow("jpeg") << QByteArray("image/jpeg") << EncoderParameters {};
-    QTest::newRow("jpeg turned")
-        << QByteArray("image/jpeg") << EncoderParameters { { EncoderParameterKind::Transformation, 13 } };
+    QTest::newRow("jpeg turned") << QByteArray("image/jpeg")
+                                 << EncoderParameters { { EncoderParameterKind::Transformation, 13 } };
     QTest::newRow("gif") << QByteArray("image/gif") << EncoderParameters {};
     QTest::newRow("tiff") << QByteArray("image/tiff") << EncoderParameters {};
     QTest::newRow("tiff fax") << QByteArray("image/tiff")

@@ -51,21 +51,24 @@ void TestMetafileReader::records_data()
 
     QTest::newRow("emf boxes") << Emf(EmfBox(42, 1, 2, 30, 40) + EmfBox(43, -5, -6, 7, 8))
                                << QStringLiteral("42:(1,2)(30,40)\n43:(-5,-6)(7,8)");
-    QTest::newRow("emf 16-bit polys") << Emf(EmfPoly16(86, { { 1, 2 }, { -3, 4 }, { 5, -32768 } }) + EmfPoly16(87, { { 0, 0 }, { 9, 9 } }))
+    QTest::newRow("emf 16-bit polys") << Emf(EmfPoly16(86, { { 1, 2 }, { -3, 4 }, { 5, -32768 } })
+                                             + EmfPoly16(87, { { 0, 0 }, { 9, 9 } }))
                                       << QStringLiteral("86:(1,2)(-3,4)(5,-32768)\n87:(0,0)(9,9)");
     QTest::newRow("emf 32-bit polys") << Emf(EmfPoly32(3, { { 100000, -2 }, { 3, 4 } }) + EmfPoly32(4, { { 7, 8 } }))
                                       << QStringLiteral("3:(100000,-2)(3,4)\n4:(7,8)");
-    QTest::newRow("emf poly-polys")
-        << Emf(EmfPolyPoly(91, { { { 0, 0 }, { 1, 0 }, { 1, 1 } }, { { 5, 5 }, { 6, 6 } } }, true)
-               + EmfPolyPoly(8, { { { 70000, 0 }, { 1, 2 } } }, false) + EmfPolyPoly(7, {}, false))
-        << QStringLiteral("91:(0,0)(1,0)(1,1)(5,5)(6,6)[3,2]\n8:(70000,0)(1,2)[2]\n7:");
-    QTest::newRow("emf path records")
-        << Emf(EmfRecord(59, {}) + EmfPoint(27, 1, 2) + EmfPoint(54, 3, 4) + EmfPoly32(6, { { 5, 6 } })
-               + EmfPoly16(88, { { 1, 1 }, { 2, 2 }, { 3, 3 } }) + EmfRecord(61, {}) + EmfRecord(60, {}))
-        << QStringLiteral("59:\n27:(1,2)\n54:(3,4)\n6:(5,6)\n88:(1,1)(2,2)(3,3)\n61:\n60:");
-    QTest::newRow("emf other records skipped") << Emf(EmfRecord(37, Dword(5)) + EmfRecord(22, QByteArray(12, 'x')) + EmfBox(43, 0, 0, 1, 1))
-                                               << QStringLiteral("43:(0,0)(1,1)");
-    QTest::newRow("emf records after the end record ignored") << Emf(QByteArray()) + EmfBox(43, 0, 0, 1, 1) << QString();
+    QTest::newRow("emf poly-polys") << Emf(
+        EmfPolyPoly(91, { { { 0, 0 }, { 1, 0 }, { 1, 1 } }, { { 5, 5 }, { 6, 6 } } }, true)
+        + EmfPolyPoly(8, { { { 70000, 0 }, { 1, 2 } } }, false) + EmfPolyPoly(7, {}, false))
+                                    << QStringLiteral("91:(0,0)(1,0)(1,1)(5,5)(6,6)[3,2]\n8:(70000,0)(1,2)[2]\n7:");
+    QTest::newRow("emf path records") << Emf(
+        EmfRecord(59, {}) + EmfPoint(27, 1, 2) + EmfPoint(54, 3, 4) + EmfPoly32(6, { { 5, 6 } })
+        + EmfPoly16(88, { { 1, 1 }, { 2, 2 }, { 3, 3 } }) + EmfRecord(61, {})
+        + EmfRecord(60, {})) << QStringLiteral("59:\n27:(1,2)\n54:(3,4)\n6:(5,6)\n88:(1,1)(2,2)(3,3)\n61:\n60:");
+    QTest::newRow("emf other records skipped")
+        << Emf(EmfRecord(37, Dword(5)) + EmfRecord(22, QByteArray(12, 'x')) + EmfBox(43, 0, 0, 1, 1))
+        << QStringLiteral("43:(0,0)(1,1)");
+    QTest::newRow("emf records after the end record ignored")
+        << Emf(QByteArray()) + EmfBox(43, 0, 0, 1, 1) << QString();
     QTest::newRow("wmf records as their emf twins")
         << Wmf(WmfRecord(0x0418, Shorts({ 40, 30, 2, 1 })) + WmfRecord(0x041B, Shorts({ 8, 7, -6, -5 }))
                + WmfPoly(0x0324, { { 1, 2 }, { 3, 4 } }) + WmfPoly(0x0325, { { -1, -2 } })
@@ -91,8 +94,7 @@ void TestMetafileReader::rejected_data()
     constexpr qsizetype kPoly = 88;
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("no metafile") << QByteArray("hello, this is plain text and not a metafile at all, not one bit");
-    QTest::newRow("wmf without the placeable header")
-        << Wmf(WmfPoly(0x0324, { { 1, 2 } })).mid(22);
+    QTest::newRow("wmf without the placeable header") << Wmf(WmfPoly(0x0324, { { 1, 2 } })).mid(22);
     QTest::newRow("emf header cut") << emf.left(40);
     QTest::newRow("emf bad signature") << Patched(emf, 40, 0x12345678);
     QTest::newRow("emf record size past the end") << Patched(emf, kPoly + 4, 0x7FFFFFF0);

@@ -77,8 +77,8 @@ void TestRgn::regionFromData_data()
     QTest::newRow("no rectangles") << Ints({ 32, 1, 0, 0, 0, 0, 0, 0 }) << true << qint64(0);
     QTest::newRow("unsorted, overlapping")
         << Ints({ 32, 1, 2, 32, 0, 0, 4, 4, 2, 2, 4, 4, 0, 0, 4, 4 }) << true << qint64(16);
-    QTest::newRow("degenerate rectangle ignored") << Ints({ 32, 1, 2, 32, 0, 0, 3, 3, 0, 0, 3, 3, 5, 5, 5, 9 })
-                                                  << true << qint64(9);
+    QTest::newRow("degenerate rectangle ignored")
+        << Ints({ 32, 1, 2, 32, 0, 0, 3, 3, 0, 0, 3, 3, 5, 5, 5, 9 }) << true << qint64(9);
     QTest::newRow("count beyond the bytes") << Ints({ 32, 1, 5, 80, 0, 0, 1, 1, 0, 0, 1, 1 }) << false << qint64(0);
     QTest::newRow("wrong header size") << Ints({ 28, 1, 0, 0, 0, 0, 0, 0 }) << false << qint64(0);
     QTest::newRow("wrong type") << Ints({ 32, 2, 0, 0, 0, 0, 0, 0 }) << false << qint64(0);
@@ -103,15 +103,17 @@ void TestRgn::bandedDataBecomesCanonical_data()
     // Rectangles (left, top, right, bottom) as a fill writes them: one band per pixel row.
     QTest::addColumn<QList<QRect>>("rows");
     QTest::addColumn<int>("count");
-    QTest::newRow("equal rows join") << QList<QRect> { QRect(QPoint(1, 0), QPoint(4, 0)), QRect(QPoint(1, 1), QPoint(4, 1)),
-                                                       QRect(QPoint(1, 2), QPoint(4, 2)) } << 1;
+    QTest::newRow("equal rows join") << QList<QRect> {
+        QRect(QPoint(1, 0), QPoint(4, 0)), QRect(QPoint(1, 1), QPoint(4, 1)), QRect(QPoint(1, 2), QPoint(4, 2))
+    } << 1;
     QTest::newRow("touching rectangles of a row join")
         << QList<QRect> { QRect(QPoint(4, 0), QPoint(7, 1)), QRect(QPoint(8, 0), QPoint(11, 1)),
-                          QRect(QPoint(4, 2), QPoint(11, 2)) } << 1;
-    QTest::newRow("changing spans") << QList<QRect> { QRect(QPoint(0, 0), QPoint(9, 0)), QRect(QPoint(0, 1), QPoint(2, 1)),
-                                                      QRect(QPoint(6, 1), QPoint(9, 1)), QRect(QPoint(0, 2), QPoint(2, 2)),
-                                                      QRect(QPoint(6, 2), QPoint(9, 2)), QRect(QPoint(0, 3), QPoint(9, 3)) }
-                                    << 4;
+                          QRect(QPoint(4, 2), QPoint(11, 2)) }
+        << 1;
+    QTest::newRow("changing spans") << QList<QRect> {
+        QRect(QPoint(0, 0), QPoint(9, 0)), QRect(QPoint(0, 1), QPoint(2, 1)), QRect(QPoint(6, 1), QPoint(9, 1)),
+        QRect(QPoint(0, 2), QPoint(2, 2)), QRect(QPoint(6, 2), QPoint(9, 2)), QRect(QPoint(0, 3), QPoint(9, 3))
+    } << 4;
     // A run, a one-pixel gap and a last pixel grow into overlapping rectangles.
     QTest::newRow("overlapping rectangles of a row join")
         << QList<QRect> { QRect(QPoint(0, 0), QPoint(8, 0)), QRect(QPoint(7, 0), QPoint(11, 0)) } << 1;
@@ -150,7 +152,8 @@ void TestRgn::regionFromBands_data()
         << QList<QRect> { QRect(QPoint(0, 0), QPoint(9, 1)), QRect(QPoint(0, 2), QPoint(2, 4)),
                           QRect(QPoint(6, 2), QPoint(9, 4)), QRect(QPoint(0, 5), QPoint(9, 5)) }
         << true;
-    QTest::newRow("equal bands apart") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 0)), QRect(QPoint(0, 2), QPoint(3, 2)) }
+    QTest::newRow("equal bands apart") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 0)),
+                                                         QRect(QPoint(0, 2), QPoint(3, 2)) }
                                        << true;
     QTest::newRow("rectangles of a band a pixel apart")
         << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 1)), QRect(QPoint(5, 0), QPoint(7, 1)) } << true;
@@ -162,9 +165,11 @@ void TestRgn::regionFromBands_data()
         << QList<QRect> { QRect(QPoint(5, 0), QPoint(7, 1)), QRect(QPoint(0, 0), QPoint(3, 1)) } << false;
     QTest::newRow("equal neighbouring bands unjoined")
         << QList<QRect> { QRect(QPoint(1, 0), QPoint(4, 0)), QRect(QPoint(1, 1), QPoint(4, 1)) } << false;
-    QTest::newRow("bands overlapping") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 2)), QRect(QPoint(5, 2), QPoint(6, 3)) }
+    QTest::newRow("bands overlapping") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 2)),
+                                                         QRect(QPoint(5, 2), QPoint(6, 3)) }
                                        << false;
-    QTest::newRow("bands bottom up") << QList<QRect> { QRect(QPoint(0, 5), QPoint(3, 5)), QRect(QPoint(0, 0), QPoint(1, 0)) }
+    QTest::newRow("bands bottom up") << QList<QRect> { QRect(QPoint(0, 5), QPoint(3, 5)),
+                                                       QRect(QPoint(0, 0), QPoint(1, 0)) }
                                      << false;
     QTest::newRow("empty rectangle") << QList<QRect> { QRect(QPoint(0, 0), QPoint(3, 0)), QRect(4, 4, 0, 3) } << false;
 }
@@ -219,7 +224,8 @@ void TestRgn::qtBandsAreWrittenJoined()
     // Qt keeps equal neighbouring bands apart when given them so; GDI and
     // the files join them.
     QRegion region;
-    const QRect rects[] = { QRect(QPoint(1, 0), QPoint(4, 1)), QRect(QPoint(1, 2), QPoint(4, 2)), QRect(QPoint(0, 3), QPoint(2, 3)) };
+    const QRect rects[] = { QRect(QPoint(1, 0), QPoint(4, 1)), QRect(QPoint(1, 2), QPoint(4, 2)),
+                            QRect(QPoint(0, 3), QPoint(2, 3)) };
     region.setRects(rects, 3);
     CRgn rgn;
     rgn.SetRegion(region);
@@ -263,18 +269,21 @@ void TestRgn::maskFileRowsArePaddedTo16Bits()
     mask.SetWhite(0, 0, true);
     mask.SetWhite(19, 1, true);
     // Padding bits and bytes are zero, never left over from memory.
-    QCOMPARE(mask.GetFileBits(), QByteArray::fromHex("80000000" "00001000"));
+    QCOMPARE(mask.GetFileBits(), QByteArray::fromHex("80000000"
+                                                     "00001000"));
     QCOMPARE(mask.CountWhite(), qint64(2));
 
     // Bits read from a file: white in bit 1, leftmost pixel in the top bit.
     CMonoBitmap read;
     read.Create(20, 2);
-    read.SetFileBits(QByteArray::fromHex("FFFFF000" "0000F000"));
+    read.SetFileBits(QByteArray::fromHex("FFFFF000"
+                                         "0000F000"));
     QCOMPARE(read.CountWhite(), qint64(24));
     QVERIFY(read.IsWhite(19, 1));
     QVERIFY(!read.IsWhite(15, 1));
     QVERIFY(read.IsWhite(0, 0));
-    QCOMPARE(read.GetFileBits(), QByteArray::fromHex("FFFFF000" "0000F000"));
+    QCOMPARE(read.GetFileBits(), QByteArray::fromHex("FFFFF000"
+                                                     "0000F000"));
 }
 
 QTEST_GUILESS_MAIN(TestRgn)

@@ -33,9 +33,10 @@ bool RowByRow(const QList<CRunRegion::Run>& runs, bool bRepeat, CRgn& rgn)
     CRunRegion region;
     region.Begin(nFirstY, nLastY, runs.size());
     const auto sameSpans = [](const QList<CRunRegion::Run>& a, const QList<CRunRegion::Run>& b) {
-        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const CRunRegion::Run& r, const CRunRegion::Run& q) {
-            return r.nFirstX == q.nFirstX && r.nLastX == q.nLastX;
-        });
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                          [](const CRunRegion::Run& r, const CRunRegion::Run& q) {
+                              return r.nFirstX == q.nFirstX && r.nLastX == q.nLastX;
+                          });
     };
     QList<CRunRegion::Run> above;
     for (int nY = nFirstY; nY <= nLastY; ++nY) {
@@ -69,22 +70,21 @@ void TestRunRegion::bands_data()
     QTest::addColumn<QList<QList<int>>>("runs");  // y, first x, last x
     QTest::addColumn<QList<QList<int>>>("bands"); // left, top, right, bottom
 
-    QTest::newRow("alike rows are one band") << QList<QList<int>> { { 1, 2, 4 }, { 2, 2, 4 }, { 3, 2, 4 } }
-                                             << QList<QList<int>> { { 1, 0, 6, 5 } };
-    QTest::newRow("a changed row starts a band") << QList<QList<int>> { { 1, 2, 4 }, { 2, 2, 6 } }
-                                                 << QList<QList<int>> { { 1, 0, 6, 2 }, { 1, 2, 8, 4 } };
-    QTest::newRow("a row without runs ends the band") << QList<QList<int>> { { 1, 2, 4 }, { 3, 2, 4 } }
-                                                      << QList<QList<int>> { { 1, 0, 6, 2 }, { 1, 3, 6, 5 } };
+    QTest::newRow("alike rows are one band")
+        << QList<QList<int>> { { 1, 2, 4 }, { 2, 2, 4 }, { 3, 2, 4 } } << QList<QList<int>> { { 1, 0, 6, 5 } };
+    QTest::newRow("a changed row starts a band")
+        << QList<QList<int>> { { 1, 2, 4 }, { 2, 2, 6 } } << QList<QList<int>> { { 1, 0, 6, 2 }, { 1, 2, 8, 4 } };
+    QTest::newRow("a row without runs ends the band")
+        << QList<QList<int>> { { 1, 2, 4 }, { 3, 2, 4 } } << QList<QList<int>> { { 1, 0, 6, 2 }, { 1, 3, 6, 5 } };
     QTest::newRow("a band joins only the band right above")
         << QList<QList<int>> { { 1, 2, 4 }, { 2, 2, 6 }, { 3, 2, 4 } }
         << QList<QList<int>> { { 1, 0, 6, 2 }, { 1, 2, 8, 3 }, { 1, 3, 6, 5 } };
     QTest::newRow("a one-pixel gap before the row's last pixel is bridged")
         << QList<QList<int>> { { 0, 0, 1 }, { 0, 3, 3 } } << QList<QList<int>> { { -1, -1, 5, 2 } };
-    QTest::newRow("a one-pixel gap elsewhere stays open")
-        << QList<QList<int>> { { 0, 0, 0 }, { 0, 2, 2 }, { 0, 4, 4 } }
-        << QList<QList<int>> { { -1, -1, 1, 2 }, { 2, -1, 6, 2 } };
-    QTest::newRow("a wide gap keeps them apart") << QList<QList<int>> { { 0, 0, 1 }, { 0, 5, 6 } }
-                                                 << QList<QList<int>> { { -1, -1, 3, 2 }, { 4, -1, 8, 2 } };
+    QTest::newRow("a one-pixel gap elsewhere stays open") << QList<QList<int>> { { 0, 0, 0 }, { 0, 2, 2 }, { 0, 4, 4 } }
+                                                          << QList<QList<int>> { { -1, -1, 1, 2 }, { 2, -1, 6, 2 } };
+    QTest::newRow("a wide gap keeps them apart")
+        << QList<QList<int>> { { 0, 0, 1 }, { 0, 5, 6 } } << QList<QList<int>> { { -1, -1, 3, 2 }, { 4, -1, 8, 2 } };
     QTest::newRow("rows of two runs alike") << QList<QList<int>> { { 4, 0, 1 }, { 4, 5, 6 }, { 5, 0, 1 }, { 5, 5, 6 } }
                                             << QList<QList<int>> { { -1, 3, 3, 7 }, { 4, 3, 8, 7 } };
 }

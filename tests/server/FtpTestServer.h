@@ -28,10 +28,7 @@ public:
     }
 
     // The tunnelling HTTP proxy, which prints each tunnel it opens.
-    bool StartProxy()
-    {
-        return Start({ QStringLiteral(TV_CONNECT_PROXY) }, QByteArray());
-    }
+    bool StartProxy() { return Start({ QStringLiteral(TV_CONNECT_PROXY) }, QByteArray()); }
 
     int Port() const { return m_nPort; }
 

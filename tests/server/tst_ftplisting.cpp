@@ -43,10 +43,9 @@ void TestFtpListing::listFormats_data()
         << QStringList { ".hidden" };
     QTest::newRow("symbolic link is a file under its own name")
         << QByteArray("lrwxrwxrwx 1 u g 9 Jan 1 2024 latest.ctp -> a1.ctp\r\n") << QStringList { "latest.ctp" };
-    QTest::newRow("dos")
-        << QByteArray("01-31-24  10:15AM       <DIR>          Wood\r\n"
-                      "02-01-2024  11:00PM               512 grain one.jpg\r\n")
-        << QStringList { "Wood/", "grain one.jpg" };
+    QTest::newRow("dos") << QByteArray("01-31-24  10:15AM       <DIR>          Wood\r\n"
+                                       "02-01-2024  11:00PM               512 grain one.jpg\r\n")
+                         << QStringList { "Wood/", "grain one.jpg" };
     QTest::newRow("total line and garbage skipped")
         << QByteArray("total 8\r\nsomething else\r\n-rw-r--r-- 1 u g 1 Jan 1 2024 x.ctp\r\n")
         << QStringList { "x.ctp" };

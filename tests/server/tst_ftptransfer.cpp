@@ -1,9 +1,9 @@
 #include "FtpTestServer.h"
 #include "ServerTestFiles.h"
 
-#include "settings/ConnectionSettings.h"
 #include "platform/Exceptions.h"
 #include "server/SendCatalogue.h"
+#include "settings/ConnectionSettings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -170,23 +170,22 @@ void TestFtpTransfer::download()
     QCOMPARE(outcome.result, DownloadResult::finished);
     QCOMPARE(outcome.nSkipped, nSkipped);
     QCOMPARE(ReadTree(strLocal), localAfter);
-    const int nFetched = static_cast<int>(server.size()) - static_cast<int>(std::count_if(
-                             server.keyBegin(), server.keyEnd(), [&serverFolder](const QString& str) {
-                                 return !(QLatin1Char('/') + str).startsWith(serverFolder);
-                             }));
+    const int nFetched =
+        static_cast<int>(server.size())
+        - static_cast<int>(std::count_if(server.keyBegin(), server.keyEnd(), [&serverFolder](const QString& str) {
+              return !(QLatin1Char('/') + str).startsWith(serverFolder);
+          }));
     QCOMPARE(nTotal, nFetched);
     if (nFetched > 0)
         QCOMPARE(nDone, nFetched);
-    QCOMPARE(statuses, QStringList({ "Connecting to ...127.0.0.1", "Receiving the list...", "Downloading...",
-                                     "Finishing..." }));
+    QCOMPARE(statuses,
+             QStringList({ "Connecting to ...127.0.0.1", "Receiving the list...", "Downloading...", "Finishing..." }));
 }
 
 void TestFtpTransfer::listingIsDepthFirst()
 {
-    WriteFiles(m_pServerRoot->path(), { { "c/sub/deeper/d.ctp", "" },
-                                        { "c/sub/s.ctp", "" },
-                                        { "c/top.ctp", "" },
-                                        { "c/zz/z.ctp", "" } });
+    WriteFiles(m_pServerRoot->path(),
+               { { "c/sub/deeper/d.ctp", "" }, { "c/sub/s.ctp", "" }, { "c/top.ctp", "" }, { "c/zz/z.ctp", "" } });
     CFtpSession session;
     ServerAccount account { "127.0.0.1", m_strUser, m_strPassword, "/c", m_pServer->Port() };
     session.Connect(account, FtpProxy());

@@ -99,8 +99,8 @@ void TestServerCli::download_data()
     QTest::newRow("all three") << QStringList { "download" } << true << 0 << all << "Finishing...";
     QTest::newRow("one catalogue") << QStringList { "download", "--catalogue", "textures" } << true << 0
                                    << QStringList { "textures/wood/oak.jpg" } << "Finishing...";
-    QTest::newRow("templates server unreachable") << QStringList { "download" } << false << 1 << QStringList()
-                                                  << "tintovera-cli: Can't establish connection!";
+    QTest::newRow("templates server unreachable")
+        << QStringList { "download" } << false << 1 << QStringList() << "tintovera-cli: Can't establish connection!";
     QTest::newRow("unknown catalogue") << QStringList { "download", "--catalogue", "pictures" } << true << 2
                                        << QStringList() << "Try 'tintovera-cli --help'.";
 }
@@ -145,8 +145,8 @@ void TestServerCli::send_data()
         << QStringList { "cat/templates/a.ctp" }
         << QStringList { "send", "--catalogue", "mosavelles", "cat/templates/a.ctp" } << 1 << QStringList();
     QTest::newRow("missing file") << QStringList()
-                                  << QStringList { "send", "--catalogue", "templates", "cat/templates/none.ctp" }
-                                  << 1 << QStringList();
+                                  << QStringList { "send", "--catalogue", "templates", "cat/templates/none.ctp" } << 1
+                                  << QStringList();
     QTest::newRow("no catalogue") << QStringList { "cat/templates/a.ctp" }
                                   << QStringList { "send", "cat/templates/a.ctp" } << 2 << QStringList();
 }

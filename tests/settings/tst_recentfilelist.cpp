@@ -26,8 +26,7 @@ void TestRecentFileList::addKeepsNewestFirstWithoutDuplicates_data()
     QTest::newRow("again moves up") << 4 << QStringList { "/a.clr", "/b.clr", "/a.clr" }
                                     << QStringList { "/a.clr", "/b.clr" };
     // Linux file names are case-sensitive: these are two files.
-    QTest::newRow("case tells apart") << 4 << QStringList { "/a.clr", "/A.clr" }
-                                      << QStringList { "/A.clr", "/a.clr" };
+    QTest::newRow("case tells apart") << 4 << QStringList { "/a.clr", "/A.clr" } << QStringList { "/A.clr", "/a.clr" };
     QTest::newRow("oldest falls off") << 2 << QStringList { "/a.clr", "/b.clr", "/c.clr" }
                                       << QStringList { "/c.clr", "/b.clr" };
 }

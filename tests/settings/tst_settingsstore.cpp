@@ -21,9 +21,11 @@ Q_DECLARE_METATYPE(Damage)
 
 namespace {
 
-const QStringList kAllValueNames = { "Address", "Folder", "Login", "Password", "Port", "AddressT", "FolderT",
-    "LoginT", "PasswordT", "PortT", "AddressD", "FolderD", "LoginD", "PasswordD", "PortD", "ProxyAddress",
-    "ProxyPort", "UseProxy", "TemplatesFolder", "TexturesFolder", "MosavellesFolder", "ExportFolder" };
+const QStringList kAllValueNames = { "Address",          "Folder",      "Login",    "Password",        "Port",
+                                     "AddressT",         "FolderT",     "LoginT",   "PasswordT",       "PortT",
+                                     "AddressD",         "FolderD",     "LoginD",   "PasswordD",       "PortD",
+                                     "ProxyAddress",     "ProxyPort",   "UseProxy", "TemplatesFolder", "TexturesFolder",
+                                     "MosavellesFolder", "ExportFolder" };
 
 // Every field set to a value of its own, so a value landing in the wrong
 // field shows.
@@ -219,7 +221,8 @@ void TestSettingsStore::passwordsAreNotStoredInTheClear()
     QSettings settings(SettingsPath(), QSettings::IniFormat);
     const ConnectionSettings sample = SampleConnection();
     const std::pair<const char*, QString> passwords[] = { { "Password", sample.templates.password },
-        { "PasswordT", sample.textures.password }, { "PasswordD", sample.mosavelles.password } };
+                                                          { "PasswordT", sample.textures.password },
+                                                          { "PasswordD", sample.mosavelles.password } };
     for (const auto& [pszName, strPassword] : passwords) {
         const QVariant stored = settings.value(pszName);
         QCOMPARE(stored.typeId(), QMetaType::QByteArray);
@@ -294,9 +297,7 @@ void TestSettingsStore::unopenablePasswordReadsAsEmpty_data()
         QFile::remove(strKey);
         CPasswordProtector(strKey).Protect("makes a new key");
     });
-    QTest::newRow("key file gone") << Damage([](QByteArray&, const QString& strKey) {
-        QFile::remove(strKey);
-    });
+    QTest::newRow("key file gone") << Damage([](QByteArray&, const QString& strKey) { QFile::remove(strKey); });
     QTest::newRow("key file damaged") << Damage([](QByteArray&, const QString& strKey) {
         QFile file(strKey);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -337,8 +338,8 @@ void TestSettingsStore::unusableKeyFileIsReplaced()
 void TestSettingsStore::keyFileOthersCanReadIsTightened()
 {
     WriteSample();
-    QVERIFY(QFile::setPermissions(KeyPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(KeyPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                 | QFileDevice::ReadOther));
     QVERIFY(CompareConnections(ReadConnection(), SampleConnection()));
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(KeyPath()).constData(), &info), 0);

@@ -53,7 +53,7 @@ void TestWorkingFolders::emptySettingsGetFoldersUnderTheStartFolder()
     QCOMPARE(folders.mosavellesFolder, WithSeparator(dir.filePath(strStartName + "/mosavelles")));
     QCOMPARE(folders.exportFolder, WithSeparator(dir.filePath(strStartName + "/export")));
     for (const QString& strFolder :
-        { folders.templatesFolder, folders.texturesFolder, folders.mosavellesFolder, folders.exportFolder })
+         { folders.templatesFolder, folders.texturesFolder, folders.mosavellesFolder, folders.exportFolder })
         QVERIFY2(QFileInfo(strFolder).isDir(), qPrintable(strFolder));
 }
 
@@ -130,7 +130,7 @@ void TestWorkingFolders::desktopStartKeepsTheStartFolderClear()
     QCOMPARE(folders.mosavellesFolder, WithSeparator(dir.filePath("set"))); // a setting stays as set
     QCOMPARE(folders.exportFolder, WithSeparator(bDesktop ? strHome + "/Pictures/Tintovera" : strHome + "/export"));
     for (const QString& strFolder :
-        { folders.templatesFolder, folders.texturesFolder, folders.mosavellesFolder, folders.exportFolder })
+         { folders.templatesFolder, folders.texturesFolder, folders.mosavellesFolder, folders.exportFolder })
         QVERIFY2(QFileInfo(strFolder).isDir(), qPrintable(strFolder));
     if (bDesktop) // nothing of the program lands in the home folder itself
         QCOMPARE(QDir(strHome).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -45,8 +45,8 @@ void TestFileCopy::copyIntoFolder_data()
     QTest::newRow("onto itself, replacing") << true << true << true << true << false << QByteArray("new") << EEXIST;
     QTest::newRow("onto itself, keeping") << true << true << true << false << false << QByteArray("new") << EEXIST;
     QTest::newRow("missing source") << false << false << false << true << false << QByteArray("<missing>") << ENOENT;
-    QTest::newRow("missing source, target kept") << false << true << false << true << false << QByteArray("old")
-                                                 << ENOENT;
+    QTest::newRow("missing source, target kept")
+        << false << true << false << true << false << QByteArray("old") << ENOENT;
 }
 
 void TestFileCopy::copyIntoFolder()
@@ -81,7 +81,7 @@ void TestFileCopy::copyIntoFolder()
         QCOMPARE(ReadFile(strSource), QByteArray("new"));
     // Nothing but the target is left in the target folder (no temporary file).
     const QStringList strLeft = QDir(strTo).entryList(QDir::Files);
-    QCOMPARE(strLeft, targetAfter == "<missing>" ? QStringList() : QStringList{QStringLiteral("stone.jpg")});
+    QCOMPARE(strLeft, targetAfter == "<missing>" ? QStringList() : QStringList { QStringLiteral("stone.jpg") });
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

@@ -85,9 +85,9 @@ void TestFolders::walkAndCount_data()
     QTest::newRow("everything, pre-order")
         << false << false << false << true << "*.*"
         << QStringList { "F a.jpg", "F b.txt", "D sub1", "F sub1/c.jpg", "D sub1/deep", "F sub1/deep/d.jpg", "D sub2" };
-    QTest::newRow("bare names")
-        << false << false << false << false << "*.*"
-        << QStringList { "F a.jpg", "F b.txt", "D sub1", "F c.jpg", "D deep", "F d.jpg", "D sub2" };
+    QTest::newRow("bare names") << false << false << false << false << "*.*"
+                                << QStringList { "F a.jpg", "F b.txt", "D sub1", "F c.jpg",
+                                                 "D deep",  "F d.jpg", "D sub2" };
     QTest::newRow("no recursion") << true << false << false << true << "*.*"
                                   << QStringList { "F a.jpg", "F b.txt", "D sub1", "D sub2" };
     QTest::newRow("folders only") << false << true << false << true << "*.*"
@@ -166,7 +166,8 @@ void TestFolders::walkDeliversNoEvents()
     // Walks run on workers as well as on the window's thread: they never
     // deliver what waits for the thread, however long they take.
     bool bDelivered = false;
-    QMetaObject::invokeMethod(this, [&bDelivered] { bDelivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&bDelivered] { bDelivered = true; }, Qt::QueuedConnection);
     int nItems = 0;
     bool bDeliveredDuringWalk = false;
     WalkFolder(
@@ -219,8 +220,8 @@ void TestFolders::listFolderFiles()
     QCOMPARE(fileList, files);
     QCOMPARE(folderList, folders);
     QVERIFY(ListFolderFiles(strRoot, nullptr, nullptr, false, false, true, QString()));
-    QVERIFY(ListFolderFiles(strRoot + QStringLiteral("/missing"), &fileList, &folderList, false, false, true,
-                            QString()));
+    QVERIFY(
+        ListFolderFiles(strRoot + QStringLiteral("/missing"), &fileList, &folderList, false, false, true, QString()));
 }
 
 void TestFolders::createFolderChain()

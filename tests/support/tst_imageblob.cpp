@@ -69,7 +69,8 @@ void TestImageBlob::noImageIsFourZeroBytes()
     bool bOk = false;
     const QByteArray bytes = WriteBlob(QImage(), 100, &bOk);
     QVERIFY(bOk);
-    QCOMPARE(bytes, QByteArray::fromHex("00000000" "EEFFC000"));
+    QCOMPARE(bytes, QByteArray::fromHex("00000000"
+                                        "EEFFC000"));
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -114,7 +115,9 @@ void TestImageBlob::roundTrip()
 void TestImageBlob::undecodableBytesKeepTheArchiveInStep()
 {
     QBuffer buffer;
-    buffer.setData(QByteArray::fromHex("05000000" "68656C6C6F" "EEFFC000"));
+    buffer.setData(QByteArray::fromHex("05000000"
+                                       "68656C6C6F"
+                                       "EEFFC000"));
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load | CArchive::bNoFlushOnDelete);
     QImage image = Gradient(3, 3);
@@ -128,7 +131,8 @@ void TestImageBlob::undecodableBytesKeepTheArchiveInStep()
 void TestImageBlob::lyingLengthIsBadFormat()
 {
     QBuffer buffer;
-    buffer.setData(QByteArray::fromHex("FFFFFF7F" "FFD8FFE0"));
+    buffer.setData(QByteArray::fromHex("FFFFFF7F"
+                                       "FFD8FFE0"));
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load | CArchive::bNoFlushOnDelete);
     QImage image;

@@ -27,13 +27,34 @@ void TestPathsAndStrings::pathParts_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("ext");
     QTest::addColumn<QString>("dir");
-    QTest::newRow("dots in the name") << "/a/b.c.jpg" << "b.c" << ".jpg" << "/a/";
-    QTest::newRow("no folder, no extension") << "stone" << "stone" << "" << "";
-    QTest::newRow("relative") << "rel/x.tar.gz" << "x.tar" << ".gz" << "rel/";
-    QTest::newRow("folder path") << "/a/b/" << "" << "" << "/a/b/";
-    QTest::newRow("dot file") << "/home/.profile" << "" << ".profile" << "/home/";
-    QTest::newRow("dot in a folder only") << "/a.d/stone" << "stone" << "" << "/a.d/";
-    QTest::newRow("empty") << "" << "" << "" << "";
+    QTest::newRow("dots in the name") << "/a/b.c.jpg"
+                                      << "b.c"
+                                      << ".jpg"
+                                      << "/a/";
+    QTest::newRow("no folder, no extension") << "stone"
+                                             << "stone"
+                                             << ""
+                                             << "";
+    QTest::newRow("relative") << "rel/x.tar.gz"
+                              << "x.tar"
+                              << ".gz"
+                              << "rel/";
+    QTest::newRow("folder path") << "/a/b/"
+                                 << ""
+                                 << ""
+                                 << "/a/b/";
+    QTest::newRow("dot file") << "/home/.profile"
+                              << ""
+                              << ".profile"
+                              << "/home/";
+    QTest::newRow("dot in a folder only") << "/a.d/stone"
+                                          << "stone"
+                                          << ""
+                                          << "/a.d/";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
 }
 
 void TestPathsAndStrings::pathParts()
@@ -81,12 +102,24 @@ void TestPathsAndStrings::splitAtSeparator_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
-    QTest::newRow("trimmed") << " key = value " << "=" << true << true << "key" << "value";
-    QTest::newRow("untrimmed") << " key = value " << "=" << false << true << " key " << " value ";
-    QTest::newRow("first occurrence only") << "a=b=c" << "=" << false << true << "a" << "b=c";
-    QTest::newRow("at the start") << "=b" << "=" << false << true << "" << "b";
-    QTest::newRow("longer separator") << "a::b" << "::" << false << true << "a" << "b";
-    QTest::newRow("absent leaves outputs") << "abc" << "=" << true << false << "old left" << "old right";
+    QTest::newRow("trimmed") << " key = value "
+                             << "=" << true << true << "key"
+                             << "value";
+    QTest::newRow("untrimmed") << " key = value "
+                               << "=" << false << true << " key "
+                               << " value ";
+    QTest::newRow("first occurrence only") << "a=b=c"
+                                           << "=" << false << true << "a"
+                                           << "b=c";
+    QTest::newRow("at the start") << "=b"
+                                  << "=" << false << true << ""
+                                  << "b";
+    QTest::newRow("longer separator") << "a::b"
+                                      << "::" << false << true << "a"
+                                      << "b";
+    QTest::newRow("absent leaves outputs") << "abc"
+                                           << "=" << true << false << "old left"
+                                           << "old right";
 }
 
 void TestPathsAndStrings::splitAtSeparator()
@@ -132,10 +165,14 @@ void TestPathsAndStrings::capitalizeFirst_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("word") << "stone textures" << "Stone textures";
-    QTest::newRow("accented") << "ébène" << "Ébène";
-    QTest::newRow("digit") << "1st" << "1st";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("word") << "stone textures"
+                          << "Stone textures";
+    QTest::newRow("accented") << "ébène"
+                              << "Ébène";
+    QTest::newRow("digit") << "1st"
+                           << "1st";
 }
 
 void TestPathsAndStrings::capitalizeFirst()
@@ -151,16 +188,26 @@ void TestPathsAndStrings::fileMasks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("masks");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("second mask") << "stone.jpg" << "*.bmp|*.jpg" << true;
-    QTest::newRow("case of the name counts") << "stone.JPG" << "*.jpg" << false;
-    QTest::newRow("mask is lower-cased") << "stone.jpg" << "*.JPG" << true;
-    QTest::newRow("extension after the first dot") << "stone.old.jpg" << "*.jpg" << false;
-    QTest::newRow("no dot against *.*") << "README" << "*.*" << true;
-    QTest::newRow("empty list") << "anything.at.all" << "" << true;
-    QTest::newRow("exact name") << "stone.jpg" << "stone.jpg" << true;
-    QTest::newRow("name with any extension") << "stone.png" << "stone.*" << true;
-    QTest::newRow("other name") << "brick.png" << "stone.*" << false;
-    QTest::newRow("no other wildcards") << "stone.jpg" << "st*.jpg" << false;
+    QTest::newRow("second mask") << "stone.jpg"
+                                 << "*.bmp|*.jpg" << true;
+    QTest::newRow("case of the name counts") << "stone.JPG"
+                                             << "*.jpg" << false;
+    QTest::newRow("mask is lower-cased") << "stone.jpg"
+                                         << "*.JPG" << true;
+    QTest::newRow("extension after the first dot") << "stone.old.jpg"
+                                                   << "*.jpg" << false;
+    QTest::newRow("no dot against *.*") << "README"
+                                        << "*.*" << true;
+    QTest::newRow("empty list") << "anything.at.all"
+                                << "" << true;
+    QTest::newRow("exact name") << "stone.jpg"
+                                << "stone.jpg" << true;
+    QTest::newRow("name with any extension") << "stone.png"
+                                             << "stone.*" << true;
+    QTest::newRow("other name") << "brick.png"
+                                << "stone.*" << false;
+    QTest::newRow("no other wildcards") << "stone.jpg"
+                                        << "st*.jpg" << false;
 }
 
 void TestPathsAndStrings::fileMasks()

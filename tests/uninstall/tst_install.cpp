@@ -67,7 +67,8 @@ bool Install(const QString& strPrefix)
 // package, with the databases made from them.
 bool FillWithAnotherPackage(const QString& strPrefix)
 {
-    bool bOk = Write(strPrefix + QStringLiteral("/bin/other"), "#!/bin/sh\n")
+    bool bOk =
+        Write(strPrefix + QStringLiteral("/bin/other"), "#!/bin/sh\n")
         && Write(strPrefix + QStringLiteral("/share/applications/other.desktop"),
                  "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=text/x-other;\n")
         && Write(strPrefix + QStringLiteral("/share/mime/packages/other.xml"),
@@ -145,9 +146,10 @@ void TestInstall::RoundTrip()
     folders.sort();
     addedFolders.sort();
     QCOMPARE(folders, addedFolders);
-    for (const char* szFile : { "/bin/Tintovera", "/bin/tintovera-cli", "/lib/tintovera/Uninstall",
-             "/share/tintovera/help/mosavelle.html", "/share/mime/packages/tintovera.xml",
-             "/share/icons/hicolor/16x16/apps/tintovera.png", "/share/icons/hicolor/256x256/apps/tintovera.png" })
+    for (const char* szFile :
+         { "/bin/Tintovera", "/bin/tintovera-cli", "/lib/tintovera/Uninstall", "/share/tintovera/help/mosavelle.html",
+           "/share/mime/packages/tintovera.xml", "/share/icons/hicolor/16x16/apps/tintovera.png",
+           "/share/icons/hicolor/256x256/apps/tintovera.png" })
         QVERIFY2(files.contains(strPrefix + QLatin1String(szFile)), szFile);
 
     // The user's own file in an installed folder stays, with its folders.
@@ -156,7 +158,8 @@ void TestInstall::RoundTrip()
     Snapshot expected = before;
     for (QString strPath = strNotes; strPath != root.path(); strPath = QFileInfo(strPath).absolutePath())
         expected.insert(strPath.mid(root.path().size()), "folder");
-    expected.insert(strNotes.mid(root.path().size()), Take(QFileInfo(strNotes).absolutePath()).value(QStringLiteral("/notes.txt")));
+    expected.insert(strNotes.mid(root.path().size()),
+                    Take(QFileInfo(strNotes).absolutePath()).value(QStringLiteral("/notes.txt")));
 
     CUninstaller uninstaller(log, strPrefix + QStringLiteral("/lib/tintovera/Uninstall"));
     int nAsked = 0;
@@ -165,7 +168,7 @@ void TestInstall::RoundTrip()
             ++nAsked;
             return true;
         },
-        [] { });
+        [] {});
     QCOMPARE(nAsked, 0);
     QCOMPARE(QFileInfo(strScript).absolutePath(), strPrefix + QStringLiteral("/lib/tintovera"));
     QVERIFY(CRemovalScript::Start(strScript));
@@ -210,8 +213,8 @@ void TestInstall::TypesByExtensionAndContent()
              QStringLiteral("application/x-tintovera-mosavelle"));
     QCOMPARE(database.mimeTypeForFile(QStringLiteral("/x/a.ctp"), QMimeDatabase::MatchExtension).name(),
              QStringLiteral("application/x-tintovera-template"));
-    const QString strByContent
-        = database.mimeTypeForFile(root.filePath(QStringLiteral("packed")), QMimeDatabase::MatchContent).name();
+    const QString strByContent =
+        database.mimeTypeForFile(root.filePath(QStringLiteral("packed")), QMimeDatabase::MatchContent).name();
     QVERIFY2(strByContent.startsWith(QLatin1String("application/x-tintovera-")), qPrintable(strByContent));
     QVERIFY(!database.mimeTypeForFile(root.filePath(QStringLiteral("plain")), QMimeDatabase::MatchContent)
                  .name()
@@ -221,15 +224,17 @@ void TestInstall::TypesByExtensionAndContent()
 void TestInstall::DebianPackage()
 {
     QTemporaryDir root;
-    QVERIFY(Run(QStringLiteral(CPACK_COMMAND), { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                                                   QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                                                   root.path() }));
+    QVERIFY(Run(QStringLiteral(CPACK_COMMAND),
+                { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                  QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), root.path() }));
     const QStringList packages = QDir(root.path()).entryList({ QStringLiteral("*.deb") });
     QCOMPARE(packages.size(), 1);
     const QString strContent = root.filePath(QStringLiteral("content"));
-    QVERIFY(Run(QStringLiteral("dpkg-deb"), { QStringLiteral("-x"), root.filePath(packages.constFirst()), strContent }));
-    for (const char* szFile : { "/usr/bin/Tintovera", "/usr/bin/tintovera-cli", "/usr/share/mime/packages/tintovera.xml",
-             "/usr/share/icons/hicolor/48x48/apps/tintovera.png", "/usr/share/tintovera/help/mosavelle.html" })
+    QVERIFY(
+        Run(QStringLiteral("dpkg-deb"), { QStringLiteral("-x"), root.filePath(packages.constFirst()), strContent }));
+    for (const char* szFile :
+         { "/usr/bin/Tintovera", "/usr/bin/tintovera-cli", "/usr/share/mime/packages/tintovera.xml",
+           "/usr/share/icons/hicolor/48x48/apps/tintovera.png", "/usr/share/tintovera/help/mosavelle.html" })
         QVERIFY2(QFileInfo::exists(strContent + QLatin1String(szFile)), szFile);
     // The package manager keeps its own account of the files.
     QVERIFY(!QFileInfo::exists(strContent + QStringLiteral("/usr/lib/tintovera/uninstall.log")));

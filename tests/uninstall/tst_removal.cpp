@@ -106,7 +106,7 @@ void TestRemoval::AsksOnlyForSystemFiles()
     const QString strLink = m_pDir->filePath(QStringLiteral("link"));
     QVERIFY(QFile::link(QStringLiteral("/etc"), strLink));
     const CUninstallLog log = LogOf("[files]\n/usr/share/no-such-file\n" + Bytes(strMine) + "\n" + Bytes(strLink)
-        + "/no-such-file\n[shortcuts]\n/etc/no-such-shortcut\n");
+                                    + "/no-such-file\n[shortcuts]\n/etc/no-such-shortcut\n");
     CUninstaller uninstaller(log, m_pDir->filePath(QStringLiteral("Uninstall")));
     QStringList asked;
     int nSteps = 0;
@@ -116,7 +116,8 @@ void TestRemoval::AsksOnlyForSystemFiles()
             return false;
         },
         [&nSteps] { ++nSteps; });
-    QCOMPARE(asked, (QStringList { QStringLiteral("/usr/share/no-such-file"), strLink + QStringLiteral("/no-such-file") }));
+    QCOMPARE(asked,
+             (QStringList { QStringLiteral("/usr/share/no-such-file"), strLink + QStringLiteral("/no-such-file") }));
     QVERIFY(!QFileInfo::exists(strMine));
     QCOMPARE(nSteps, 4);
     QCOMPARE(uninstaller.GetStepCount(), 4);
@@ -129,9 +130,9 @@ void TestRemoval::RemovesFoldersDeepestFirst()
     QVERIFY(Touch(strTop + QStringLiteral("/mid/deep/file")));
     // Parent first, as an installer writes them; one with a trailing separator.
     const CUninstallLog log = LogOf("[files]\n" + Bytes(strTop) + "/mid/deep/file\n[directories]\n" + Bytes(strTop)
-        + "\n" + Bytes(strTop) + "/mid/\n" + Bytes(strTop) + "/mid/deep\n");
+                                    + "\n" + Bytes(strTop) + "/mid/\n" + Bytes(strTop) + "/mid/deep\n");
     CUninstaller uninstaller(log, m_pDir->filePath(QStringLiteral("Uninstall")));
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] { });
+    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
     QVERIFY(!QFileInfo::exists(strTop));
     QVERIFY(!strScript.isEmpty());
     QFile script(strScript);
@@ -145,10 +146,10 @@ void TestRemoval::ScriptRemovesTheFolderHoldingIt()
     QVERIFY(QDir().mkpath(strProgramFolder));
     const QString strProgram = strProgramFolder + QStringLiteral("/Uninstall");
     QVERIFY(Touch(strProgram));
-    const CUninstallLog log
-        = LogOf("[directories]\n" + Bytes(m_pDir->filePath(QStringLiteral("lib"))) + "\n" + Bytes(strProgramFolder) + "\n");
+    const CUninstallLog log = LogOf("[directories]\n" + Bytes(m_pDir->filePath(QStringLiteral("lib"))) + "\n"
+                                    + Bytes(strProgramFolder) + "\n");
     CUninstaller uninstaller(log, strProgram);
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] { });
+    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
     QCOMPARE(QFileInfo(strScript).absolutePath(), strProgramFolder);
     QVERIFY(QFileInfo::exists(strProgramFolder)); // still holds the program and the script
     QVERIFY(RunScript(strScript, m_pDir->path()));
@@ -194,7 +195,7 @@ void TestRemoval::HostileNamesNeverRunAnything()
     CUninstallLog log;
     log.ReadText(text);
     CUninstaller uninstaller(log, strProgram);
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] { });
+    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
     QVERIFY(!strScript.isEmpty());
     // A name with a line end cannot stand on one log line: what it names is
     // left alone; everything else goes. The program file always goes.
@@ -219,10 +220,10 @@ void TestRemoval::NullCharacterTouchesNothing()
     const QString strFolder = m_pDir->filePath(QStringLiteral("folder"));
     QVERIFY(QDir().mkdir(strFolder));
     const CUninstallLog log = LogOf("[files]\n" + Bytes(strVictim) + QByteArray("\0/x\n", 4) + "[directories]\n"
-        + Bytes(strFolder) + QByteArray("\0/y\n", 4));
+                                    + Bytes(strFolder) + QByteArray("\0/y\n", 4));
     QCOMPARE(log.GetFiles().size(), 1);
     CUninstaller uninstaller(log, m_pDir->filePath(QStringLiteral("Uninstall")));
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] { });
+    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
     QVERIFY(RunScript(strScript, m_pDir->path()));
     QVERIFY(QFileInfo::exists(strVictim));
     QVERIFY(QFileInfo::exists(strFolder));
@@ -274,7 +275,9 @@ void TestRemoval::QuotesEveryCharacter()
     QTEST(CRemovalScript::Quote(path), "quoted");
     // And the shell reads it back as the very same word.
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("printf %s ") + QString::fromUtf8(CRemovalScript::Quote(path)) });
+    shell.start(
+        QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("printf %s ") + QString::fromUtf8(CRemovalScript::Quote(path)) });
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.readAllStandardOutput(), path.toUtf8());
 }

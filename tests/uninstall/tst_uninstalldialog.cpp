@@ -106,7 +106,7 @@ void TestUninstallDialog::UninstallAsksRemovesAndEnds()
     QVERIFY(QDir().mkdir(strSub));
     CUninstallLog log;
     log.ReadText("ProjectName=Demo\n[files]\n/usr/no-such-file\n" + QFile::encodeName(strFile) + "\n[shortcuts]\n"
-        + QFile::encodeName(strShortcut) + "\n[directories]\n" + QFile::encodeName(strSub) + "\n");
+                 + QFile::encodeName(strShortcut) + "\n[directories]\n" + QFile::encodeName(strSub) + "\n");
 
     CUninstallDialog dialog(log, dir.filePath(QStringLiteral("Uninstall")));
     auto* pProgress = dialog.findChild<QProgressBar*>(QStringLiteral("progress"));
@@ -121,9 +121,9 @@ void TestUninstallDialog::UninstallAsksRemovesAndEnds()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
 
     QCOMPARE(answerer.MessageTexts(),
-        (QStringList { QStringLiteral("The file \"/usr/no-such-file\" can be used by another applications. "
-                                      "Do you want to delete this file?"),
-            QStringLiteral("Uninstall complete!") }));
+             (QStringList { QStringLiteral("The file \"/usr/no-such-file\" can be used by another applications. "
+                                           "Do you want to delete this file?"),
+                            QStringLiteral("Uninstall complete!") }));
     QVERIFY(bProgressShown);
     QCOMPARE(pProgress->maximum(), 4);
     QCOMPARE(pProgress->value(), 4);
@@ -146,8 +146,8 @@ void TestUninstallDialog::RunEndsWithTheScriptRemovingTheRest()
     const QString strLog = strFolder + QStringLiteral("/uninstall.log");
     QFile log(strLog);
     QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write("ProjectName=Demo\n[files]\n" + QFile::encodeName(strLog) + "\n[directories]\n" + QFile::encodeName(strFolder)
-        + "\n");
+    log.write("ProjectName=Demo\n[files]\n" + QFile::encodeName(strLog) + "\n[directories]\n"
+              + QFile::encodeName(strFolder) + "\n");
     log.close();
 
     CUninstallApp app;
@@ -157,7 +157,8 @@ void TestUninstallDialog::RunEndsWithTheScriptRemovingTheRest()
     // Clicked from a timer of its own: the answerer must stay free for the
     // message box the click opens.
     answerer.Add([](QWidget* pModal) {
-        QTimer::singleShot(0, pModal, [pModal] { pModal->findChild<QPushButton*>(QStringLiteral("uninstall"))->click(); });
+        QTimer::singleShot(0, pModal,
+                           [pModal] { pModal->findChild<QPushButton*>(QStringLiteral("uninstall"))->click(); });
     });
     answerer.Add(CModalAnswerer::Press(QMessageBox::Ok));
     QCOMPARE(app.Run(), 0);

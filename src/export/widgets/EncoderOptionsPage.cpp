@@ -9,9 +9,7 @@ CEncoderOptionsPage::CEncoderOptionsPage(QWidget* pParent)
 {
 }
 
-void CEncoderOptionsPage::FillEncoderParameters(std::unique_ptr<EncoderParameters>*)
-{
-}
+void CEncoderOptionsPage::FillEncoderParameters(std::unique_ptr<EncoderParameters>*) {}
 
 QList<EncoderParameterInfo> CEncoderOptionsPage::EncoderParameterList(const QString& strMimeType)
 {

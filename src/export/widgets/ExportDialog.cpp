@@ -1,9 +1,9 @@
 #include "export/widgets/ExportDialog.h"
 
-#include "support/AppIdentity.h"
-#include "settings/FolderSettings.h"
 #include "export/widgets/JpegOptionsPage.h"
 #include "export/widgets/TiffOptionsPage.h"
+#include "settings/FolderSettings.h"
+#include "support/AppIdentity.h"
 #include "support/EncoderLookup.h"
 #include "support/widgets/QvFileBrowseEdit.h"
 
@@ -35,11 +35,11 @@ struct ExportFormatInfo {
 
 // In list order.
 constexpr ExportFormatInfo kFormats[] = {
-    {ExportFormat::Bmp, "BMP", ".bmp", "image/bmp"},
-    {ExportFormat::Gif, "Graphics Interchange Format (GIF)", ".gif", "image/gif"},
-    {ExportFormat::Jpeg, "JPEG", ".jpg", "image/jpeg"},
-    {ExportFormat::Png, "PNG", ".png", "image/png"},
-    {ExportFormat::Tiff, "TIFF", ".tiff", "image/tiff"},
+    { ExportFormat::Bmp, "BMP", ".bmp", "image/bmp" },
+    { ExportFormat::Gif, "Graphics Interchange Format (GIF)", ".gif", "image/gif" },
+    { ExportFormat::Jpeg, "JPEG", ".jpg", "image/jpeg" },
+    { ExportFormat::Png, "PNG", ".png", "image/png" },
+    { ExportFormat::Tiff, "TIFF", ".tiff", "image/tiff" },
 };
 
 const ExportFormatInfo& FormatInfo(ExportFormat format)
@@ -113,8 +113,8 @@ CExportDialog::CExportDialog(QWidget* pParent, QUuid* pClsid, std::unique_ptr<En
     // Both pages share one place in the group; the group keeps room for the
     // larger one even while neither is shown, so the dialog does not jump.
     auto* pPages = new QGridLayout(m_pOptionsGroup);
-    for (CEncoderOptionsPage* pPage : {static_cast<CEncoderOptionsPage*>(m_pJpegPage),
-                                       static_cast<CEncoderOptionsPage*>(m_pTiffPage)}) {
+    for (CEncoderOptionsPage* pPage :
+         { static_cast<CEncoderOptionsPage*>(m_pJpegPage), static_cast<CEncoderOptionsPage*>(m_pTiffPage) }) {
         QSizePolicy policy = pPage->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         pPage->setSizePolicy(policy);
@@ -178,7 +178,7 @@ bool CExportDialog::UpdateData(bool bSaveAndValidate)
         m_pKeepAspectCheck->setChecked(m_bKeepAspect);
         return true;
     }
-    for (auto [pEdit, pnValue] : {std::pair {m_pWidthEdit, &m_nWidth}, std::pair {m_pHeightEdit, &m_nHeight}}) {
+    for (auto [pEdit, pnValue] : { std::pair { m_pWidthEdit, &m_nWidth }, std::pair { m_pHeightEdit, &m_nHeight } }) {
         if (!ParseUnsigned(pEdit->text(), *pnValue)) {
             QMessageBox::warning(this, ApplicationTitle(), tr("Please enter a positive integer."));
             pEdit->setFocus();

@@ -113,9 +113,8 @@ CResult<void> CExportJob::Run(CTemplateModel& model, const QSize& size, const QS
     QFutureWatcher<CResult<void>> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(&pool, [&] {
-        return ExportPicture(model, size, strPath, clsid, pParams, control);
-    }));
+    watcher.setFuture(
+        QtConcurrent::run(&pool, [&] { return ExportPicture(model, size, strPath, clsid, pParams, control); }));
     loop.exec();
     const CResult<void> result = watcher.result();
 

@@ -64,8 +64,8 @@ void CJpegOptionsPage::FillEncoderParameters(std::unique_ptr<EncoderParameters>*
 {
     UpdateData(true);
     *ppParams = std::make_unique<EncoderParameters>(EncoderParameters {
-        {EncoderParameterKind::Quality, static_cast<qint32>(m_nQuality)},
-        {EncoderParameterKind::Transformation, SelectedValue(m_pTransformationList)},
+        { EncoderParameterKind::Quality, static_cast<qint32>(m_nQuality) },
+        { EncoderParameterKind::Transformation, SelectedValue(m_pTransformationList) },
     });
 }
 

@@ -14,7 +14,7 @@ CTiffOptionsPage::CTiffOptionsPage(QWidget* pParent)
     auto* pColorDepthLabel = new QLabel(tr("Color depth:"), this);
     pColorDepthLabel->setBuddy(m_pColorDepthList);
     m_pCompressionList->setMinimumContentsLength(6); // wide enough even with nothing chosen
-    m_pColorDepthList->setMinimumContentsLength(6); // wide enough even with nothing chosen
+    m_pColorDepthList->setMinimumContentsLength(6);  // wide enough even with nothing chosen
     auto* pLayout = new QGridLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(pCompressionLabel, 0, 0);
@@ -42,7 +42,7 @@ CTiffOptionsPage::CTiffOptionsPage(QWidget* pParent)
 void CTiffOptionsPage::FillEncoderParameters(std::unique_ptr<EncoderParameters>* ppParams)
 {
     *ppParams = std::make_unique<EncoderParameters>(EncoderParameters {
-        {EncoderParameterKind::Compression, SelectedValue(m_pCompressionList)},
-        {EncoderParameterKind::ColorDepth, SelectedValue(m_pColorDepthList)},
+        { EncoderParameterKind::Compression, SelectedValue(m_pCompressionList) },
+        { EncoderParameterKind::ColorDepth, SelectedValue(m_pColorDepthList) },
     });
 }

@@ -30,7 +30,10 @@ struct CurveEndKey {
 };
 
 struct CurveEndKeyHash {
-    std::size_t operator()(const CurveEndKey& key) const { return qHashMulti(0, key.nX, key.nY, key.nCode, key.nValue); }
+    std::size_t operator()(const CurveEndKey& key) const
+    {
+        return qHashMulti(0, key.nX, key.nY, key.nCode, key.nValue);
+    }
 };
 
 // False for a point that equals nothing, not even itself (a NaN coordinate).
@@ -106,7 +109,8 @@ CResult<CDrawingImport::Summary> CDrawingImport::Summarize() const
     for (const auto& pShape : m_shapes)
         summary.bounds |= pShape->GetPath().GetBounds();
     if (m_bFlipY)
-        summary.bounds = QRectF(summary.bounds.left(), -summary.bounds.bottom(), summary.bounds.width(), summary.bounds.height());
+        summary.bounds =
+            QRectF(summary.bounds.left(), -summary.bounds.bottom(), summary.bounds.width(), summary.bounds.height());
     return summary;
 }
 
@@ -211,7 +215,7 @@ CResult<void> CDrawingImport::ChainCurves(const CWorkControl& control)
         CurvePoint ptLast;
         const CCurve& curve = *m_curves[static_cast<std::size_t>(i)];
         return curve.FirstPoint(ptFirst) && curve.LastPoint(ptLast) && MakeCurveEndKey(ptFirst, first)
-            && MakeCurveEndKey(ptLast, last);
+               && MakeCurveEndKey(ptLast, last);
     };
     // A closed curve (a polygon of a poly-polygon) is a shape of its own.
     const auto grows = [this](int i) { return !m_curves[static_cast<std::size_t>(i)]->IsClosed(); };

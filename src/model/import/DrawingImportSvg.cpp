@@ -21,7 +21,7 @@ constexpr double kMaxCoordinate = 1e15;
 bool IsWithinReach(const QRectF& bounds)
 {
     return std::abs(bounds.left()) <= kMaxCoordinate && std::abs(bounds.right()) <= kMaxCoordinate
-        && std::abs(bounds.top()) <= kMaxCoordinate && std::abs(bounds.bottom()) <= kMaxCoordinate;
+           && std::abs(bounds.top()) <= kMaxCoordinate && std::abs(bounds.bottom()) <= kMaxCoordinate;
 }
 
 // Hands every figure of the path to the import. A figure that ends where it

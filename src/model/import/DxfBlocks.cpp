@@ -63,14 +63,15 @@ void CDxfBlocks::Expand(const Insert& insert, const QTransform& outer, int nDept
     QTransform rotation;
     rotation.rotate(insert.dRotation);
     const QTransform local = QTransform::fromTranslate(-block.base.x(), -block.base.y())
-        * QTransform::fromScale(insert.dScaleX, insert.dScaleY) * rotation;
+                             * QTransform::fromScale(insert.dScaleX, insert.dScaleY) * rotation;
     for (std::int64_t nRow = 0; nRow < insert.nRows; ++nRow) {
         for (std::int64_t nColumn = 0; nColumn < insert.nColumns; ++nColumn) {
             if (!Spend(1))
                 return;
             // The grid turns with the insert; its spacing is not scaled.
             const QPointF cell = insert.point
-                + rotation.map(QPointF(static_cast<double>(nColumn) * insert.dColumnSpacing, static_cast<double>(nRow) * insert.dRowSpacing));
+                                 + rotation.map(QPointF(static_cast<double>(nColumn) * insert.dColumnSpacing,
+                                                        static_cast<double>(nRow) * insert.dRowSpacing));
             const QTransform matrix = local * QTransform::fromTranslate(cell.x(), cell.y()) * outer;
             for (const BlockItem& item : block.items) {
                 if (item.bInsert)

@@ -134,7 +134,8 @@ CResult<CPathList> CDxfReader::Read(QByteArrayView bytes, const CWorkControl& co
         if (m_section == Section::AfterEntities)
             break;
         // A block definition ends with its ENDBLK, or at the latest with its section.
-        if (m_section != Section::BeforeEntities || CDxfTokenizer::IsKeyword(value, "endblk") || CDxfTokenizer::IsKeyword(value, "endsec"))
+        if (m_section != Section::BeforeEntities || CDxfTokenizer::IsKeyword(value, "endblk")
+            || CDxfTokenizer::IsKeyword(value, "endsec"))
             m_blocks.EndBlock();
         if (!Start(value)) {
             bMore = lines.NextPair(code, value);
@@ -497,7 +498,7 @@ void CDxfReader::Finish()
         const CurvePoint centre = m_items[0];
         const float fRadius = m_items[1].fX;
         path.AddEllipse(QRectF(QPointF(centre.fX - fRadius, centre.fY - fRadius),
-            QPointF(centre.fX + fRadius, centre.fY + fRadius)));
+                               QPointF(centre.fX + fRadius, centre.fY + fRadius)));
         break;
     }
     case TagLine:
@@ -605,7 +606,8 @@ bool CDxfReader::FlattenPaths(CCancelCheck& cancel)
     // Lines come out of flattening as they went in.
     if (!bCurves)
         return true;
-    const float fFlatness = static_cast<float>(std::max(kFlatness, std::max(dRight - dLeft, dBottom - dTop) * kFlatnessPerExtent));
+    const float fFlatness =
+        static_cast<float>(std::max(kFlatness, std::max(dRight - dLeft, dBottom - dTop) * kFlatnessPerExtent));
     CPathList flattened;
     // Flattening multiplies the points of placed curves: they get a budget
     // of their own, and once it is spent no later placed path is kept.

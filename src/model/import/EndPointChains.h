@@ -101,7 +101,8 @@ bool ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain
         for (std::size_t i = 0; i < nItems; ++i) {
             const int nId = endIds[2 * i + nWhich];
             if (nId != kNone)
-                index.items[static_cast<std::size_t>(index.cursors[static_cast<std::size_t>(nId)]++)] = static_cast<int>(i);
+                index.items[static_cast<std::size_t>(index.cursors[static_cast<std::size_t>(nId)]++)] =
+                    static_cast<int>(i);
         }
         std::copy(index.starts.begin(), index.starts.end() - 1, index.cursors.begin());
         return index;
@@ -113,7 +114,8 @@ bool ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain
     const auto lowest = [&](Index& index, int nId) {
         const std::size_t n = static_cast<std::size_t>(nId);
         int& nCursor = index.cursors[n];
-        while (nCursor < index.starts[n + 1] && used[static_cast<std::size_t>(index.items[static_cast<std::size_t>(nCursor)])])
+        while (nCursor < index.starts[n + 1]
+               && used[static_cast<std::size_t>(index.items[static_cast<std::size_t>(nCursor)])])
             ++nCursor;
         return nCursor < index.starts[n + 1] ? index.items[static_cast<std::size_t>(nCursor)] : nCount;
     };
@@ -140,7 +142,7 @@ bool ChainByEndPoints(int nCount, Ends ends, Grows grows, Reverse reverse, Chain
         int nEnd = endIds[2 * nNextStart + 1];
         while (bGrow) {
             const int nCandidate = std::min(std::min(lowest(byFirst, nStart), lowest(byLast, nStart)),
-                std::min(lowest(byFirst, nEnd), lowest(byLast, nEnd)));
+                                            std::min(lowest(byFirst, nEnd), lowest(byLast, nEnd)));
             if (nCandidate == nCount)
                 break;
             const std::size_t n = static_cast<std::size_t>(nCandidate);

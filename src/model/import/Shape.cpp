@@ -1,7 +1,7 @@
 #include "model/import/Shape.h"
 
-#include "model/import/Curve.h"
 #include "model/ObjectName.h"
+#include "model/import/Curve.h"
 
 namespace {
 

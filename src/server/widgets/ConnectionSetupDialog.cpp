@@ -36,14 +36,14 @@ bool ExchangePort(bool bSave, QLineEdit* pEdit, int& nField)
     }
     const QString strText = pEdit->text().trimmed();
     const bool bDigits = !strText.isEmpty() && strText.size() <= 5
-        && std::all_of(strText.begin(), strText.end(),
-            [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+                         && std::all_of(strText.begin(), strText.end(),
+                                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     if (bDigits && strText.toInt() <= kMaxPort) {
         nField = strText.toInt();
         return true;
     }
-    AppPrompter().ShowMessage(
-        QObject::tr("Please enter a whole number from 0 to %1.").arg(kMaxPort), QString(), MessageButtons::Ok);
+    AppPrompter().ShowMessage(QObject::tr("Please enter a whole number from 0 to %1.").arg(kMaxPort), QString(),
+                              MessageButtons::Ok);
     pEdit->setFocus();
     pEdit->selectAll();
     return false;
@@ -66,17 +66,17 @@ CConnectionSetupDialog::CConnectionSetupDialog(ConnectionSettings& settings, QWi
     setWindowTitle(tr("Connection setup"));
 
     auto* pLayout = new QVBoxLayout(this);
-    m_templates = CreateAccount(pLayout, tr("Templates"),
-        { tr("&Address:"), tr("&Port:"), tr("&Login:"), tr("Pass&word:"),
-            tr("&Folder(from root, e.g. /templates):") },
+    m_templates = CreateAccount(
+        pLayout, tr("Templates"),
+        { tr("&Address:"), tr("&Port:"), tr("&Login:"), tr("Pass&word:"), tr("&Folder(from root, e.g. /templates):") },
         "");
-    m_textures = CreateAccount(pLayout, tr("Textures"),
-        { tr("A&ddress:"), tr("Po&rt:"), tr("Lo&gin:"), tr("Pa&ssword:"),
-            tr("Fold&er(from root, e.g. /textures):") },
+    m_textures = CreateAccount(
+        pLayout, tr("Textures"),
+        { tr("A&ddress:"), tr("Po&rt:"), tr("Lo&gin:"), tr("Pa&ssword:"), tr("Fold&er(from root, e.g. /textures):") },
         "T");
-    m_mosavelles = CreateAccount(pLayout, tr("Mosavelles"),
-        { tr("A&ddress:"), tr("Po&rt:"), tr("Lo&gin:"), tr("Pa&ssword:"),
-            tr("Fold&er(from root, e.g. /mosavelles):") },
+    m_mosavelles = CreateAccount(
+        pLayout, tr("Mosavelles"),
+        { tr("A&ddress:"), tr("Po&rt:"), tr("Lo&gin:"), tr("Pa&ssword:"), tr("Fold&er(from root, e.g. /mosavelles):") },
         "D");
 
     auto* pProxyGroup = new QGroupBox(tr("Proxy server setup"), this);
@@ -104,8 +104,10 @@ CConnectionSetupDialog::CConnectionSetupDialog(ConnectionSettings& settings, QWi
 // One account's group: address and port, login and password side by side,
 // the folder below. The edits are made in that order, which is also the
 // order the Tab key visits them.
-CConnectionSetupDialog::AccountEdits CConnectionSetupDialog::CreateAccount(
-    QVBoxLayout* pLayout, const QString& strTitle, const QStringList& labels, const char* pszSuffix)
+CConnectionSetupDialog::AccountEdits CConnectionSetupDialog::CreateAccount(QVBoxLayout* pLayout,
+                                                                           const QString& strTitle,
+                                                                           const QStringList& labels,
+                                                                           const char* pszSuffix)
 {
     auto* pGroup = new QGroupBox(strTitle, this);
     auto* pGrid = new QGridLayout(pGroup);
@@ -130,8 +132,8 @@ CConnectionSetupDialog::AccountEdits CConnectionSetupDialog::CreateAccount(
     return edits;
 }
 
-QLineEdit* CConnectionSetupDialog::CreateEdit(
-    QGridLayout* pGrid, int nRow, int nColumn, const QString& strLabel, const QString& strName)
+QLineEdit* CConnectionSetupDialog::CreateEdit(QGridLayout* pGrid, int nRow, int nColumn, const QString& strLabel,
+                                              const QString& strName)
 {
     QWidget* pGroup = pGrid->parentWidget();
     auto* pEdit = new QLineEdit(pGroup);

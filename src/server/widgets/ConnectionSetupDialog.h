@@ -35,8 +35,8 @@ private:
         QLineEdit* pFolder;
     };
 
-    AccountEdits CreateAccount(
-        QVBoxLayout* pLayout, const QString& strTitle, const QStringList& labels, const char* pszSuffix);
+    AccountEdits CreateAccount(QVBoxLayout* pLayout, const QString& strTitle, const QStringList& labels,
+                               const char* pszSuffix);
     // A labelled edit in the grid at the given row and label column.
     QLineEdit* CreateEdit(QGridLayout* pGrid, int nRow, int nColumn, const QString& strLabel, const QString& strName);
     // Takes every field over, then enables the proxy fields as the stored

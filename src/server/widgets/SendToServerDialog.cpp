@@ -236,9 +236,8 @@ void CSendToServerDialog::OnSend()
         CollectChecked(m_roots[i], QString(), job.files);
         auto* pWorker = new CSendWorker(std::move(job), this);
         connect(pWorker, &CSendWorker::Started, this, [this] { SetControlsEnabled(false); });
-        connect(pWorker, &CSendWorker::Line, this, [this](int nLine, const QString& str) {
-            (nLine == 1 ? m_pLine1 : m_pLine2)->setText(str);
-        });
+        connect(pWorker, &CSendWorker::Line, this,
+                [this](int nLine, const QString& str) { (nLine == 1 ? m_pLine1 : m_pLine2)->setText(str); });
         connect(pWorker, &CSendWorker::Ended, this, [this, pWorker] {
             const SendOutcome& outcome = pWorker->Outcome();
             if (outcome.result == SendResult::finished) {
@@ -246,8 +245,8 @@ void CSendToServerDialog::OnSend()
                 m_pLine2->clear();
             } else {
                 const QString strWhy = outcome.result == SendResult::noConnection
-                    ? tr("Can't establish connection!")
-                    : outcome.strError.section(QLatin1Char('\n'), 0, 0);
+                                           ? tr("Can't establish connection!")
+                                           : outcome.strError.section(QLatin1Char('\n'), 0, 0);
                 m_pLine1->setText(tr("Aborted!"));
                 m_pLine2->setText(strWhy);
                 if (outcome.result == SendResult::noConnection)

@@ -8,16 +8,20 @@ IPrompter* g_pPrompter = nullptr;
 
 } // namespace
 
-MessageAnswer CConsolePrompter::ShowMessage(const QString& strText, const QString& strCaption,
-                                            MessageButtons buttons)
+MessageAnswer CConsolePrompter::ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons)
 {
-    const QByteArray line = (strCaption.isEmpty() ? strText : strCaption + QStringLiteral(": ") + strText).toLocal8Bit();
+    const QByteArray line =
+        (strCaption.isEmpty() ? strText : strCaption + QStringLiteral(": ") + strText).toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
     switch (buttons) {
-    case MessageButtons::OkCancel: return MessageAnswer::Cancel;
-    case MessageButtons::YesNo: return MessageAnswer::No;
-    case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
-    case MessageButtons::Ok: break;
+    case MessageButtons::OkCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::Ok:
+        break;
     }
     return MessageAnswer::Ok;
 }

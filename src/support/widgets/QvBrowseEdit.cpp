@@ -39,13 +39,13 @@ void CQvBrowseEdit::setText(const QString& strText)
 QSize CQvBrowseEdit::sizeHint() const
 {
     const QSize sizeEdit = m_pEdit->sizeHint();
-    return {sizeEdit.width() + kButtonWidth, sizeEdit.height()};
+    return { sizeEdit.width() + kButtonWidth, sizeEdit.height() };
 }
 
 QSize CQvBrowseEdit::minimumSizeHint() const
 {
     const QSize sizeEdit = m_pEdit->minimumSizeHint();
-    return {sizeEdit.width() + kButtonWidth, sizeEdit.height()};
+    return { sizeEdit.width() + kButtonWidth, sizeEdit.height() };
 }
 
 void CQvBrowseEdit::OnBrowse()

@@ -10,9 +10,9 @@ class CQvFileBrowseEdit : public CQvBrowseEdit {
     Q_OBJECT
 public:
     // Dialog flags.
-    static constexpr quint32 kPathMustExist = 0x1;  // the chosen file's folder must exist
-    static constexpr quint32 kFileMustExist = 0x2;  // open dialogs: only existing files
-    static constexpr quint32 kEnableSizing = 0x4;   // the user may resize the dialog
+    static constexpr quint32 kPathMustExist = 0x1;    // the chosen file's folder must exist
+    static constexpr quint32 kFileMustExist = 0x2;    // open dialogs: only existing files
+    static constexpr quint32 kEnableSizing = 0x4;     // the user may resize the dialog
     static constexpr quint32 kAllowMultiSelect = 0x8; // with kFileMustExist: several files, joined with ";"
 
     explicit CQvFileBrowseEdit(QWidget* pParent = nullptr);

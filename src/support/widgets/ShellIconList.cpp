@@ -17,8 +17,7 @@ void CreateShellIconList(QList<QIcon>& imageList, bool bLarge)
         pStyle->standardIcon(QStyle::SP_DriveNetIcon), // network drive
         pStyle->standardIcon(QStyle::SP_DriveCDIcon),  // CD drive
         pStyle->standardIcon(QStyle::SP_DriveHDIcon),  // RAM drive
-        pStyle->standardIcon(QStyle::SP_DirClosedIcon),
-        pStyle->standardIcon(QStyle::SP_DirOpenIcon),
+        pStyle->standardIcon(QStyle::SP_DirClosedIcon), pStyle->standardIcon(QStyle::SP_DirOpenIcon),
     };
     const QSize source = bLarge ? QSize(32, 32) : QSize(16, 16);
     for (const QIcon& icon : icons) {

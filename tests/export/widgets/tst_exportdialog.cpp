@@ -2,9 +2,9 @@
 #include "export/widgets/JpegOptionsPage.h"
 #include "export/widgets/TiffOptionsPage.h"
 
-#include "support/AppIdentity.h"
-#include "settings/FolderSettings.h"
 #include "platform/ImageEncoders.h"
+#include "settings/FolderSettings.h"
+#include "support/AppIdentity.h"
 #include "support/widgets/QvFileBrowseEdit.h"
 
 #include "HelperChecks.h"
@@ -28,7 +28,7 @@ namespace {
 struct ExportRun {
     QUuid clsid;
     std::unique_ptr<EncoderParameters> pParams;
-    CExportDialog dialog {nullptr, &clsid, &pParams};
+    CExportDialog dialog { nullptr, &clsid, &pParams };
 
     ExportRun()
     {
@@ -64,8 +64,8 @@ void Retype(QLineEdit* pEdit, const QString& strText)
 // A check box takes clicks on its box and text only, not on the rest of its width.
 void ClickCheckBox(QCheckBox* pCheck)
 {
-    QTest::mouseClick(pCheck, Qt::LeftButton, {}, QPoint(pCheck->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2,
-                                                         pCheck->height() / 2));
+    QTest::mouseClick(pCheck, Qt::LeftButton, {},
+                      QPoint(pCheck->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2, pCheck->height() / 2));
 }
 
 QUuid EncoderFor(const QString& strMimeType)
@@ -152,8 +152,8 @@ void TestExportDialog::openingsAreCounted()
         QCOMPARE(run.dialog.exec(), int(QDialog::Rejected));
     }
     // Cancelled openings count as well.
-    QCOMPARE(names, (QStringList {m_strFolder + "export1.bmp", m_strFolder + "export2.bmp",
-                                  m_strFolder + "export3.bmp"}));
+    QCOMPARE(names,
+             (QStringList { m_strFolder + "export1.bmp", m_strFolder + "export2.bmp", m_strFolder + "export3.bmp" }));
 }
 
 void TestExportDialog::opening()
@@ -163,8 +163,8 @@ void TestExportDialog::opening()
     run.dialog.show();
     QCOMPARE(run.dialog.windowTitle(), QStringLiteral("Export"));
     QCOMPARE(ListTexts(run.dialog.FormatList()),
-             (QStringList {"BMP", "Graphics Interchange Format (GIF)", "JPEG", "PNG", "TIFF"}));
-    QCOMPARE(ListData(run.dialog.FormatList()), (QList<int> {1, 2, 3, 5, 6}));
+             (QStringList { "BMP", "Graphics Interchange Format (GIF)", "JPEG", "PNG", "TIFF" }));
+    QCOMPARE(ListData(run.dialog.FormatList()), (QList<int> { 1, 2, 3, 5, 6 }));
     QCOMPARE(run.dialog.FormatList()->currentText(), QStringLiteral("BMP"));
     QCOMPARE(run.clsid, EncoderFor(QStringLiteral("image/bmp")));
     QCOMPARE(run.dialog.WidthEdit()->text(), QStringLiteral("300"));
@@ -180,24 +180,37 @@ void TestExportDialog::opening()
 
 void TestExportDialog::formatChange_data()
 {
-    QTest::addColumn<QString>("typedName"); // empty: keep the proposed name
+    QTest::addColumn<QString>("typedName");   // empty: keep the proposed name
     QTest::addColumn<QStringList>("formats"); // chosen in this order
     QTest::addColumn<QString>("expectedName");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("mimeType");
-    QTest::newRow("JPEG") << "" << QStringList {"JPEG"} << "<proposed>.jpg" << "jpeg" << "image/jpeg";
-    QTest::newRow("JPEG then PNG") << "" << QStringList {"JPEG", "PNG"} << "<proposed>.png" << "" << "image/png";
-    QTest::newRow("TIFF") << "" << QStringList {"TIFF"} << "<proposed>.tiff" << "tiff" << "image/tiff";
-    QTest::newRow("JPEG then TIFF") << "" << QStringList {"JPEG", "TIFF"} << "<proposed>.tiff" << "tiff"
+    QTest::newRow("JPEG") << "" << QStringList { "JPEG" } << "<proposed>.jpg"
+                          << "jpeg"
+                          << "image/jpeg";
+    QTest::newRow("JPEG then PNG") << "" << QStringList { "JPEG", "PNG" } << "<proposed>.png"
+                                   << ""
+                                   << "image/png";
+    QTest::newRow("TIFF") << "" << QStringList { "TIFF" } << "<proposed>.tiff"
+                          << "tiff"
+                          << "image/tiff";
+    QTest::newRow("JPEG then TIFF") << "" << QStringList { "JPEG", "TIFF" } << "<proposed>.tiff"
+                                    << "tiff"
                                     << "image/tiff";
-    QTest::newRow("TIFF then BMP") << "" << QStringList {"TIFF", "BMP"} << "<proposed>.bmp" << "" << "image/bmp";
-    QTest::newRow("GIF") << "" << QStringList {"Graphics Interchange Format (GIF)"} << "<proposed>.gif" << ""
+    QTest::newRow("TIFF then BMP") << "" << QStringList { "TIFF", "BMP" } << "<proposed>.bmp"
+                                   << ""
+                                   << "image/bmp";
+    QTest::newRow("GIF") << "" << QStringList { "Graphics Interchange Format (GIF)" } << "<proposed>.gif"
+                         << ""
                          << "image/gif";
-    QTest::newRow("a name without a dot") << "/pictures/sunset" << QStringList {"JPEG"} << "/pictures/sunset.jpg"
-                                          << "jpeg" << "image/jpeg";
-    QTest::newRow("only the last dot goes") << "sunset.old.bmp" << QStringList {"PNG"} << "sunset.old.png" << ""
+    QTest::newRow("a name without a dot") << "/pictures/sunset" << QStringList { "JPEG" } << "/pictures/sunset.jpg"
+                                          << "jpeg"
+                                          << "image/jpeg";
+    QTest::newRow("only the last dot goes") << "sunset.old.bmp" << QStringList { "PNG" } << "sunset.old.png"
+                                            << ""
                                             << "image/png";
-    QTest::newRow("a dot in a folder name") << "/my.pictures/sunset" << QStringList {"PNG"} << "/my.png" << ""
+    QTest::newRow("a dot in a folder name") << "/my.pictures/sunset" << QStringList { "PNG" } << "/my.png"
+                                            << ""
                                             << "image/png";
 }
 
@@ -227,18 +240,24 @@ void TestExportDialog::formatChange()
 void TestExportDialog::keepAspect_data()
 {
     QTest::addColumn<bool>("uncheck"); // before typing
-    QTest::addColumn<bool>("height"); // typed into the height box, else into the width box
+    QTest::addColumn<bool>("height");  // typed into the height box, else into the width box
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("checkAgain"); // after typing
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("expectedHeight");
     // Aspect ratio 1.5, starting at 300 x 200; sizes are cut towards zero.
-    QTest::newRow("width typed") << false << false << "605" << false << "605" << "403";
-    QTest::newRow("height typed") << false << true << "403" << false << "604" << "403";
-    QTest::newRow("unchecked, width") << true << false << "605" << false << "605" << "200";
-    QTest::newRow("unchecked, height") << true << true << "77" << false << "300" << "77";
-    QTest::newRow("checked again") << true << false << "605" << true << "605" << "403";
-    QTest::newRow("checked again after the height") << true << true << "77" << true << "300" << "200";
+    QTest::newRow("width typed") << false << false << "605" << false << "605"
+                                 << "403";
+    QTest::newRow("height typed") << false << true << "403" << false << "604"
+                                  << "403";
+    QTest::newRow("unchecked, width") << true << false << "605" << false << "605"
+                                      << "200";
+    QTest::newRow("unchecked, height") << true << true << "77" << false << "300"
+                                       << "77";
+    QTest::newRow("checked again") << true << false << "605" << true << "605"
+                                   << "403";
+    QTest::newRow("checked again after the height") << true << true << "77" << true << "300"
+                                                    << "200";
 }
 
 void TestExportDialog::keepAspect()
@@ -277,8 +296,8 @@ void TestExportDialog::jpegPage()
     QCOMPARE(pPage->QualitySlider()->minimum(), 0);
     QCOMPARE(pPage->QualitySlider()->maximum(), 100);
     QCOMPARE(pPage->QualitySlider()->value(), 100);
-    QCOMPARE(ListTexts(pPage->TransformationList()), (QStringList {"13", "14", "15", "16", "17"}));
-    QCOMPARE(ListData(pPage->TransformationList()), (QList<int> {13, 14, 15, 16, 17}));
+    QCOMPARE(ListTexts(pPage->TransformationList()), (QStringList { "13", "14", "15", "16", "17" }));
+    QCOMPARE(ListData(pPage->TransformationList()), (QList<int> { 13, 14, 15, 16, 17 }));
     QCOMPARE(pPage->TransformationList()->currentIndex(), -1);
 
     // The slider sets the edit; typing does not move the slider.
@@ -297,10 +316,10 @@ void TestExportDialog::tiffPage()
     run.dialog.show();
     QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("TIFF")));
     CTiffOptionsPage* pPage = run.dialog.TiffPage();
-    QCOMPARE(ListTexts(pPage->CompressionList()), (QStringList {"2", "3", "4", "5", "6"}));
-    QCOMPARE(ListData(pPage->CompressionList()), (QList<int> {2, 3, 4, 5, 6}));
+    QCOMPARE(ListTexts(pPage->CompressionList()), (QStringList { "2", "3", "4", "5", "6" }));
+    QCOMPARE(ListData(pPage->CompressionList()), (QList<int> { 2, 3, 4, 5, 6 }));
     QCOMPARE(pPage->CompressionList()->currentText(), QStringLiteral("6"));
-    QCOMPARE(ListTexts(pPage->ColorDepthList()), (QStringList {"1", "4", "8", "24", "32"}));
+    QCOMPARE(ListTexts(pPage->ColorDepthList()), (QStringList { "1", "4", "8", "24", "32" }));
     QCOMPARE(pPage->ColorDepthList()->currentText(), QStringLiteral("32"));
 }
 
@@ -308,23 +327,42 @@ void TestExportDialog::okFillsTheParameters_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("quality"); // typed; empty: left alone
-    QTest::addColumn<QString>("first"); // chosen transformation or compression; empty: left alone
-    QTest::addColumn<QString>("second"); // chosen colour depth
+    QTest::addColumn<QString>("first");   // chosen transformation or compression; empty: left alone
+    QTest::addColumn<QString>("second");  // chosen colour depth
     QTest::addColumn<bool>("block");
     QTest::addColumn<QList<int>>("expected"); // (kind, value) pairs
     QTest::addColumn<QString>("mimeType");
-    QTest::newRow("BMP") << "BMP" << "" << "" << "" << false << QList<int> {} << "image/bmp";
-    QTest::newRow("GIF") << "Graphics Interchange Format (GIF)" << "" << "" << "" << false << QList<int> {}
-                         << "image/gif";
-    QTest::newRow("PNG") << "PNG" << "" << "" << "" << false << QList<int> {} << "image/png";
-    QTest::newRow("JPEG, nothing chosen") << "JPEG" << "" << "" << "" << true
-                                          << QList<int> {kQuality, 100, kTransformation, -1} << "image/jpeg";
+    QTest::newRow("BMP") << "BMP"
+                         << ""
+                         << ""
+                         << "" << false << QList<int> {} << "image/bmp";
+    QTest::newRow("GIF") << "Graphics Interchange Format (GIF)"
+                         << ""
+                         << ""
+                         << "" << false << QList<int> {} << "image/gif";
+    QTest::newRow("PNG") << "PNG"
+                         << ""
+                         << ""
+                         << "" << false << QList<int> {} << "image/png";
+    QTest::newRow("JPEG, nothing chosen")
+        << "JPEG"
+        << ""
+        << ""
+        << "" << true << QList<int> { kQuality, 100, kTransformation, -1 } << "image/jpeg";
     QTest::newRow("JPEG, quality and rotation")
-        << "JPEG" << "75" << "15" << "" << true << QList<int> {kQuality, 75, kTransformation, 15} << "image/jpeg";
-    QTest::newRow("TIFF, last items") << "TIFF" << "" << "" << "" << true
-                                      << QList<int> {kCompression, 6, kColorDepth, 32} << "image/tiff";
-    QTest::newRow("TIFF, LZW in 8 bits") << "TIFF" << "" << "2" << "8" << true
-                                         << QList<int> {kCompression, 2, kColorDepth, 8} << "image/tiff";
+        << "JPEG"
+        << "75"
+        << "15"
+        << "" << true << QList<int> { kQuality, 75, kTransformation, 15 } << "image/jpeg";
+    QTest::newRow("TIFF, last items") << "TIFF"
+                                      << ""
+                                      << ""
+                                      << "" << true << QList<int> { kCompression, 6, kColorDepth, 32 } << "image/tiff";
+    QTest::newRow("TIFF, LZW in 8 bits") << "TIFF"
+                                         << ""
+                                         << "2"
+                                         << "8" << true << QList<int> { kCompression, 2, kColorDepth, 8 }
+                                         << "image/tiff";
 }
 
 void TestExportDialog::okFillsTheParameters()
@@ -368,16 +406,31 @@ void TestExportDialog::validation_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("quality"); // in the block, when accepted
-    QTest::newRow("width letters") << "width" << "12a" << "Please enter a positive integer." << false << 0;
-    QTest::newRow("width negative") << "width" << "-5" << "Please enter a positive integer." << false << 0;
-    QTest::newRow("height empty") << "height" << "" << "Please enter a positive integer." << false << 0;
-    QTest::newRow("quality too high") << "quality" << "150" << "Please enter an integer between 0 and 100."
-                                      << true << 150;
+    QTest::newRow("width letters") << "width"
+                                   << "12a"
+                                   << "Please enter a positive integer." << false << 0;
+    QTest::newRow("width negative") << "width"
+                                    << "-5"
+                                    << "Please enter a positive integer." << false << 0;
+    QTest::newRow("height empty") << "height"
+                                  << ""
+                                  << "Please enter a positive integer." << false << 0;
+    QTest::newRow("quality too high") << "quality"
+                                      << "150"
+                                      << "Please enter an integer between 0 and 100." << true << 150;
     // The slider stood at 80 before the edit was changed.
-    QTest::newRow("quality letters") << "quality" << "high" << "Please enter a positive integer." << true << 80;
-    QTest::newRow("quality negative") << "quality" << "-1" << "Please enter a positive integer." << true << 80;
-    QTest::newRow("quality at the top") << "quality" << "100" << "" << true << 100;
-    QTest::newRow("quality zero") << "quality" << "0" << "" << true << 0;
+    QTest::newRow("quality letters") << "quality"
+                                     << "high"
+                                     << "Please enter a positive integer." << true << 80;
+    QTest::newRow("quality negative") << "quality"
+                                      << "-1"
+                                      << "Please enter a positive integer." << true << 80;
+    QTest::newRow("quality at the top") << "quality"
+                                        << "100"
+                                        << "" << true << 100;
+    QTest::newRow("quality zero") << "quality"
+                                  << "0"
+                                  << "" << true << 0;
 }
 
 void TestExportDialog::validation()
@@ -403,7 +456,7 @@ void TestExportDialog::validation()
         CModalAnswerer::Press(QMessageBox::Ok)(pModal);
     });
     QTest::mouseClick(run.dialog.OkButton(), Qt::LeftButton);
-    QCOMPARE(answerer.MessageTexts(), message.isEmpty() ? QStringList() : QStringList {message});
+    QCOMPARE(answerer.MessageTexts(), message.isEmpty() ? QStringList() : QStringList { message });
     if (!message.isEmpty())
         QCOMPARE(strCaption, ApplicationTitle());
     QCOMPARE(run.dialog.result() == QDialog::Accepted, accepted);
@@ -413,7 +466,7 @@ void TestExportDialog::validation()
         return;
     }
     QVERIFY(run.pParams != nullptr);
-    QCOMPARE(Flatten(*run.pParams), (QList<int> {kQuality, quality, kTransformation, -1}));
+    QCOMPARE(Flatten(*run.pParams), (QList<int> { kQuality, quality, kTransformation, -1 }));
 }
 
 QTEST_MAIN(TestExportDialog)

@@ -30,8 +30,8 @@ void FillModel(CTemplateModel& model)
 bool HasItsContent(const CTemplateModel& model)
 {
     return model.GetName() == QLatin1String("Before") && model.GetStrings() == QStringList { QStringLiteral("bricks") }
-        && model.GetOutlineCount() == 1 && model.GetOutline(0)->GetPath().GetBounds() == QRectF(1, 1, 6, 2)
-        && model.GetAreaCount() == 1 && model.GetWidth() == 0 && model.GetMask().IsNull();
+           && model.GetOutlineCount() == 1 && model.GetOutline(0)->GetPath().GetBounds() == QRectF(1, 1, 6, 2)
+           && model.GetAreaCount() == 1 && model.GetWidth() == 0 && model.GetMask().IsNull();
 }
 
 } // namespace
@@ -85,8 +85,12 @@ void TestDrawingImport::readingTellsTheBounds()
     QVERIFY(read.Value().warnings.isEmpty());
     const QRectF bounds = read.Value().bounds;
     QVERIFY2(qAbs(bounds.left()) < 1 && qAbs(bounds.top() + 10000) < 1 && qAbs(bounds.width() - 14000) < 1
-            && qAbs(bounds.height() - 10000) < 1,
-        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+                 && qAbs(bounds.height() - 10000) < 1,
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(bounds.left())
+                            .arg(bounds.top())
+                            .arg(bounds.width())
+                            .arg(bounds.height())));
     // Nothing is built before the size is known.
     QCOMPARE(import.GetOutlineCount(), 0);
     QVERIFY(import.GetMask().IsNull());

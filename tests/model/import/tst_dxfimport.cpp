@@ -6,8 +6,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,21 +39,28 @@ QStringList Layer(const QString& strName, int nColour)
 
 QStringList Line(double x1, double y1, double x2, double y2, const QString& strLayer = QStringLiteral("a"))
 {
-    return { "0 LINE", "8 " + strLayer, "10 " + QString::number(x1), "20 " + QString::number(y1),
-        "11 " + QString::number(x2), "21 " + QString::number(y2) };
+    return { "0 LINE",
+             "8 " + strLayer,
+             "10 " + QString::number(x1),
+             "20 " + QString::number(y1),
+             "11 " + QString::number(x2),
+             "21 " + QString::number(y2) };
 }
 
 // A block definition of the entities with its base point.
 QStringList Block(const QString& strName, const QStringList& entities, double dBaseX = 0, double dBaseY = 0)
 {
-    return QStringList { "0 BLOCK", "8 0", "2 " + strName, "70 0", "10 " + QString::number(dBaseX), "20 " + QString::number(dBaseY) }
-        + entities + QStringList { "0 ENDBLK", "8 0" };
+    return QStringList {
+        "0 BLOCK", "8 0", "2 " + strName, "70 0", "10 " + QString::number(dBaseX), "20 " + QString::number(dBaseY)
+    } + entities
+           + QStringList { "0 ENDBLK", "8 0" };
 }
 
 // An insert of the block at (x, y) on layer "a", with further groups (scale, rotation, rows and columns).
 QStringList Insert(const QString& strBlock, double x, double y, const QStringList& groups = {})
 {
-    return QStringList { "0 INSERT", "8 a", "2 " + strBlock, "10 " + QString::number(x), "20 " + QString::number(y) } + groups;
+    return QStringList { "0 INSERT", "8 a", "2 " + strBlock, "10 " + QString::number(x), "20 " + QString::number(y) }
+           + groups;
 }
 
 // An old-style polyline on layer "a" with its flags, its vertices (x, y and
@@ -68,11 +75,13 @@ QStringList Polyline(int nFlags, const QList<QStringList>& vertices)
 
 // A drawing with layer "a" visible: the tables, a block section, the
 // entities and the end of the file.
-QByteArray Drawing(const QStringList& entities, const QStringList& blocks = {}, const QStringList& layers = Layer("a", 7))
+QByteArray Drawing(const QStringList& entities, const QStringList& blocks = {},
+                   const QStringList& layers = Layer("a", 7))
 {
     return Pairs(QStringList { "0 SECTION", "2 TABLES", "0 TABLE", "2 LAYER" } + layers
-        + QStringList { "0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS" } + blocks
-        + QStringList { "0 ENDSEC", "0 SECTION", "2 ENTITIES" } + entities + QStringList { "0 ENDSEC", "0 EOF" });
+                 + QStringList { "0 ENDTAB", "0 ENDSEC", "0 SECTION", "2 BLOCKS" } + blocks
+                 + QStringList { "0 ENDSEC", "0 SECTION", "2 ENTITIES" } + entities
+                 + QStringList { "0 ENDSEC", "0 EOF" });
 }
 
 QRectF ImportPathBounds(const CDrawingImport& import)
@@ -89,7 +98,7 @@ QRectF ImportPathBounds(const CDrawingImport& import)
 bool Near(const QRectF& a, const QRectF& b, double dTolerance)
 {
     return std::abs(a.left() - b.left()) <= dTolerance && std::abs(a.top() - b.top()) <= dTolerance
-        && std::abs(a.right() - b.right()) <= dTolerance && std::abs(a.bottom() - b.bottom()) <= dTolerance;
+           && std::abs(a.right() - b.right()) <= dTolerance && std::abs(a.bottom() - b.bottom()) <= dTolerance;
 }
 
 QString DescribePath(const CGraphicsPath& path)
@@ -100,8 +109,8 @@ QString DescribePath(const CGraphicsPath& path)
     for (qsizetype i = 0; i < points.size(); ++i) {
         if (i > 0)
             str += (types[i] & CGraphicsPath::PathPointTypePathTypeMask) == CGraphicsPath::PathPointTypeStart
-                ? QStringLiteral(" / ")
-                : QStringLiteral(" ");
+                       ? QStringLiteral(" / ")
+                       : QStringLiteral(" ");
         str += QStringLiteral("%1,%2").arg(points[i].x()).arg(points[i].y());
         if (types[i] & CGraphicsPath::PathPointTypeCloseSubpath)
             str += QStringLiteral(" z");
@@ -194,15 +203,17 @@ QByteArray ShuffledDrawing()
         const double cx = x + dSide / 2;
         const double cy = y + dSide / 2;
         if (nCell % 14 == 0)
-            entities.append({ "0 CIRCLE", "8 a", "10 " + number(cx), "20 " + number(cy), "40 " + number(0.3 + 0.05 * (nCell % 4)) });
+            entities.append({ "0 CIRCLE", "8 a", "10 " + number(cx), "20 " + number(cy),
+                              "40 " + number(0.3 + 0.05 * (nCell % 4)) });
         if (nCell % 22 == 0) {
             entities.append({ "0 ARC", "8 a", "10 " + number(cx), "20 " + number(cy), "40 0.5", "50 30", "51 200" });
             entities.append(Line(cx + 0.5 * std::cos(M_PI / 6), cy + 0.5 * std::sin(M_PI / 6),
-                cx + 0.5 * std::cos(M_PI * 200 / 180), cy + 0.5 * std::sin(M_PI * 200 / 180)));
+                                 cx + 0.5 * std::cos(M_PI * 200 / 180), cy + 0.5 * std::sin(M_PI * 200 / 180)));
         }
         if (nCell % 13 == 0) {
-            entities.append({ "0 LWPOLYLINE", "8 a", "70 1", "10 " + number(x + 1), "20 " + number(y + 1), "10 " + number(x + 2),
-                "20 " + number(y + 1), "42 0.2", "10 " + number(x + 2), "20 " + number(y + 2) });
+            entities.append({ "0 LWPOLYLINE", "8 a", "70 1", "10 " + number(x + 1), "20 " + number(y + 1),
+                              "10 " + number(x + 2), "20 " + number(y + 1), "42 0.2", "10 " + number(x + 2),
+                              "20 " + number(y + 2) });
         }
     }
     QRandomGenerator random(11);
@@ -348,69 +359,78 @@ void TestDxfImport::reading_data()
     QTest::addColumn<QRectF>("bounds");
 
     QTest::newRow("line") << Drawing(Line(0, 0, 10, 5)) << 1 << QRectF(0, 0, 1000, 500);
-    QTest::newRow("a block's entities are drawn only through inserts")
-        << Drawing(Line(0, 0, 10, 5),
-               Block("b", Line(0, 0, 50, 50) + QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 30", "50 0", "51 90" }
-                   + QStringList { "0 CIRCLE", "8 a", "10 5", "20 5", "40 1" } + QStringList { "0 LWPOLYLINE", "8 a", "10 0", "20 0", "10 70", "20 0" }))
-        << 1 << QRectF(0, 0, 1000, 500);
-    QTest::newRow("polyline with a bulge and a closing bulge")
-        << Drawing(Polyline(1, { { "10 0", "20 0" }, { "10 10", "20 0", "42 1" }, { "10 10", "20 10" }, { "10 0", "20 10", "42 1" } }))
-        << 1 << QRectF(-500, 0, 2000, 1000);
+    QTest::newRow("a block's entities are drawn only through inserts") << Drawing(
+        Line(0, 0, 10, 5),
+        Block("b", Line(0, 0, 50, 50) + QStringList { "0 ARC", "8 a", "10 0", "20 0", "40 30", "50 0", "51 90" }
+                       + QStringList { "0 CIRCLE", "8 a", "10 5", "20 5", "40 1" }
+                       + QStringList { "0 LWPOLYLINE", "8 a", "10 0", "20 0", "10 70", "20 0" }))
+                                                                       << 1 << QRectF(0, 0, 1000, 500);
+    QTest::newRow("polyline with a bulge and a closing bulge") << Drawing(Polyline(
+        1, { { "10 0", "20 0" }, { "10 10", "20 0", "42 1" }, { "10 10", "20 10" }, { "10 0", "20 10", "42 1" } }))
+                                                               << 1 << QRectF(-500, 0, 2000, 1000);
     QTest::newRow("3D polyline taken flat")
-        << Drawing(Polyline(8, { { "10 0", "20 0", "30 5" }, { "10 3", "20 4", "30 9", "70 32" } })) << 1 << QRectF(0, 0, 300, 400);
-    QTest::newRow("polyface and polygon meshes skipped")
-        << Drawing(Polyline(64, { { "10 50", "20 50", "70 192" }, { "10 60", "20 50", "70 192" }, { "71 1", "72 2", "70 128" } })
-               + Polyline(16, { { "10 -50", "20 0" }, { "10 -60", "20 0" } }) + Line(0, 0, 1, 1))
-        << 1 << QRectF(0, 0, 100, 100);
-    QTest::newRow("spline frame points of a polyline skipped")
-        << Drawing(Polyline(4, { { "10 0", "20 0", "70 16" }, { "10 50", "20 50", "70 16" }, { "10 0", "20 0", "70 8" }, { "10 2", "20 1", "70 8" } }))
-        << 1 << QRectF(0, 0, 200, 100);
+        << Drawing(Polyline(8, { { "10 0", "20 0", "30 5" }, { "10 3", "20 4", "30 9", "70 32" } })) << 1
+        << QRectF(0, 0, 300, 400);
+    QTest::newRow("polyface and polygon meshes skipped") << Drawing(
+        Polyline(64, { { "10 50", "20 50", "70 192" }, { "10 60", "20 50", "70 192" }, { "71 1", "72 2", "70 128" } })
+        + Polyline(16, { { "10 -50", "20 0" }, { "10 -60", "20 0" } }) + Line(0, 0, 1, 1))
+                                                         << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("spline frame points of a polyline skipped") << Drawing(Polyline(4, { { "10 0", "20 0", "70 16" },
+                                                                                        { "10 50", "20 50", "70 16" },
+                                                                                        { "10 0", "20 0", "70 8" },
+                                                                                        { "10 2", "20 1", "70 8" } }))
+                                                               << 1 << QRectF(0, 0, 200, 100);
     QTest::newRow("vertices go with their polyline's layer")
         << Drawing(Polyline(0, { { "8 off", "10 0", "20 0" }, { "8 off", "60 1", "10 2", "20 1" } })
-               + QStringList { "0 POLYLINE", "8 off", "66 1", "70 0", "0 VERTEX", "8 a", "10 9", "20 9", "0 VERTEX", "8 a", "10 8", "20 8", "0 SEQEND" },
-               {}, Layer("a", 7) + Layer("off", -1))
+                       + QStringList { "0 POLYLINE", "8 off", "66 1", "70 0", "0 VERTEX", "8 a", "10 9", "20 9",
+                                       "0 VERTEX", "8 a", "10 8", "20 8", "0 SEQEND" },
+                   {}, Layer("a", 7) + Layer("off", -1))
         << 1 << QRectF(0, 0, 200, 100);
     QTest::newRow("polyline without its end ends at the next entity")
-        << Drawing(QStringList { "0 POLYLINE", "8 a", "70 0", "0 VERTEX", "10 0", "20 0", "0 VERTEX", "10 0", "20 3" } + Line(0, 3, 4, 0))
+        << Drawing(QStringList { "0 POLYLINE", "8 a", "70 0", "0 VERTEX", "10 0", "20 0", "0 VERTEX", "10 0", "20 3" }
+                   + Line(0, 3, 4, 0))
         << 2 << QRectF(0, 0, 400, 300);
-    QTest::newRow("full ellipse")
-        << Drawing({ "0 ELLIPSE", "8 a", "10 1", "20 2", "11 3", "21 0", "40 0.5" }) << 1 << QRectF(-200, 50, 600, 300);
+    QTest::newRow("full ellipse") << Drawing({ "0 ELLIPSE", "8 a", "10 1", "20 2", "11 3", "21 0", "40 0.5" }) << 1
+                                  << QRectF(-200, 50, 600, 300);
     QTest::newRow("half ellipse from 0 to pi")
         << Drawing({ "0 ELLIPSE", "8 a", "10 0", "20 0", "11 0", "21 2", "40 0.5", "41 0", "42 3.14159265358979" }) << 1
         << QRectF(-100, -200, 100, 400);
-    QTest::newRow("ellipse with its normal downwards")
-        << Drawing({ "0 ELLIPSE", "8 a", "10 0", "20 0", "11 0", "21 2", "40 0.5", "41 0", "42 3.14159265358979", "230 -1" }) << 1
-        << QRectF(0, -200, 100, 400);
-    QTest::newRow("ellipse from 3/2 pi round through 0 to pi/2")
-        << Drawing({ "0 ELLIPSE", "8 a", "10 0", "20 0", "11 2", "21 0", "40 0.5", "41 4.71238898038469", "42 1.5707963267949" }) << 1
-        << QRectF(0, -100, 200, 200);
+    QTest::newRow("ellipse with its normal downwards") << Drawing(
+        { "0 ELLIPSE", "8 a", "10 0", "20 0", "11 0", "21 2", "40 0.5", "41 0", "42 3.14159265358979", "230 -1" })
+                                                       << 1 << QRectF(0, -200, 100, 400);
+    QTest::newRow("ellipse from 3/2 pi round through 0 to pi/2") << Drawing(
+        { "0 ELLIPSE", "8 a", "10 0", "20 0", "11 2", "21 0", "40 0.5", "41 4.71238898038469", "42 1.5707963267949" })
+                                                                 << 1 << QRectF(0, -100, 200, 200);
     QTest::newRow("insert with base point, scales and rotation")
         << Drawing(Insert("b", 10, 10, { "41 2", "42 3", "50 90" }), Block("b", Line(1, 1, 3, 1), 1, 1)) << 1
         << QRectF(1000, 1000, 0, 400);
     QTest::newRow("negative scale mirrors")
         << Drawing(Insert("b", 0, 0, { "41 -1" }), Block("b", Line(0, 0, 2, 1))) << 1 << QRectF(-200, 0, 200, 100);
     QTest::newRow("multiple insert of 2 rows and 3 columns")
-        << Drawing(Insert("b", 0, 0, { "70 3", "71 2", "44 5", "45 7" }), Block("b", Line(0, 0, 1, 0))) << 6 << QRectF(0, 0, 1100, 700);
+        << Drawing(Insert("b", 0, 0, { "70 3", "71 2", "44 5", "45 7" }), Block("b", Line(0, 0, 1, 0))) << 6
+        << QRectF(0, 0, 1100, 700);
     QTest::newRow("multiple insert turns its grid")
         << Drawing(Insert("b", 0, 0, { "50 90", "70 3", "71 2", "44 5", "45 7" }), Block("b", Line(0, 0, 1, 0))) << 6
         << QRectF(-700, 0, 700, 1100);
     QTest::newRow("nested inserts, the inner block defined after the outer")
-        << Drawing(Insert("outer", 100, 0, { "41 2", "42 2" }), Block("outer", Insert("inner", 10, 0) + Line(0, 0, 1, 0)) + Block("inner", Line(0, 0, 0, 1)))
+        << Drawing(Insert("outer", 100, 0, { "41 2", "42 2" }),
+                   Block("outer", Insert("inner", 10, 0) + Line(0, 0, 1, 0)) + Block("inner", Line(0, 0, 0, 1)))
         << 2 << QRectF(10000, 0, 2000, 200);
     QTest::newRow("layer 0 in a block takes the insert's layer")
-        << Drawing(Insert("b", 0, 0) + Line(5, 5, 9, 9, QStringLiteral("0")), Block("b", Line(0, 0, 1, 2, QStringLiteral("0"))),
-               Layer("a", 7) + Layer("0", -7))
+        << Drawing(Insert("b", 0, 0) + Line(5, 5, 9, 9, QStringLiteral("0")),
+                   Block("b", Line(0, 0, 1, 2, QStringLiteral("0"))), Layer("a", 7) + Layer("0", -7))
         << 1 << QRectF(0, 0, 100, 200);
     QTest::newRow("hidden entities of a block, inserts on a hidden layer or hidden by group 60")
         << Drawing(Insert("b", 0, 0) + Insert("b", 50, 50, { "8 off" }) + Insert("b", 70, 70, { "60 1" }),
-               Block("b", Line(0, 0, 1, 2) + Line(0, 0, 40, 40, QStringLiteral("off"))), Layer("a", 7) + Layer("off", -7))
+                   Block("b", Line(0, 0, 1, 2) + Line(0, 0, 40, 40, QStringLiteral("off"))),
+                   Layer("a", 7) + Layer("off", -7))
         << 1 << QRectF(0, 0, 100, 200);
     QTest::newRow("block names in any letter case")
         << Drawing(Insert("PART", 0, 0), Block("Part", Line(0, 0, 1, 2))) << 1 << QRectF(0, 0, 100, 200);
     QTest::newRow("unknown block, zero or NaN scale, huge scales draw nothing")
-        << Drawing(Line(0, 0, 1, 1) + Insert("nowhere", 0, 0) + Insert("b", 0, 0, { "41 0" }) + Insert("b", 0, 0, { "42 nan" })
-                   + Insert("big", 0, 0, { "41 1e20" }),
-               Block("b", Line(0, 0, 5, 5)) + Block("big", Insert("b", 0, 0, { "41 1e20" })))
+        << Drawing(Line(0, 0, 1, 1) + Insert("nowhere", 0, 0) + Insert("b", 0, 0, { "41 0" })
+                       + Insert("b", 0, 0, { "42 nan" }) + Insert("big", 0, 0, { "41 1e20" }),
+                   Block("b", Line(0, 0, 5, 5)) + Block("big", Insert("b", 0, 0, { "41 1e20" })))
         << 1 << QRectF(0, 0, 100, 100);
     QTest::newRow("a block inserting itself stops 16 deep")
         << Drawing(Insert("s", 0, 0), Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0))) << 16 << QRectF(0, 0, 1600, 0);
@@ -423,59 +443,66 @@ void TestDxfImport::reading_data()
     // list, with the layer's default properties.
     QTest::newRow("layer without a table entry")
         << Drawing(Line(0, 0, 10, 5, QStringLiteral("nowhere"))) << 1 << QRectF(0, 0, 1000, 500);
-    QTest::newRow("no tables section")
-        << Pairs(QStringList { "0 SECTION", "2 ENTITIES" } + Line(0, 0, 3, 4, QStringLiteral("Walls")) + Line(3, 4, 6, 0, QStringLiteral("0"))
-               + QStringList { "0 ENDSEC", "0 EOF" })
-        << 2 << QRectF(0, 0, 600, 400);
+    QTest::newRow("no tables section") << Pairs(
+        QStringList { "0 SECTION", "2 ENTITIES" } + Line(0, 0, 3, 4, QStringLiteral("Walls"))
+        + Line(3, 4, 6, 0, QStringLiteral("0")) + QStringList { "0 ENDSEC", "0 EOF" })
+                                       << 2 << QRectF(0, 0, 600, 400);
     QTest::newRow("layer with a negative colour")
         << Drawing(Line(0, 0, 10, 5, QStringLiteral("off")) + Line(0, 0, 1, 1), {}, Layer("off", -7) + Layer("a", 0))
         << 1 << QRectF(0, 0, 100, 100);
-    QTest::newRow("group 60 other than 0") << Drawing(Line(0, 0, 10, 5) + QStringList { "60 1" } + Line(0, 0, 1, 1)
-                                                      + QStringList { "60 0" })
-                                           << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("group 60 other than 0")
+        << Drawing(Line(0, 0, 10, 5) + QStringList { "60 1" } + Line(0, 0, 1, 1) + QStringList { "60 0" }) << 1
+        << QRectF(0, 0, 100, 100);
     QTest::newRow("upper-case keywords and layer names")
         << Pairs(QStringList { "0 SECTION", "2 TABLES", "0 LAYER", "2 OutLines", "62 3", "0 ENDSEC", "0 SECTION",
-                     "  2  ", "  ENTITIES  " }
-               + Line(0, 0, 2, 3, QStringLiteral("OUTLINES")) + QStringList { "0 ENDSEC", "0 EOF" })
+                               "  2  ", "  ENTITIES  " }
+                 + Line(0, 0, 2, 3, QStringLiteral("OUTLINES")) + QStringList { "0 ENDSEC", "0 EOF" })
         << 1 << QRectF(0, 0, 200, 300);
     QTest::newRow("arc from 350 to 10 sweeps 20 degrees")
         << Drawing({ "0 ARC", "8 a", "10 0", "20 0", "40 100", "50 350", "51 10" }) << 1
         << QRectF(9848.08, -1736.48, 151.92, 3472.96);
-    QTest::newRow("circle") << Drawing({ "0 CIRCLE", "8 a", "10 1", "20 2", "40 0.5" }) << 1 << QRectF(50, 150, 100, 100);
+    QTest::newRow("circle") << Drawing({ "0 CIRCLE", "8 a", "10 1", "20 2", "40 0.5" }) << 1
+                            << QRectF(50, 150, 100, 100);
     QTest::newRow("bulge 1 from (1, 0) to (-1, 0)")
         << Drawing({ "0 LWPOLYLINE", "8 a", "90 2", "70 0", "10 1", "20 0", "42 1", "10 -1", "20 0" }) << 1
         << QRectF(-100, 0, 200, 100);
     QTest::newRow("bulge -1 bends the other way")
-        << Drawing({ "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 -1", "10 -1", "20 0" }) << 1 << QRectF(-100, -100, 200, 100);
+        << Drawing({ "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 -1", "10 -1", "20 0" }) << 1
+        << QRectF(-100, -100, 200, 100);
     QTest::newRow("a bulge too small to see is a straight segment")
-        << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 1e-20", "10 10", "20 0" }) << 1 << QRectF(0, 0, 1000, 0);
+        << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 1e-20", "10 10", "20 0" }) << 1
+        << QRectF(0, 0, 1000, 0);
     QTest::newRow("bulge 0 is a straight segment")
         << Drawing({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 0", "10 10", "20 0" }) << 1 << QRectF(0, 0, 1000, 0);
-    QTest::newRow("spline through fit points")
-        << Drawing({ "0 SPLINE", "8 a", "10 -5", "20 -5", "10 50", "20 50", "11 0", "21 0", "11 1", "21 2", "11 3", "21 1" })
-        << 1 << QRectF(0, 0, 300, 200);
+    QTest::newRow("spline through fit points") << Drawing(
+        { "0 SPLINE", "8 a", "10 -5", "20 -5", "10 50", "20 50", "11 0", "21 0", "11 1", "21 2", "11 3", "21 1" })
+                                               << 1 << QRectF(0, 0, 300, 200);
     QTest::newRow("spline through control points")
         << Drawing({ "0 SPLINE", "8 a", "10 -5", "20 -5", "10 5", "20 6" }) << 1 << QRectF(-500, -500, 1000, 1100);
     QTest::newRow("y before any point is ignored")
-        << Drawing({ "0 LWPOLYLINE", "8 a", "20 7", "10 1", "20 1", "10 2", "20 2" }) << 1 << QRectF(100, 100, 100, 100);
-    QTest::newRow("garbage numbers are 0") << Drawing(QStringList { "0 LINE", "8 a", "10 abc", "20 --", "11 5x", "21 +5" })
-                                           << 1 << QRectF(0, 0, 500, 500);
+        << Drawing({ "0 LWPOLYLINE", "8 a", "20 7", "10 1", "20 1", "10 2", "20 2" }) << 1
+        << QRectF(100, 100, 100, 100);
+    QTest::newRow("garbage numbers are 0")
+        << Drawing(QStringList { "0 LINE", "8 a", "10 abc", "20 --", "11 5x", "21 +5" }) << 1 << QRectF(0, 0, 500, 500);
     QTest::newRow("the entity being read at the end of the file is dropped")
-        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1) + Line(0, 0, 5, 5))
-        << 1 << QRectF(0, 0, 100, 100);
+        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1) + Line(0, 0, 5, 5)) << 1
+        << QRectF(0, 0, 100, 100);
     QTest::newRow("a file cut in the middle of a pair")
-        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1) + QStringList { "0 LINE" })
+        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1)
+                 + QStringList { "0 LINE" })
                + "8\n"
         << 1 << QRectF(0, 0, 100, 100);
-    QTest::newRow("no entities section: lines ignored, circles kept, read to the end")
-        << Pairs(QStringList { "0 LAYER", "2 a" } + Line(0, 0, 9, 9)
-               + QStringList { "0 CIRCLE", "8 a", "10 0", "20 0", "40 1", "0 CIRCLE", "8 a", "10 4", "20 0", "40 1", "0 EOF" })
-        << 2 << QRectF(-100, -100, 600, 200);
-    QTest::newRow("reading stops at the end of the entities")
-        << Pairs(QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1)
-               + QStringList { "0 ENDSEC", "0 SECTION", "2 OBJECTS", "0 CIRCLE", "8 a", "10 9", "20 9", "40 1", "0 EOF" })
-        << 1 << QRectF(0, 0, 100, 100);
-    QTest::newRow("Windows line ends") << Drawing(Line(0, 0, 1, 2)).replace("\n", "\r\n") << 1 << QRectF(0, 0, 100, 200);
+    QTest::newRow("no entities section: lines ignored, circles kept, read to the end") << Pairs(
+        QStringList { "0 LAYER", "2 a" } + Line(0, 0, 9, 9)
+        + QStringList { "0 CIRCLE", "8 a", "10 0", "20 0", "40 1", "0 CIRCLE", "8 a", "10 4", "20 0", "40 1", "0 EOF" })
+                                                                                       << 2
+                                                                                       << QRectF(-100, -100, 600, 200);
+    QTest::newRow("reading stops at the end of the entities") << Pairs(
+        QStringList { "0 LAYER", "2 a", "0 SECTION", "2 ENTITIES" } + Line(0, 0, 1, 1)
+        + QStringList { "0 ENDSEC", "0 SECTION", "2 OBJECTS", "0 CIRCLE", "8 a", "10 9", "20 9", "40 1", "0 EOF" })
+                                                              << 1 << QRectF(0, 0, 100, 100);
+    QTest::newRow("Windows line ends") << Drawing(Line(0, 0, 1, 2)).replace("\n", "\r\n") << 1
+                                       << QRectF(0, 0, 100, 200);
     QTest::newRow("empty file") << QByteArray() << 0 << QRectF();
 }
 
@@ -490,8 +517,11 @@ void TestDxfImport::reading()
     QCOMPARE(bool(import.ReadFile(WriteFile(dir.filePath(QStringLiteral("d.dxf")), dxf), CWorkControl())), nPaths > 0);
     QCOMPARE(import.GetPathCount(), nPaths);
     const QRectF actual = ImportPathBounds(import);
-    QVERIFY2(Near(actual, bounds, 0.5),
-        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.left()).arg(actual.top()).arg(actual.width()).arg(actual.height())));
+    QVERIFY2(Near(actual, bounds, 0.5), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                       .arg(actual.left())
+                                                       .arg(actual.top())
+                                                       .arg(actual.width())
+                                                       .arg(actual.height())));
     for (int i = 0; i < import.GetPathCount(); ++i)
         QVERIFY(!import.GetPath(i).GetPathTypes().contains(quint8(CGraphicsPath::PathPointTypeBezier)));
 }
@@ -523,7 +553,8 @@ void TestDxfImport::squareFromLinesInAnyOrder()
     const QTemporaryDir dir;
     CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("square.DXF")), Drawing(entities)), QSize(100, 100)));
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("square.DXF")), Drawing(entities)),
+                       QSize(100, 100)));
     QCOMPARE(import.GetShapeCount(), 1);
     QCOMPARE(model.GetOutlineCount(), 1);
     QCOMPARE(model.GetOutline(0)->GetPath().GetPointCount(), nPoints);
@@ -544,9 +575,7 @@ void TestDxfImport::chainingMatchesTheReference()
     QRandomGenerator random(seed);
     // Quarter steps around zero, so that the rounding of halves and of
     // negative values decides which ends meet.
-    const auto point = [&]() {
-        return QPointF(random.bounded(16) * 0.25 - 2, random.bounded(12) * 0.25 - 1.5);
-    };
+    const auto point = [&]() { return QPointF(random.bounded(16) * 0.25 - 2, random.bounded(12) * 0.25 - 1.5); };
     std::vector<CGraphicsPath> paths;
     const int nCount = 20 + static_cast<int>(random.bounded(200));
     for (int i = 0; i < nCount; ++i) {
@@ -573,8 +602,11 @@ void TestDxfImport::bulgeHalfCircleStaysOnTopAfterTheFlip()
     const QTemporaryDir dir;
     CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("half.dxf")),
-        Drawing(QStringList { "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 1", "10 -1", "20 0" } + Line(-1, 0, 1, 0))), QSize(200, 100)));
+    QVERIFY(ImportFile(import, model,
+                       WriteFile(dir.filePath(QStringLiteral("half.dxf")),
+                                 Drawing(QStringList { "0 LWPOLYLINE", "8 a", "10 1", "20 0", "42 1", "10 -1", "20 0" }
+                                         + Line(-1, 0, 1, 0))),
+                       QSize(200, 100)));
     QCOMPARE(model.GetOutlineCount(), 1);
     // The chord is the outline's lowest line on the screen; the arc rises above it.
     const CGraphicsPath& path = model.GetOutline(0)->GetPath();
@@ -592,9 +624,11 @@ void TestDxfImport::closedPolylineBulgeOnTheClosingSegment()
     const QTemporaryDir dir;
     CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("closed.dxf")),
-        Drawing({ "0 LWPOLYLINE", "8 a", "90 4", "70 1", "10 0", "20 0", "10 10", "20 0", "10 10", "20 10", "10 0", "20 10",
-            "42 1" })), QSize(100, 100)));
+    QVERIFY(ImportFile(import, model,
+                       WriteFile(dir.filePath(QStringLiteral("closed.dxf")),
+                                 Drawing({ "0 LWPOLYLINE", "8 a", "90 4", "70 1", "10 0", "20 0", "10 10", "20 0",
+                                           "10 10", "20 10", "10 0", "20 10", "42 1" })),
+                       QSize(100, 100)));
     QCOMPARE(import.GetPathCount(), 1);
     // Three straight sides, then the closing side from (0, 10) to (0, 0) bent
     // into a half circle to the left.
@@ -616,7 +650,8 @@ void TestDxfImport::numbersNoDrawingHolds_data()
     QTest::newRow("radius beyond double") << Pairs({ "0 CIRCLE", "8 a", "10 0", "20 0", "40 1e400" });
     QTest::newRow("line to 1e31") << Pairs(Line(0, 0, 1e31, 0));
     QTest::newRow("arc from a NaN angle") << Pairs({ "0 ARC", "8 a", "10 0", "20 0", "40 1", "50 nan", "51 90" });
-    QTest::newRow("polyline with an infinite vertex") << Pairs({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "10 inf", "20 0" });
+    QTest::newRow("polyline with an infinite vertex")
+        << Pairs({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "10 inf", "20 0" });
     QTest::newRow("polyline with a bulge of 1e300")
         << Pairs({ "0 LWPOLYLINE", "8 a", "10 0", "20 0", "42 1e300", "10 1", "20 0" });
     QTest::newRow("spline through a NaN point") << Pairs({ "0 SPLINE", "8 a", "11 0", "21 0", "11 1", "21 nan" });
@@ -663,7 +698,8 @@ void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen()
     const QTemporaryDir dir;
     CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("huge.dxf")), Drawing(entities)), QSize(200, 100)));
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("huge.dxf")), Drawing(entities)),
+                       QSize(200, 100)));
     // Finer lines than a sixty-fourth of a pixel of a 65,536-pixel template
     // would be lost on any template; a circle of that size needs a few
     // thousand points.
@@ -676,8 +712,12 @@ void TestDxfImport::hugeDrawingsAreFlattenedByWhatCanBeSeen()
     for (int i = 0; i < model.GetOutlineCount(); ++i)
         bounds |= model.GetOutline(i)->GetPath().GetBounds();
     QVERIFY2(bounds.left() >= 9.5 && bounds.top() >= 9.5 && bounds.right() <= 210.5 && bounds.bottom() <= 110.5
-            && (bounds.width() > 199 || bounds.height() > 99),
-        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+                 && (bounds.width() > 199 || bounds.height() > 99),
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(bounds.left())
+                            .arg(bounds.top())
+                            .arg(bounds.width())
+                            .arg(bounds.height())));
 }
 
 void TestDxfImport::failuresAndEmptyFiles()
@@ -685,14 +725,16 @@ void TestDxfImport::failuresAndEmptyFiles()
     const QTemporaryDir dir;
     CDrawingImport import;
     import.AppendPath(CGraphicsPath());
-    const CResult<CDrawingImport::Summary> missing = import.ReadFile(dir.filePath(QStringLiteral("missing.dxf")), CWorkControl());
+    const CResult<CDrawingImport::Summary> missing =
+        import.ReadFile(dir.filePath(QStringLiteral("missing.dxf")), CWorkControl());
     QVERIFY(!missing);
     QCOMPARE(missing.Failure().Kind(), FailureKind::FileError);
     QVERIFY(missing.Failure().Message().isEmpty()); // the caller names the file
 
     // Read, and the size question cancelled: the model untouched, the paths kept until the next reading.
     CTemplateModel model;
-    QVERIFY(import.ReadFile(WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1))), CWorkControl()));
+    QVERIFY(import.ReadFile(WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1))),
+                            CWorkControl()));
     QCOMPARE(import.GetShapeCount(), 1);
     QCOMPARE(import.GetPathCount(), 1);
     QCOMPARE(model.GetOutlineCount(), 0);
@@ -727,7 +769,8 @@ void TestDxfImport::nothingToImport()
     const QTemporaryDir dir;
     CDrawingImport import;
     // Refused by reading, before the size question.
-    const CResult<CDrawingImport::Summary> read = import.ReadFile(WriteFile(dir.filePath(strName), bytes), CWorkControl());
+    const CResult<CDrawingImport::Summary> read =
+        import.ReadFile(WriteFile(dir.filePath(strName), bytes), CWorkControl());
     QVERIFY(!read);
     QCOMPARE(read.Failure().Kind(), FailureKind::Invalid);
     QCOMPARE(read.Failure().Message(), QStringLiteral("The drawing holds no lines to import."));
@@ -749,10 +792,12 @@ void TestDxfImport::sizeTooLargeToAllocate()
     const QTemporaryDir dir;
     CDrawingImport import;
     CTemplateModel model;
-    const CResult<void> imported = ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1))), size);
+    const CResult<void> imported = ImportFile(
+        import, model, WriteFile(dir.filePath(QStringLiteral("square.dxf")), Drawing(Line(0, 0, 1, 1))), size);
     QVERIFY(!imported);
     QCOMPARE(imported.Failure().Kind(), FailureKind::OutOfMemory);
-    QVERIFY2(imported.Failure().Message().contains(QStringLiteral("too large")), qPrintable(imported.Failure().Message()));
+    QVERIFY2(imported.Failure().Message().contains(QStringLiteral("too large")),
+             qPrintable(imported.Failure().Message()));
     // Nothing of the model changed; the import's outlines stay unfitted.
     QCOMPARE(model.GetWidth(), 0);
     QCOMPARE(model.GetHeight(), 0);
@@ -766,7 +811,10 @@ void TestDxfImport::ezdxfFixture()
 {
     CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(ImportFile(import, model, QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf")), QSize(400, 300)));
+    QVERIFY(ImportFile(
+        import, model,
+        QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf")),
+        QSize(400, 300)));
     // The square of four lines, the circle, the arc closed by a line, the
     // closed polyline with a bulge, the spline with its line; the circle on
     // the hidden layer is left out.
@@ -797,7 +845,7 @@ void TestDxfImport::ezdxfFixture()
     QCOMPARE(pixel(20, 90), 1); // under the arc
     QVERIFY(line(50, 80));      // the polyline's bulge, 10 units left of x = 60
     QCOMPARE(pixel(55, 80), 1); // inside the bulge
-    QCOMPARE(pixel(80, 80), 1);  // inside the polyline
+    QCOMPARE(pixel(80, 80), 1); // inside the polyline
 }
 
 void TestDxfImport::shuffledDrawingKeepsItsResult()
@@ -805,7 +853,8 @@ void TestDxfImport::shuffledDrawingKeepsItsResult()
     const QTemporaryDir dir;
     CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("shuffled.dxf")), ShuffledDrawing()), QSize(500, 400)));
+    QVERIFY(ImportFile(import, model, WriteFile(dir.filePath(QStringLiteral("shuffled.dxf")), ShuffledDrawing()),
+                       QSize(500, 400)));
     QCOMPARE(model.GetOutlineCount(), 144 + 11 + 7 + 12);
     const QByteArray actual = ImportResult(model);
     // What the import made of this drawing before it was reworked for speed; never rewritten from today's import.
@@ -862,7 +911,9 @@ void TestDxfImport::curvedCellsAreClosed()
     QFETCH(QPointF, inside);
     CDrawingImport import;
     CTemplateModel model;
-    QVERIFY(ImportFile(import, model, QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf")), size));
+    QVERIFY(ImportFile(
+        import, model,
+        QDir(qEnvironmentVariable("TINTOVERA_FIXTURES")).filePath(QStringLiteral("drawings/shapes-ezdxf.dxf")), size));
     // The drawing spans x 0..140 and y 0..100, fitted into the size with a 10-pixel margin.
     const double dScale = std::min(size.width() / 140.0, size.height() / 100.0);
     const double dLeft = (model.GetWidth() - 140 * dScale) / 2;
@@ -872,7 +923,11 @@ void TestDxfImport::curvedCellsAreClosed()
     const QRect box = model.GetRegion(0)->GetRegion().GetRgnBox();
     // A cell of the drawing, not the ground around every shape.
     QVERIFY2(box.left() > 0 && box.top() > 0 && box.width() < model.GetWidth() / 2,
-             qPrintable(QStringLiteral("region box %1, %2, %3 x %4").arg(box.left()).arg(box.top()).arg(box.width()).arg(box.height())));
+             qPrintable(QStringLiteral("region box %1, %2, %3 x %4")
+                            .arg(box.left())
+                            .arg(box.top())
+                            .arg(box.width())
+                            .arg(box.height())));
 }
 
 void TestDxfImport::drawingsWithoutBlocksAsBefore_data()
@@ -892,8 +947,10 @@ void TestDxfImport::drawingsWithoutBlocksAsBefore_data()
     if (!ezdxf.open(QIODevice::ReadOnly))
         qFatal("cannot read the fixture");
     QTest::newRow("lines") << Drawing(Line(0, 0, 10, 0) + Line(10, 10, 10, 0) + Line(10, 10, 0, 10) + Line(0, 0, 0, 10)
-        + Line(20, 0, 35, 5) + Line(35, 5, 20, 5) + Line(20, 5, 20, 0) + Line(-3, 2, 7, 8))
-                           << 8 << 16 << 3 << 11 << QRectF(QPointF(10.4211, 107.7368), QPointF(410.4211, 213.0)) << 22860;
+                                      + Line(20, 0, 35, 5) + Line(35, 5, 20, 5) + Line(20, 5, 20, 0)
+                                      + Line(-3, 2, 7, 8))
+                           << 8 << 16 << 3 << 11 << QRectF(QPointF(10.4211, 107.7368), QPointF(410.4211, 213.0))
+                           << 22860;
     QTest::newRow("shapes-ezdxf.dxf") << ezdxf.readAll() << 10 << 2710 << 5 << 2705
                                       << QRectF(QPointF(10, 17.2857), QPointF(410, 303)) << 36545;
     QTest::newRow("shuffled") << ShuffledDrawing() << 613 << 5700 << 174 << 5268
@@ -944,28 +1001,32 @@ void TestDxfImport::ezdxfPolylinesAndBlocks_data()
     const QString strPolylines = QStringLiteral("drawings/polylines-r12-ezdxf.dxf");
     const QRectF polylines(QPointF(-5, 0), QPointF(40, 10));
     // The 2D polyline and the 3D one; the polyface and the polygon mesh are left out.
-    QTest::newRow("2D polyline, inside its bulged side") << strPolylines << 2 << polylines << QPointF(21.5, 5)
-                                                         << QRectF(QPointF(-5, 0), QPointF(22.5, 10));
+    QTest::newRow("2D polyline, inside its bulged side")
+        << strPolylines << 2 << polylines << QPointF(21.5, 5) << QRectF(QPointF(-5, 0), QPointF(22.5, 10));
     QTest::newRow("2D polyline, inside its closing half circle")
         << strPolylines << 2 << polylines << QPointF(-4, 5) << QRectF(QPointF(-5, 0), QPointF(22.5, 10));
-    QTest::newRow("3D polyline") << strPolylines << 2 << polylines << QPointF(35, 5) << QRectF(QPointF(30, 0), QPointF(40, 10));
+    QTest::newRow("3D polyline") << strPolylines << 2 << polylines << QPointF(35, 5)
+                                 << QRectF(QPointF(30, 0), QPointF(40, 10));
 
     const QString strBlocks = QStringLiteral("drawings/blocks-ezdxf.dxf");
     const QRectF blocks(QPointF(-1, -2), QPointF(90, 33));
     // Two ellipses, three inserts and two nested ones of a triangle with a
     // circle, and the six squares of the multiple insert: 2 + 5 x 2 + 6.
     const int nBlocksOutlines = 18;
-    QTest::newRow("full ellipse") << strBlocks << nBlocksOutlines << blocks << QPointF(10, 10) << QRectF(QPointF(2, 6), QPointF(18, 14));
+    QTest::newRow("full ellipse") << strBlocks << nBlocksOutlines << blocks << QPointF(10, 10)
+                                  << QRectF(QPointF(2, 6), QPointF(18, 14));
     QTest::newRow("half ellipse closed by a line")
         << strBlocks << nBlocksOutlines << blocks << QPointF(28.5, 10) << QRectF(QPointF(27, 4), QPointF(30, 16));
-    QTest::newRow("plain insert") << strBlocks << nBlocksOutlines << blocks << QPointF(52, 0.5) << QRectF(QPointF(49, 0), QPointF(55, 3));
+    QTest::newRow("plain insert") << strBlocks << nBlocksOutlines << blocks << QPointF(52, 0.5)
+                                  << QRectF(QPointF(49, 0), QPointF(55, 3));
     QTest::newRow("insert scaled by 2, turned 90 degrees")
         << strBlocks << nBlocksOutlines << blocks << QPointF(63, 6) << QRectF(QPointF(58, -2), QPointF(64, 10));
     QTest::newRow("mirrored insert") << strBlocks << nBlocksOutlines << blocks << QPointF(68.5, 0.3)
                                      << QRectF(QPointF(67, 0), QPointF(73, 3));
-    QTest::newRow("inserted circle, mirrored") << strBlocks << nBlocksOutlines << blocks << QPointF(71.5, 1)
-                                               << QRectF(QPointF(71, 0.5), QPointF(72, 1.5));
-    QTest::newRow("nested insert") << strBlocks << nBlocksOutlines << blocks << QPointF(0, 30.5) << QRectF(QPointF(-1, 30), QPointF(5, 33));
+    QTest::newRow("inserted circle, mirrored")
+        << strBlocks << nBlocksOutlines << blocks << QPointF(71.5, 1) << QRectF(QPointF(71, 0.5), QPointF(72, 1.5));
+    QTest::newRow("nested insert") << strBlocks << nBlocksOutlines << blocks << QPointF(0, 30.5)
+                                   << QRectF(QPointF(-1, 30), QPointF(5, 33));
     QTest::newRow("nested insert turned 180 degrees")
         << strBlocks << nBlocksOutlines << blocks << QPointF(12.5, 28.2) << QRectF(QPointF(7, 27), QPointF(13, 30));
     QTest::newRow("multiple insert, row 2, column 3")
@@ -997,18 +1058,30 @@ void TestDxfImport::ezdxfPolylinesAndBlocks()
         bounds |= model.GetOutline(i)->GetPath().GetBounds();
     const QRectF fitted = QRectF(toTemplate(extent.topLeft()), toTemplate(extent.bottomRight())).normalized();
     // The fit truncates its centring offsets to whole pixels.
-    QVERIFY2(Near(bounds, fitted, 1),
-        qPrintable(QStringLiteral("outlines %1, %2, %3 x %4; drawing %5, %6, %7 x %8").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())
-                .arg(fitted.left()).arg(fitted.top()).arg(fitted.width()).arg(fitted.height())));
+    QVERIFY2(Near(bounds, fitted, 1), qPrintable(QStringLiteral("outlines %1, %2, %3 x %4; drawing %5, %6, %7 x %8")
+                                                     .arg(bounds.left())
+                                                     .arg(bounds.top())
+                                                     .arg(bounds.width())
+                                                     .arg(bounds.height())
+                                                     .arg(fitted.left())
+                                                     .arg(fitted.top())
+                                                     .arg(fitted.width())
+                                                     .arg(fitted.height())));
     const QPointF ptInside = toTemplate(inside);
     model.ToggleRegionAt(float(ptInside.x()), float(ptInside.y()));
     QCOMPARE(model.GetRegionCount(), 1);
     const QRectF box = model.GetRegion(0)->GetRegion().GetRgnBox();
     const QRectF expected = QRectF(toTemplate(part.topLeft()), toTemplate(part.bottomRight())).normalized();
     // The cell lies inside the part's lines, which are a pixel or two wide.
-    QVERIFY2(Near(box, expected, 3),
-        qPrintable(QStringLiteral("cell %1, %2, %3 x %4; part %5, %6, %7 x %8").arg(box.left()).arg(box.top()).arg(box.width()).arg(box.height())
-                .arg(expected.left()).arg(expected.top()).arg(expected.width()).arg(expected.height())));
+    QVERIFY2(Near(box, expected, 3), qPrintable(QStringLiteral("cell %1, %2, %3 x %4; part %5, %6, %7 x %8")
+                                                    .arg(box.left())
+                                                    .arg(box.top())
+                                                    .arg(box.width())
+                                                    .arg(box.height())
+                                                    .arg(expected.left())
+                                                    .arg(expected.top())
+                                                    .arg(expected.width())
+                                                    .arg(expected.height())));
 }
 
 void TestDxfImport::insertsAreBounded_data()
@@ -1032,26 +1105,33 @@ void TestDxfImport::insertsAreBounded_data()
         tree += Block(QStringLiteral("b%1").arg(nLevel), inserts);
     }
     const qint64 nFull = CDxfReader::kMaxPrimitives;
-    QTest::newRow("1,000 lines placed 1,000 times through nesting") << Drawing(Insert("b3", 0, 0), tree) << nFull << false << 1000000;
+    QTest::newRow("1,000 lines placed 1,000 times through nesting")
+        << Drawing(Insert("b3", 0, 0), tree) << nFull << false << 1000000;
     // The same drawings under a small budget: the bound is the same, the test quicker.
     const qint64 nSmall = 100000;
-    QTest::newRow("a tenth of them, under a budget of 100,000") << Drawing(Insert("b2", 0, 0), tree) << nSmall << true << -1;
-    QTest::newRow("a block inserting itself a billion times")
-        << Drawing(Insert("s", 0, 0), Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0, { "70 1000000000", "71 1000000000", "44 1", "45 1" })))
-        << nSmall << true << -1;
+    QTest::newRow("a tenth of them, under a budget of 100,000")
+        << Drawing(Insert("b2", 0, 0), tree) << nSmall << true << -1;
+    QTest::newRow("a block inserting itself a billion times") << Drawing(
+        Insert("s", 0, 0),
+        Block("s", Line(0, 0, 1, 0) + Insert("s", 1, 0, { "70 1000000000", "71 1000000000", "44 1", "45 1" })))
+                                                              << nSmall << true << -1;
     QStringList empty;
     for (int i = 0; i < 16; ++i)
-        empty += Block(QStringLiteral("e%1").arg(i), Insert(QStringLiteral("e%1").arg(i + 1), 0, 0, { "70 1000", "71 1000" }));
-    QTest::newRow("a tree of blocks that draw nothing") << Drawing(Line(0, 0, 1, 1) + Insert("e0", 0, 0), empty) << nSmall << true << 1;
+        empty += Block(QStringLiteral("e%1").arg(i),
+                       Insert(QStringLiteral("e%1").arg(i + 1), 0, 0, { "70 1000", "71 1000" }));
+    QTest::newRow("a tree of blocks that draw nothing")
+        << Drawing(Line(0, 0, 1, 1) + Insert("e0", 0, 0), empty) << nSmall << true << 1;
     QTest::newRow("a tree of hidden entities")
-        << Drawing(Line(0, 0, 1, 1) + Insert("h", 0, 0, { "70 100000", "71 100000" }), Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
-               Layer("a", 7) + Layer("off", -7))
+        << Drawing(Line(0, 0, 1, 1) + Insert("h", 0, 0, { "70 100000", "71 100000" }),
+                   Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))), Layer("a", 7) + Layer("off", -7))
         << nSmall << true << 1;
     // Each copy is 13 points before flattening and a few hundred after.
     QTest::newRow("circles placed on one spot, beyond the budget once flattened")
-        << Drawing(Insert("c", 0, 0, { "70 2000" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" })) << nSmall << true << -1;
+        << Drawing(Insert("c", 0, 0, { "70 2000" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" }))
+        << nSmall << true << -1;
     QTest::newRow("the same circles within the budget")
-        << Drawing(Insert("c", 0, 0, { "70 20" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" })) << nSmall << false << 20;
+        << Drawing(Insert("c", 0, 0, { "70 20" }), Block("c", { "0 CIRCLE", "8 0", "10 0", "20 0", "40 100" }))
+        << nSmall << false << 20;
 }
 
 void TestDxfImport::insertsAreBounded()
@@ -1083,16 +1163,19 @@ void TestDxfImport::cutDrawingIsToldAndImported()
     const QTemporaryDir dir;
     CDrawingImport import;
     // A square placed three times, then ten billion visits of a block whose line is hidden.
-    const CResult<CDrawingImport::Summary> read = import.ReadFile(WriteFile(dir.filePath(QStringLiteral("cut.dxf")),
-        Drawing(Insert("square", 0, 0, { "70 3", "44 2" }) + Insert("h", 0, 0, { "70 100000", "71 100000" }),
-            Block("square", { "0 LWPOLYLINE", "8 0", "70 1", "10 0", "20 0", "10 1", "20 0", "10 1", "20 1", "10 0", "20 1" })
-                + Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
-            Layer("a", 7) + Layer("off", -7))), CWorkControl());
+    const CResult<CDrawingImport::Summary> read = import.ReadFile(
+        WriteFile(dir.filePath(QStringLiteral("cut.dxf")),
+                  Drawing(Insert("square", 0, 0, { "70 3", "44 2" }) + Insert("h", 0, 0, { "70 100000", "71 100000" }),
+                          Block("square", { "0 LWPOLYLINE", "8 0", "70 1", "10 0", "20 0", "10 1", "20 0", "10 1",
+                                            "20 1", "10 0", "20 1" })
+                              + Block("h", Line(0, 0, 2, 2, QStringLiteral("off"))),
+                          Layer("a", 7) + Layer("off", -7))),
+        CWorkControl());
     // Read, with a warning to show before the size question.
     QVERIFY(read);
     QCOMPARE(read.Value().warnings.size(), 1);
     QVERIFY2(read.Value().warnings.at(0).contains(QString::number(CDxfReader::kMaxPrimitives)),
-        qPrintable(read.Value().warnings.at(0)));
+             qPrintable(read.Value().warnings.at(0)));
     // The template is made of what was placed.
     CTemplateModel model;
     QVERIFY(import.Finish(200, 200, CWorkControl()));

@@ -25,7 +25,8 @@ QString DescribePath(const CGraphicsPath& path)
     const QList<quint8>& types = path.GetPathTypes();
     for (qsizetype i = 0; i < points.size(); ++i) {
         if (i > 0)
-            str += (types[i] & CGraphicsPath::PathPointTypePathTypeMask) == kStartType ? QStringLiteral(" / ") : QStringLiteral(" ");
+            str += (types[i] & CGraphicsPath::PathPointTypePathTypeMask) == kStartType ? QStringLiteral(" / ")
+                                                                                       : QStringLiteral(" ");
         str += QStringLiteral("%1,%2").arg(points[i].x()).arg(points[i].y());
         if (types[i] & kClose)
             str += QStringLiteral(" z");
@@ -176,7 +177,8 @@ void TestMetafileImport::curveToPath_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("polyline") << MakeCurve(1, false, { { 0, 0 }, { 5, 0 }, { 5, 5 } }) << QStringLiteral("0,0 5,0 5,5");
-    QTest::newRow("polygon") << MakeCurve(2, false, { { 0, 0 }, { 5, 0 }, { 5, 5 } }) << QStringLiteral("0,0 5,0 5,5 z");
+    QTest::newRow("polygon") << MakeCurve(2, false, { { 0, 0 }, { 5, 0 }, { 5, 5 } })
+                             << QStringLiteral("0,0 5,0 5,5 z");
     QTest::newRow("rectangle from any two corners, truncated")
         << MakeCurve(3, false, { { 10.7f, 20.9f }, { -1.5f, 2.2f } }) << QStringLiteral("-1,2 11,2 11,20 -1,20 z");
     QTest::newRow("line") << MakeCurve(5, false, { { 1, 2 }, { 3, 4 }, { 9, 9 } }) << QStringLiteral("1,2 3,4");
@@ -208,31 +210,36 @@ void TestMetafileImport::chaining_data()
         << Emf(ab + EmfPoly16(87, { { 10, 0 }, { 10, 10 } }) + EmfPoly16(87, { { 10, 10 }, { 0, 0 } })
                + EmfPoly16(87, { { 0, 0 }, { -5, -5 } }))
         << QStringList { QStringLiteral("10,10 0,0 10,0 10,10"), QStringLiteral("0,0 -5,-5") };
-    QTest::newRow("a backwards polyline is reversed") << Emf(ab + EmfPoly16(87, { { 10, 10 }, { 10, 0 } }))
-                                                      << QStringList { QStringLiteral("0,0 10,0 10,10") };
+    QTest::newRow("a backwards polyline is reversed")
+        << Emf(ab + EmfPoly16(87, { { 10, 10 }, { 10, 0 } })) << QStringList { QStringLiteral("0,0 10,0 10,10") };
     QTest::newRow("attached in front") << Emf(EmfPoly16(87, { { 10, 0 }, { 10, 10 } }) + ab)
                                        << QStringList { QStringLiteral("0,0 10,0 10,10") };
     QTest::newRow("poly-polygon parts stay closed")
         << Emf(EmfPolyPoly(91, { { { 0, 0 }, { 10, 0 }, { 10, 10 } }, { { 10, 10 }, { 20, 20 }, { 20, 10 } } }, true)
                + EmfPoly16(87, { { 0, 0 }, { -5, 5 } }))
-        << QStringList { QStringLiteral("0,0 10,0 10,10 z"), QStringLiteral("10,10 20,20 20,10 z"), QStringLiteral("0,0 -5,5") };
+        << QStringList { QStringLiteral("0,0 10,0 10,10 z"), QStringLiteral("10,10 20,20 20,10 z"),
+                         QStringLiteral("0,0 -5,5") };
     QTest::newRow("a polygon record chains at its ends")
         << Emf(EmfPoly16(86, { { 0, 0 }, { 10, 0 }, { 10, 10 } }) + EmfPoly16(87, { { 10, 10 }, { 20, 20 } }))
         << QStringList { QStringLiteral("0,0 10,0 10,10 z / 10,10 20,20") };
     QTest::newRow("a rectangle chains at its stored corners")
-        << Emf(EmfBox(43, 0, 0, 10, 10) + EmfPoly16(87, { { 30, 0 }, { 10, 0 } }) + EmfPoly16(87, { { 10, 10 }, { 20, 20 } }))
+        << Emf(EmfBox(43, 0, 0, 10, 10) + EmfPoly16(87, { { 30, 0 }, { 10, 0 } })
+               + EmfPoly16(87, { { 10, 10 }, { 20, 20 } }))
         << QStringList { QStringLiteral("0,0 10,0 10,10 0,10 z / 10,10 20,20"), QStringLiteral("30,0 10,0") };
-    QTest::newRow("a one-unit gap does not join") << Emf(ab + EmfPoly16(87, { { 11, 0 }, { 20, 0 } }))
-                                                  << QStringList { QStringLiteral("0,0 10,0"), QStringLiteral("11,0 20,0") };
+    QTest::newRow("a one-unit gap does not join")
+        << Emf(ab + EmfPoly16(87, { { 11, 0 }, { 20, 0 } }))
+        << QStringList { QStringLiteral("0,0 10,0"), QStringLiteral("11,0 20,0") };
     QTest::newRow("ellipse") << Emf(EmfBox(42, 0, 0, 10, 10))
                              << QStringList { QStringLiteral("10,5 10,7.76142 7.76142,10 5,10 2.23858,10 0,7.76142 0,5 "
                                                              "0,2.23858 2.23858,0 5,0 7.76142,0 10,2.23858 10,5 z") };
     QTest::newRow("no supported records") << Emf(EmfRecord(37, Dword(5))) << QStringList {};
     QTest::newRow("32-bit polyline and poly-polyline chain like their 16-bit twins")
-        << Emf(EmfPoly32(4, { { 0, 0 }, { 100000, 0 } }) + EmfPolyPoly(7, { { { 100000, 0 }, { 100000, 10 } }, { { 50, 50 }, { 60, 60 } } }, false))
+        << Emf(EmfPoly32(4, { { 0, 0 }, { 100000, 0 } })
+               + EmfPolyPoly(7, { { { 100000, 0 }, { 100000, 10 } }, { { 50, 50 }, { 60, 60 } } }, false))
         << QStringList { QStringLiteral("0,0 100000,0 100000,10"), QStringLiteral("50,50 60,60") };
     QTest::newRow("32-bit polygon and poly-polygon")
-        << Emf(EmfPoly32(3, { { 0, 0 }, { 10, 0 }, { 10, 10 } }) + EmfPolyPoly(8, { { { 10, 10 }, { 20, 20 }, { 20, 10 } } }, false))
+        << Emf(EmfPoly32(3, { { 0, 0 }, { 10, 0 }, { 10, 10 } })
+               + EmfPolyPoly(8, { { { 10, 10 }, { 20, 20 }, { 20, 10 } } }, false))
         << QStringList { QStringLiteral("0,0 10,0 10,10 z / 10,10 20,20 20,10 z") };
     QTest::newRow("path figures, closed and open")
         << Emf(EmfRecord(59, {}) + EmfPoint(27, 0, 0) + EmfPoint(54, 10, 0) + EmfPoly32(6, { { 10, 10 }, { 0, 10 } })
@@ -245,14 +252,16 @@ void TestMetafileImport::chaining_data()
     QTest::newRow("line-to outside a path and an aborted path draw nothing")
         << Emf(EmfPoint(27, 0, 0) + EmfPoint(54, 10, 0) + EmfRecord(59, {}) + EmfPoint(54, 10, 10) + EmfRecord(68, {}))
         << QStringList {};
-    QTest::newRow("16-bit poly-polyline and Béziers outside a path draw nothing")
-        << Emf(EmfPolyPoly(90, { { { 0, 0 }, { 10, 0 } } }, true) + EmfPoly16(85, { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } })
-               + EmfPoint(27, 0, 0) + EmfPoly16(88, { { 1, 1 }, { 2, 2 }, { 3, 3 } }))
-        << QStringList {};
-    QTest::newRow("wmf records")
-        << Wmf(WmfPoly(0x0325, { { 0, 0 }, { 10, 0 } }) + WmfPoly(0x0325, { { 10, 10 }, { 10, 0 } })
-               + WmfRecord(0x041B, Shorts({ 50, 50, 40, 40 })) + WmfRecord(0x0538, Shorts({ 1, 3, 100, 100, 105, 105, 100, 105 })))
-        << QStringList { QStringLiteral("0,0 10,0 10,10"), QStringLiteral("40,40 50,40 50,50 40,50 z"), QStringLiteral("100,100 105,105 100,105 z") };
+    QTest::newRow("16-bit poly-polyline and Béziers outside a path draw nothing") << Emf(
+        EmfPolyPoly(90, { { { 0, 0 }, { 10, 0 } } }, true) + EmfPoly16(85, { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } })
+        + EmfPoint(27, 0, 0) + EmfPoly16(88, { { 1, 1 }, { 2, 2 }, { 3, 3 } })) << QStringList {};
+    QTest::newRow("wmf records") << Wmf(WmfPoly(0x0325, { { 0, 0 }, { 10, 0 } })
+                                        + WmfPoly(0x0325, { { 10, 10 }, { 10, 0 } })
+                                        + WmfRecord(0x041B, Shorts({ 50, 50, 40, 40 }))
+                                        + WmfRecord(0x0538, Shorts({ 1, 3, 100, 100, 105, 105, 100, 105 })))
+                                 << QStringList { QStringLiteral("0,0 10,0 10,10"),
+                                                  QStringLiteral("40,40 50,40 50,50 40,50 z"),
+                                                  QStringLiteral("100,100 105,105 100,105 z") };
 }
 
 void TestMetafileImport::chaining()
@@ -325,9 +334,10 @@ void TestMetafileImport::chainingMatchesTheReference()
 void TestMetafileImport::pathBeziersAreFlattened()
 {
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir.filePath(QStringLiteral("b.emf")),
-        Emf(EmfRecord(59, {}) + EmfPoint(27, 0, 0) + EmfPoly16(88, { { 0, 100 }, { 100, 100 }, { 100, 0 } })
-            + EmfPoly32(5, { { 100, -50 }, { 0, -50 }, { 0, 0 } }) + EmfRecord(61, {}) + EmfRecord(60, {})));
+    const QString strPath =
+        WriteFile(dir.filePath(QStringLiteral("b.emf")),
+                  Emf(EmfRecord(59, {}) + EmfPoint(27, 0, 0) + EmfPoly16(88, { { 0, 100 }, { 100, 100 }, { 100, 0 } })
+                      + EmfPoly32(5, { { 100, -50 }, { 0, -50 }, { 0, 0 } }) + EmfRecord(61, {}) + EmfRecord(60, {})));
     CDrawingImport import;
     CTemplateModel model;
     QVERIFY(ImportFile(import, model, strPath, QSize(100, 100)));
@@ -353,9 +363,12 @@ void TestMetafileImport::conversionSortsAndNames()
 {
     CDrawingImport import;
     // Integer boxes, grown by half the pen on each side: 7 x 7, 22 x 12, 12 x 22, 4 x 4.
-    for (const QRectF& rect : { QRectF(0, 0, 5, 5), QRectF(0, 0, 20, 10), QRectF(50, 50, 10, 20), QRectF(9, 9, 2, 2) }) {
+    for (const QRectF& rect :
+         { QRectF(0, 0, 5, 5), QRectF(0, 0, 20, 10), QRectF(50, 50, 10, 20), QRectF(9, 9, 2, 2) }) {
         auto pShape = std::make_unique<CShape>();
-        CCurve curve = MakeCurve(CurveKindRectangle, false, { { float(rect.left()), float(rect.top()) }, { float(rect.right()), float(rect.bottom()) } });
+        CCurve curve =
+            MakeCurve(CurveKindRectangle, false,
+                      { { float(rect.left()), float(rect.top()) }, { float(rect.right()), float(rect.bottom()) } });
         pShape->AddCurve(curve);
         import.AddShape(std::move(pShape));
     }
@@ -380,7 +393,8 @@ void TestMetafileImport::conversionSortsAndNames()
             QCOMPARE(NameNumber(import.GetOutline(i)->GetName()), NameNumber(import.GetOutline(i - 1)->GetName()) + 1);
     }
     QCOMPARE(areas, (QList<qint64> { 264, 264, 49, 16 }));
-    QCOMPARE(stages, (QStringList { QStringLiteral("Converting to areas..."), QStringLiteral("Sorting..."), QStringLiteral("Renaming...") }));
+    QCOMPARE(stages, (QStringList { QStringLiteral("Converting to areas..."), QStringLiteral("Sorting..."),
+                                    QStringLiteral("Renaming...") }));
     QCOMPARE(nSteps, 4 + 4);
 
     // Converting again starts over from the shapes.
@@ -426,15 +440,20 @@ void TestMetafileImport::hugeEllipseIsFitted()
     const int nMin = std::numeric_limits<int>::min();
     const int nMax = std::numeric_limits<int>::max();
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir.filePath(QStringLiteral("huge.emf")), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
+    const QString strPath =
+        WriteFile(dir.filePath(QStringLiteral("huge.emf")), Emf(EmfBox(42, nMin, nMin, nMax, nMax)));
     CDrawingImport import;
     CTemplateModel model;
     QVERIFY(ImportFile(import, model, strPath, QSize(100, 100)));
     QCOMPARE(model.GetOutlineCount(), 1);
     const QRectF bounds = model.GetOutline(0)->GetPath().GetBounds();
     QVERIFY2(bounds.left() >= 9.5 && bounds.top() >= 9.5 && bounds.right() <= 110.5 && bounds.bottom() <= 110.5
-            && bounds.width() > 99 && bounds.height() > 99,
-        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.width()).arg(bounds.height())));
+                 && bounds.width() > 99 && bounds.height() > 99,
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(bounds.left())
+                            .arg(bounds.top())
+                            .arg(bounds.width())
+                            .arg(bounds.height())));
     // The ellipse touches the middle of each side of the template's inner rectangle.
     const QImage& mask = model.GetMask().GetImage();
     QCOMPARE(mask.pixelIndex(60, 60), 1);
@@ -445,9 +464,10 @@ void TestMetafileImport::hugeEllipseIsFitted()
 void TestMetafileImport::importBuildsTheMask()
 {
     const QTemporaryDir dir;
-    const QString strPath = WriteFile(dir.filePath(QStringLiteral("square.EMF")),
-        Emf(EmfPoly16(87, { { 0, 0 }, { 100, 0 } }) + EmfPoly16(87, { { 100, 100 }, { 100, 0 } })
-            + EmfPoly16(87, { { 0, 100 }, { 100, 100 } }) + EmfPoly16(87, { { 0, 100 }, { 0, 0 } })));
+    const QString strPath =
+        WriteFile(dir.filePath(QStringLiteral("square.EMF")),
+                  Emf(EmfPoly16(87, { { 0, 0 }, { 100, 0 } }) + EmfPoly16(87, { { 100, 100 }, { 100, 0 } })
+                      + EmfPoly16(87, { { 0, 100 }, { 100, 100 } }) + EmfPoly16(87, { { 0, 100 }, { 0, 0 } })));
     CDrawingImport import;
     CTemplateModel model;
     QVERIFY(ImportFile(import, model, strPath, QSize(50, 50)));
@@ -471,10 +491,12 @@ void TestMetafileImport::importFailures_data()
     const QByteArray emf = Emf(EmfPoly16(87, { { 0, 0 }, { 100, 0 } }));
     QTest::newRow("missing file") << QString() << QByteArray();
     QTest::newRow("text") << QStringLiteral("t.emf") << QByteArray("not a metafile");
-    QTest::newRow("record size lies") << QStringLiteral("l.emf") << emf.left(88 + 4) + Dword(0x10000000) + emf.mid(88 + 8);
-    QTest::newRow("point count lies") << QStringLiteral("c.emf") << emf.left(88 + 24) + Dword(0x0FFFFFFF) + emf.mid(88 + 28);
-    QTest::newRow("wmf without the placeable header") << QStringLiteral("w.wmf")
-                                                      << Wmf(WmfPoly(0x0325, { { 0, 0 }, { 1, 1 } })).mid(22);
+    QTest::newRow("record size lies") << QStringLiteral("l.emf")
+                                      << emf.left(88 + 4) + Dword(0x10000000) + emf.mid(88 + 8);
+    QTest::newRow("point count lies") << QStringLiteral("c.emf")
+                                      << emf.left(88 + 24) + Dword(0x0FFFFFFF) + emf.mid(88 + 28);
+    QTest::newRow("wmf without the placeable header")
+        << QStringLiteral("w.wmf") << Wmf(WmfPoly(0x0325, { { 0, 0 }, { 1, 1 } })).mid(22);
     QTest::newRow("wmf size lies") << QStringLiteral("s.wmf")
                                    << Wmf(WmfPoly(0x0325, { { 0, 0 }, { 1, 1 } })).replace(28, 4, Dword(0x40000000));
 }
@@ -484,7 +506,8 @@ void TestMetafileImport::importFailures()
     QFETCH(QString, strName);
     QFETCH(QByteArray, bytes);
     const QTemporaryDir dir;
-    const QString strPath = strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir.filePath(strName), bytes);
+    const QString strPath =
+        strName.isEmpty() ? dir.filePath(QStringLiteral("missing.emf")) : WriteFile(dir.filePath(strName), bytes);
     CDrawingImport import;
     // Left over from an earlier reading: a failed one leaves nothing behind.
     import.AppendCurve(std::make_unique<CCurve>(MakeCurve(CurveKindPolyline, false, { { 0, 0 }, { 1, 1 } })));
@@ -527,14 +550,18 @@ void TestMetafileImport::fixtures()
     QRectF bounds;
     for (int i = 0; i < model.GetOutlineCount(); ++i)
         bounds |= model.GetOutline(i)->GetPath().GetBounds();
-    QVERIFY2(qAbs(bounds.left() - 10) < 1 && qAbs(bounds.right() - 410) < 1 && bounds.top() >= 10 && bounds.bottom() <= 250
-            && qAbs(bounds.top() + bounds.bottom() - 260) < 3,
-        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.right()).arg(bounds.bottom())));
+    QVERIFY2(qAbs(bounds.left() - 10) < 1 && qAbs(bounds.right() - 410) < 1 && bounds.top() >= 10
+                 && bounds.bottom() <= 250 && qAbs(bounds.top() + bounds.bottom() - 260) < 3,
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(bounds.left())
+                            .arg(bounds.top())
+                            .arg(bounds.right())
+                            .arg(bounds.bottom())));
     // The rectangle's top edge and inside, the circle's top and centre.
     const QImage& mask = model.GetMask().GetImage();
     const auto pixel = [&](double x, double y) {
         return mask.pixelIndex(qRound(bounds.left() + (x - 10) / 180 * bounds.width()),
-            qRound(bounds.top() + (y - 10) / 105 * bounds.height()));
+                               qRound(bounds.top() + (y - 10) / 105 * bounds.height()));
     };
     QCOMPARE(pixel(50, 10), 0);
     QCOMPARE(pixel(50, 35), 1);

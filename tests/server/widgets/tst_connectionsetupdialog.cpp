@@ -1,5 +1,5 @@
-#include "settings/ConnectionSettings.h"
 #include "server/widgets/ConnectionSetupDialog.h"
+#include "settings/ConnectionSettings.h"
 
 #include "ScriptedPrompter.h"
 
@@ -138,10 +138,11 @@ void TestConnectionSetupDialog::okTakesEveryFieldOver()
     ConnectionSettings settings;
     CConnectionSetupDialog dialog(settings);
     dialog.show();
-    const std::pair<const char*, const char*> typed[] = { { "Address", "a1" }, { "Port", "1" }, { "Login", "l1" },
-        { "Password", "p1" }, { "Folder", "/f1" }, { "AddressT", "a2" }, { "PortT", "2" }, { "LoginT", "l2" },
-        { "PasswordT", "p2" }, { "FolderT", "/f2" }, { "AddressD", "a3" }, { "PortD", "3" }, { "LoginD", "l3" },
-        { "PasswordD", "p3" }, { "FolderD", "/f3" } };
+    const std::pair<const char*, const char*> typed[] = {
+        { "Address", "a1" },  { "Port", "1" },  { "Login", "l1" },  { "Password", "p1" },  { "Folder", "/f1" },
+        { "AddressT", "a2" }, { "PortT", "2" }, { "LoginT", "l2" }, { "PasswordT", "p2" }, { "FolderT", "/f2" },
+        { "AddressD", "a3" }, { "PortD", "3" }, { "LoginD", "l3" }, { "PasswordD", "p3" }, { "FolderD", "/f3" }
+    };
     for (const auto& [pszName, pszText] : typed)
         Edit(dialog, pszName)->setText(pszText);
     ClickUseProxy(dialog);
@@ -174,12 +175,30 @@ void TestConnectionSetupDialog::portThatIsNoWholeNumberKeepsTheDialogOpen_data()
 
     // The transfer runs in the stored order and stops at the refused port:
     // the field before it is taken over, the one after it is not.
-    QTest::newRow("letters") << "Port" << "ftp" << "Password" << "AddressT";
-    QTest::newRow("digits and letters") << "PortT" << "21a" << "PasswordT" << "AddressD";
-    QTest::newRow("negative") << "PortD" << "-21" << "PasswordD" << "ProxyAddress";
-    QTest::newRow("empty") << "Port" << "" << "Password" << "AddressT";
-    QTest::newRow("beyond 65535") << "ProxyPort" << "65536" << "ProxyAddress" << "";
-    QTest::newRow("fraction") << "PortT" << "21.5" << "PasswordT" << "AddressD";
+    QTest::newRow("letters") << "Port"
+                             << "ftp"
+                             << "Password"
+                             << "AddressT";
+    QTest::newRow("digits and letters") << "PortT"
+                                        << "21a"
+                                        << "PasswordT"
+                                        << "AddressD";
+    QTest::newRow("negative") << "PortD"
+                              << "-21"
+                              << "PasswordD"
+                              << "ProxyAddress";
+    QTest::newRow("empty") << "Port"
+                           << ""
+                           << "Password"
+                           << "AddressT";
+    QTest::newRow("beyond 65535") << "ProxyPort"
+                                  << "65536"
+                                  << "ProxyAddress"
+                                  << "";
+    QTest::newRow("fraction") << "PortT"
+                              << "21.5"
+                              << "PasswordT"
+                              << "AddressD";
 }
 
 void TestConnectionSetupDialog::portThatIsNoWholeNumberKeepsTheDialogOpen()
@@ -211,9 +230,9 @@ void TestConnectionSetupDialog::portThatIsNoWholeNumberKeepsTheDialogOpen()
     // Taken over up to the refused port, nothing after it: "Use proxy" is
     // the last of all and stays as it was.
     const QString strBefore = strEarlier == "ProxyAddress" ? settings.proxyAddress
-        : strEarlier == "Password"                          ? settings.templates.password
-        : strEarlier == "PasswordT"                         ? settings.textures.password
-                                                            : settings.mosavelles.password;
+                              : strEarlier == "Password"   ? settings.templates.password
+                              : strEarlier == "PasswordT"  ? settings.textures.password
+                                                           : settings.mosavelles.password;
     QCOMPARE(strBefore, QString("changed-before"));
     if (strLater == "AddressT")
         QCOMPARE(settings.textures.address, original.textures.address);

@@ -117,8 +117,7 @@ void TestSendToServerDialog::checkingGoesDownAndUp()
     Item(dialog, QStringLiteral("Templates/Stone/Grey"))->setCheckState(0, Qt::Unchecked);
     QCOMPARE(Describe(dialog.Tree()->topLevelItem(0)), QStringList({ "Stone [x]", "  Grey", "    A1.ctp", "  B.ctp" }));
     Item(dialog, QStringLiteral("Textures"))->setCheckState(0, Qt::Checked);
-    QCOMPARE(Describe(dialog.Tree()->topLevelItem(1)),
-             QStringList({ "Wood [x]", "  Stone.jpg [x]", "Notes.txt [x]" }));
+    QCOMPARE(Describe(dialog.Tree()->topLevelItem(1)), QStringList({ "Wood [x]", "  Stone.jpg [x]", "Notes.txt [x]" }));
 }
 
 void TestSendToServerDialog::send_data()
@@ -129,9 +128,9 @@ void TestSendToServerDialog::send_data()
     QTest::newRow("deep files, shown names")
         << QStringList { "Templates/Stone/Grey/A1.ctp", "Textures/Wood/Stone.jpg" } << QStringList()
         << QStringList { "srv/templates/Stone/Grey/A1.ctp", "srv/textures/Wood/Stone.jpg" };
-    QTest::newRow("checked folder without checked file") << QStringList { "Templates/Stone" }
-                                                         << QStringList { "Templates/Stone/Grey", "Templates/Stone/B.ctp" }
-                                                         << QStringList();
+    QTest::newRow("checked folder without checked file")
+        << QStringList { "Templates/Stone" } << QStringList { "Templates/Stone/Grey", "Templates/Stone/B.ctp" }
+        << QStringList();
     QTest::newRow("nothing checked") << QStringList() << QStringList() << QStringList();
 }
 

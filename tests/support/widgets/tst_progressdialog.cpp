@@ -1,6 +1,6 @@
+#include "app/WidgetPrompter.h"
 #include "support/widgets/ProgressDialog.h"
 #include "support/widgets/ShellIconList.h"
-#include "app/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QLabel>

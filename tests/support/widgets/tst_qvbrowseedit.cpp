@@ -171,7 +171,7 @@ void TestQvBrowseEdit::baseBrowseShowsItsName()
     CModalAnswerer answerer;
     answerer.Add(CModalAnswerer::Press(QMessageBox::Ok));
     QTest::mouseClick(edit.Button(), Qt::LeftButton);
-    QCOMPARE(answerer.MessageTexts(), QStringList {QStringLiteral("void CQvBrowseEdit::OnBrowse()")});
+    QCOMPARE(answerer.MessageTexts(), QStringList { QStringLiteral("void CQvBrowseEdit::OnBrowse()") });
 }
 
 void TestQvBrowseEdit::disablingReachesBothParts()
@@ -245,13 +245,13 @@ void TestQvBrowseEdit::confirmedNamesBecomeTheText_data()
     QTest::addColumn<QStringList>("expected");
     const quint32 nSave = CQvFileBrowseEdit::kPathMustExist | CQvFileBrowseEdit::kEnableSizing;
     const quint32 nOpen = nSave | CQvFileBrowseEdit::kFileMustExist;
-    QTest::newRow("save a new name") << false << nSave << "" << QStringList {"picked.png"}
-                                     << QStringList {"picked.png"};
+    QTest::newRow("save a new name") << false << nSave << "" << QStringList { "picked.png" }
+                                     << QStringList { "picked.png" };
     QTest::newRow("save adds the default extension")
-        << false << nSave << "jpg" << QStringList {"picked"} << QStringList {"picked.jpg"};
-    QTest::newRow("open one file") << true << nOpen << "" << QStringList {"a.bmp"} << QStringList {"a.bmp"};
+        << false << nSave << "jpg" << QStringList { "picked" } << QStringList { "picked.jpg" };
+    QTest::newRow("open one file") << true << nOpen << "" << QStringList { "a.bmp" } << QStringList { "a.bmp" };
     QTest::newRow("open several files") << true << (nOpen | CQvFileBrowseEdit::kAllowMultiSelect) << ""
-                                        << QStringList {"a.bmp", "b.bmp"} << QStringList {"a.bmp", "b.bmp"};
+                                        << QStringList { "a.bmp", "b.bmp" } << QStringList { "a.bmp", "b.bmp" };
 }
 
 void TestQvBrowseEdit::confirmedNamesBecomeTheText()
@@ -262,7 +262,7 @@ void TestQvBrowseEdit::confirmedNamesBecomeTheText()
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, expected);
     const QDir out(m_pDir->filePath(QStringLiteral("out")));
-    for (const QString& strName : {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}) {
+    for (const QString& strName : { QStringLiteral("a.bmp"), QStringLiteral("b.bmp") }) {
         QFile file(out.filePath(strName));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }

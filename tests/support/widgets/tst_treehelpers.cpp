@@ -114,7 +114,8 @@ void TestTreeHelpers::checkDown()
 {
     Fixture f;
     QStringList order;
-    connect(&f.tree, &QTreeWidget::itemChanged, this, [&order](QTreeWidgetItem* pItem) { order.append(pItem->text(0)); });
+    connect(&f.tree, &QTreeWidget::itemChanged, this,
+            [&order](QTreeWidgetItem* pItem) { order.append(pItem->text(0)); });
     SetTreeCheckDown(&f.tree, f.items.value(QStringLiteral("A")), true);
     QCOMPARE(f.Checked(), (QStringList { "A", "A1", "A1a", "A2" }));
     QCOMPARE(order, (QStringList { "A1a", "A1", "A2", "A" })); // deepest first, the item last
