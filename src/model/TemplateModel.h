@@ -181,7 +181,8 @@ public:
     // Takes an imported drawing's outlines and the mask they were drawn
     // into, whose size becomes the model's, in place of the content (as
     // Reset), and has the view show them.
-    void TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask);
+    void TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask,
+                             COutlineLayer outlineLayer = {});
 
     int GetOutlineCount() const { return static_cast<int>(m_outlines.size()); }
     const COutline* GetOutline(int nIndex) const;
