@@ -85,14 +85,15 @@ bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
     int nHeight = 0;
     if (!AppPrompter().AskTemplateSize(nWidth, nHeight))
         return false;
+    const bool bSmoothLines = m_model.IsSmoothLines();
     const CResult<void> finished = CWorkerJob(JobParent()).RunFor([&](const CWorkControl& control) {
         const CResult<void> result = import.Finish(nWidth, nHeight, control);
         if (!result)
             return result;
         // What the view's first paint would make of the drawing, made here:
-        // the mask in colour and the outlines' strokes.
+        // the mask in colour and the smooth outlines' strokes.
         import.GetMask().GetColourImage();
-        return import.PrepareOutlineLayer(control);
+        return bSmoothLines ? import.PrepareOutlineLayer(control) : result;
     });
     if (!finished) {
         ReportImportFailure(strPath, finished.Failure());
