@@ -5,8 +5,11 @@
 // loop went without an iteration (a 1 ms precise timer stamps each turn of
 // the loop; the longest gap between two stamps, and from the last stamp to
 // the end of the import). The reference is the whole import's time: what
-// the gap is when nothing turns the loop.
+// the gap is when nothing turns the loop. after_gap_ms is the longest gap in
+// the second after the import, while the new template's window first shows
+// and paints.
 #include "app/TintoveraApp.h"
+#include "docview/Document.h"
 #include "settings/FolderSettings.h"
 #include "support/widgets/Prompter.h"
 
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -25,6 +29,9 @@
 #include <algorithm>
 
 namespace {
+
+// How long the event loop runs after each import while its window shows.
+constexpr int kSettleMs = 1000;
 
 QByteArray CirclesDxf(int nColumns, int nRows)
 {
@@ -67,6 +74,7 @@ void BM_ImportEventLoopGap(benchmark::State& state)
 
     double dMaxGapMs = 0;
     double dImportMs = 0;
+    double dMaxGapAfterMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         qint64 nLastStamp = 0;
@@ -83,7 +91,6 @@ void BM_ImportEventLoopGap(benchmark::State& state)
         stamp.start();
         CDocument* pDocument = app.ImportDrawing(strDrawing);
         const qint64 nEnd = clock.nsecsElapsed();
-        stamp.stop();
         nMaxGap = std::max(nMaxGap, nEnd - nLastStamp);
         if (pDocument == nullptr) {
             state.SkipWithError("the import failed");
@@ -91,9 +98,23 @@ void BM_ImportEventLoopGap(benchmark::State& state)
         }
         dMaxGapMs = std::max(dMaxGapMs, nMaxGap / 1e6);
         dImportMs = std::max(dImportMs, nEnd / 1e6);
+
+        // The new document's window shows and paints its template first
+        // once the import has returned, outside the import's time.
+        state.PauseTiming();
+        nMaxGap = 0;
+        QEventLoop settle;
+        QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+        settle.exec();
+        stamp.stop();
+        dMaxGapAfterMs = std::max(dMaxGapAfterMs, nMaxGap / 1e6);
+        pDocument->OnCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
     }
     state.counters["max_gap_ms"] = dMaxGapMs;
     state.counters["import_ms"] = dImportMs;
+    state.counters["after_gap_ms"] = dMaxGapAfterMs;
     app.ExitInstance();
     QDir::setCurrent(strOldCurrent);
 }

@@ -3,6 +3,7 @@
 #include "model/FileNotice.h"
 #include "support/Result.h"
 #include "support/WorkControl.h"
+#include "support/widgets/WorkerJob.h"
 
 #include <QString>
 
@@ -10,21 +11,14 @@
 
 class QWidget;
 
-// Runs the read or the write of a model file on a worker thread and waits
-// for it while the window keeps painting. When the work takes longer than a
-// moment a progress window shows its step and its Cancel button stops it;
-// until the work is done no other window takes the user's input and no
-// socket is read, so nothing changes the document or opens another meanwhile.
+// Runs the read or the write of a model file as a worker's job (see
+// CWorkerJob): the window keeps painting, a progress window with Cancel shows
+// when it takes longer than a moment, and no other window takes input meanwhile.
 class CFileJob {
 public:
     using Work = std::function<CResult<FileNotices>(const CWorkControl& control)>;
-    // Called on the worker with every step the work reports, after the
-    // progress window has been told.
-    using StepObserver =
-        std::function<void(CWorkControl& control, const QString& strStage, qint64 nDone, qint64 nTotal)>;
+    using StepObserver = CWorkerJob::StepObserver;
 
-    // How long the work runs before the progress window shows.
-    static constexpr int kShowDelayMs = 250;
     // Files (and contents) below this size are read and written on the
     // window's thread: that takes a moment, delivers no event meanwhile, and
     // keeps a document opened from an event handler (a second start's) from
@@ -37,8 +31,8 @@ public:
     // returns its result once it is done.
     CResult<FileNotices> Run(const Work& work, qint64 nBytes);
 
-    // Watches the steps of every job of this process (null: none); tests
-    // stop a job at a step of their choice with it.
+    // Watches the steps of every worker's job of this process, the file
+    // jobs' included (null: none); see CWorkerJob::SetStepObserver.
     static void SetStepObserver(StepObserver observer);
     // The size from which the work goes to a worker; tests send every job there.
     static void SetWorkerBytes(qint64 nBytes);

@@ -72,10 +72,12 @@ protected:
 
     CTemplateModel m_model;
 
+    // The window that the progress of a worker's job (reading, writing,
+    // importing) belongs to.
+    QWidget* JobParent() const;
+
 private:
     void ReportSaveFailure();
-    // The window that the progress of reading and writing belongs to.
-    QWidget* JobParent() const;
 
     // The view the model was given, so that its leaving is noticed.
     CView* m_pModelView = nullptr;

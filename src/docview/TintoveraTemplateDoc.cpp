@@ -8,11 +8,10 @@
 #include "model/import/DrawingImport.h"
 #include "support/WorkControl.h"
 #include "support/widgets/Prompter.h"
+#include "support/widgets/WorkerJob.h"
 
 #include <QDir>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -69,26 +68,15 @@ QString CTintoveraTemplateDoc::PickSavePath()
 
 bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
 {
-    // One progress window for the whole import, opened at its first stage;
-    // each stage sets its text and range, each step the bar.
-    std::unique_ptr<IProgress> pProgress;
-    QString strStage;
-    const CWorkControl control([&](const QString& strNewStage, qint64 nDone, qint64 nTotal) {
-        const int nHigh = static_cast<int>(std::min<qint64>(nTotal, std::numeric_limits<int>::max()));
-        const int nPos = static_cast<int>(std::min<qint64>(nDone, nHigh));
-        if (strStage.isEmpty())
-            pProgress = AppPrompter().BeginProgress(strNewStage);
-        if (strNewStage != strStage) {
-            strStage = strNewStage;
-            UpdateProgress(pProgress.get(), strStage, 0, nHigh, 1, nPos);
-        } else if (pProgress) {
-            pProgress->SetPos(nPos);
-        }
-    });
+    // Reading and building run on workers, the window painting meanwhile;
+    // the question between them and the hand-over to the model run here.
     CDrawingImport::Options options;
     options.nDocumentKind = m_model.GetDocumentKind();
     CDrawingImport import(options);
-    const CResult<CDrawingImport::Summary> read = import.ReadFile(strPath, control);
+    CWorkerJob reading(JobParent());
+    reading.SetFirstText(tr("Reading the drawing..."));
+    const CResult<CDrawingImport::Summary> read =
+        reading.RunFor([&](const CWorkControl& control) { return import.ReadFile(strPath, control); });
     if (!read) {
         ReportImportFailure(strPath, read.Failure());
         return false;
@@ -99,8 +87,16 @@ bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
     int nHeight = 0;
     if (!AppPrompter().AskTemplateSize(nWidth, nHeight))
         return false;
-    const CResult<void> finished = import.Finish(nWidth, nHeight, control);
-    pProgress.reset();
+    const bool bSmoothLines = m_model.IsSmoothLines();
+    const CResult<void> finished = CWorkerJob(JobParent()).RunFor([&](const CWorkControl& control) {
+        const CResult<void> result = import.Finish(nWidth, nHeight, control);
+        if (!result)
+            return result;
+        // What the view's first paint would make of the drawing, made here:
+        // the mask in colour and the smooth outlines' strokes.
+        import.GetMask().GetColourImage();
+        return bSmoothLines ? import.PrepareOutlineLayer(control) : result;
+    });
     if (!finished) {
         ReportImportFailure(strPath, finished.Failure());
         return false;

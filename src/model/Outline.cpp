@@ -3,9 +3,12 @@
 #include "model/ObjectName.h"
 #include "platform/Archive.h"
 
+#include <atomic>
+
 namespace {
 
-int g_nNextOutlineNumber = 0;
+// Imports name their objects on a worker thread.
+std::atomic<int> g_nNextOutlineNumber { 0 };
 
 // Each stored point takes two floats and a type byte.
 constexpr qint64 kStoredPointBytes = 4 + 4 + 1;

@@ -2,6 +2,7 @@
 
 #include "model/Outline.h"
 #include "support/PictureMemory.h"
+#include "support/WorkControl.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -84,8 +85,9 @@ void COutlineLayer::Invalidate()
 }
 
 bool COutlineLayer::Prepare(const std::vector<std::unique_ptr<COutline>>& outlines, const QSize& size,
-                            qint64 nHeldBytes)
+                            qint64 nHeldBytes, const CWorkControl* pControl)
 {
+    const auto cancelled = [pControl] { return pControl != nullptr && pControl->IsCancelled(); };
     if (m_bReady && m_size == size)
         return true;
     Invalidate();
@@ -103,14 +105,21 @@ bool COutlineLayer::Prepare(const std::vector<std::unique_ptr<COutline>>& outlin
         painter.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        for (const auto& pOutline : outlines)
+        for (const auto& pOutline : outlines) {
+            if (cancelled())
+                return false;
             painter.drawPath(pOutline->GetPath().ToPainterPath());
+        }
     }
     // Strip by strip, and in a strip row by row: a rectangle's rows within
     // a strip find their runs and coverage one after another in memory.
     const int nStrips = (size.width() + kStripWidth - 1) / kStripWidth;
     m_starts.reserve(static_cast<size_t>(nStrips) * (static_cast<size_t>(size.height()) + 1));
     for (int nStrip = 0; nStrip < nStrips; ++nStrip) {
+        if (cancelled()) {
+            Invalidate();
+            return false;
+        }
         const int nLeft = nStrip * kStripWidth;
         const int nRight = std::min(nLeft + kStripWidth, size.width());
         for (int y = 0; y < size.height(); ++y) {

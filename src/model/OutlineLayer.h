@@ -8,6 +8,7 @@
 #include <vector>
 
 class COutline;
+class CWorkControl;
 class QPainter;
 class QRegion;
 
@@ -24,8 +25,10 @@ public:
     // The outlines changed: the kept coverage no longer shows them.
     void Invalidate();
     // Makes the coverage if it is missing or of another size. False when its
-    // picture cannot be allocated beside the bytes other pictures hold.
-    bool Prepare(const std::vector<std::unique_ptr<COutline>>& outlines, const QSize& size, qint64 nHeldBytes);
+    // picture cannot be allocated beside the bytes other pictures hold, or
+    // when the control (if any) is cancelled meanwhile.
+    bool Prepare(const std::vector<std::unique_ptr<COutline>>& outlines, const QSize& size, qint64 nHeldBytes,
+                 const CWorkControl* pControl = nullptr);
     bool IsReady() const { return m_bReady; }
     // Darkens the area (model pixels) of what the painter painted by
     // the coverage, as black strokes drawn over it would. Plain pictures of

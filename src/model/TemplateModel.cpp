@@ -295,11 +295,14 @@ void CTemplateModel::TransformOutlines(const QTransform& matrix)
     m_outlineLayer.Invalidate();
 }
 
-void CTemplateModel::TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask)
+void CTemplateModel::TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask,
+                                         COutlineLayer outlineLayer)
 {
     Reset();
     m_outlines = std::move(outlines);
-    m_outlineLayer.Invalidate();
+    // Made of these outlines, or not made at all: Render makes it again
+    // when it is not ready or of another size.
+    m_outlineLayer = std::move(outlineLayer);
     m_nWidth = mask.GetWidth();
     m_nHeight = mask.GetHeight();
     m_mask = std::move(mask);

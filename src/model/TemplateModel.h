@@ -180,8 +180,10 @@ public:
     void TransformOutlines(const QTransform& matrix);
     // Takes an imported drawing's outlines and the mask they were drawn
     // into, whose size becomes the model's, in place of the content (as
-    // Reset), and has the view show them.
-    void TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask);
+    // Reset), and has the view show them; the outlines' smooth strokes are
+    // kept when the import made them (COutlineLayer::Prepare) at that size.
+    void TakeImportedDrawing(std::vector<std::unique_ptr<COutline>> outlines, CMonoBitmap mask,
+                             COutlineLayer outlineLayer = {});
 
     int GetOutlineCount() const { return static_cast<int>(m_outlines.size()); }
     const COutline* GetOutline(int nIndex) const;

@@ -7,6 +7,7 @@
 
 #include "docview/FileJob.h"
 #include "support/widgets/ProgressDialog.h"
+#include "support/widgets/WorkerJob.h"
 #include <QDir>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -128,6 +130,18 @@ private:
     QTimer m_timer;
 };
 
+// A DXF drawing of one line, which the import makes one outline of.
+const QByteArray kLineDxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+
+// Counts its paintings.
+class CPaintProbe : public QWidget {
+public:
+    std::atomic<int> m_nPaints { 0 };
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++m_nPaints; }
+};
+
 // Names of the files in a folder.
 QStringList FolderFiles(const QString& strFolder)
 {
@@ -162,6 +176,9 @@ private slots:
     void cancelledOpenLeavesNoDocument();
     void cancelledSaveKeepsTheOldFile_data();
     void cancelledSaveKeepsTheOldFile();
+    void cancelledImportLeavesNoDocument_data();
+    void cancelledImportLeavesNoDocument();
+    void windowPaintsDuringTheImport();
 };
 
 void TestTemplateDoc::openEdgeCases_data()
@@ -509,7 +526,7 @@ void TestTemplateDoc::importDrawing_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("nSizeQuestions");
 
-    const QByteArray square = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    const QByteArray square = kLineDxf;
     QByteArray cut =
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nsq\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
         "0\nENDBLK\n0\nBLOCK\n2\nh\n10\n0\n20\n0\n0\nINSERT\n2\nh\n70\n1000\n71\n1000\n0\nENDBLK\n0\nENDSEC\n"
@@ -676,6 +693,83 @@ void TestTemplateDoc::cancelledSaveKeepsTheOldFile()
     QVERIFY(!pDocument->IsModified());
     QCOMPARE(ReadBack(strPath).model.GetName(), QStringLiteral("Changed"));
     QCOMPARE(prompter.m_messages.size(), 1);
+}
+
+void TestTemplateDoc::cancelledImportLeavesNoDocument_data()
+{
+    QTest::addColumn<bool>("bByButton");
+    QTest::newRow("cancelled from a step") << false;
+    QTest::newRow("Cancel in the progress window") << true;
+}
+
+void TestTemplateDoc::cancelledImportLeavesNoDocument()
+{
+    QFETCH(bool, bByButton);
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strDrawing = fixture.Write(QStringLiteral("d.dxf"), kLineDxf);
+    CDocTemplate* pTemplate = fixture.manager.FindDocTemplate(QStringLiteral("t.ctp"));
+    QVERIFY(pTemplate != nullptr);
+    const auto import = [&strDrawing](CDocument* pDocument) {
+        return static_cast<CTintoveraTemplateDoc*>(pDocument)->ImportDrawing(strDrawing);
+    };
+    prompter.m_sizes = { QSize(100, 80) };
+    {
+        // Stopped at the first outline, after the size question.
+        CJobStopper stopper(bByButton);
+        QCOMPARE(fixture.manager.OpenNewDocument(pTemplate, import), nullptr);
+        QCOMPARE(stopper.m_nClicks, bByButton ? 1 : 0);
+    }
+    QCOMPARE(prompter.m_nSizeQuestions, 1);
+    // Nothing is said, nothing is left, no progress window stays.
+    QVERIFY(prompter.m_messages.isEmpty());
+    QVERIFY(fixture.manager.GetDocuments().isEmpty());
+    QVERIFY(fixture.area.subWindowList().isEmpty());
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+        QVERIFY(qobject_cast<CProgressDialog*>(pWindow) == nullptr || !pWindow->isVisible());
+
+    // The same drawing comes in once nothing stops it.
+    prompter.m_sizes = { QSize(100, 80) };
+    CDocument* pDocument = fixture.manager.OpenNewDocument(pTemplate, import);
+    QVERIFY(pDocument != nullptr);
+    QCOMPARE(pDocument->GetModel()->GetOutlineCount(), 1);
+    QCOMPARE(pDocument->GetModel()->GetWidth(), 120);
+    QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestTemplateDoc::windowPaintsDuringTheImport()
+{
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 80) };
+    const QTemporaryDir dir;
+    const QString strDrawing = WriteFile(dir.filePath(QStringLiteral("d.dxf")), kLineDxf);
+    CPaintProbe probe;
+    probe.resize(50, 50);
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, &probe, [&probe] { probe.update(); });
+    repaint.start(5);
+
+    // The import waits at its first outline until the probe has painted
+    // twice since: the window's thread must go on meanwhile.
+    std::atomic<bool> bPaintedMeanwhile { false };
+    CWorkerJob::SetStepObserver([&](CWorkControl&, const QString&, qint64 nDone, qint64) {
+        if (nDone == 0)
+            return;
+        const int nBefore = probe.m_nPaints;
+        // A bound only against a test that would otherwise hang.
+        const QDeadlineTimer deadline(20000);
+        while (probe.m_nPaints < nBefore + 2 && !deadline.hasExpired())
+            QThread::msleep(1);
+        bPaintedMeanwhile = probe.m_nPaints >= nBefore + 2;
+    });
+    CTintoveraTemplateDoc document;
+    const bool bImported = document.ImportDrawing(strDrawing);
+    CWorkerJob::SetStepObserver(nullptr);
+    QVERIFY(bImported);
+    QVERIFY(bPaintedMeanwhile);
+    QCOMPARE(document.GetModel()->GetOutlineCount(), 1);
 }
 
 QTEST_MAIN(TestTemplateDoc)

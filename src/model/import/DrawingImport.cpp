@@ -121,6 +121,7 @@ void CDrawingImport::Clear()
     m_shapes.clear();
     m_outlines.clear();
     m_mask = CMonoBitmap();
+    m_outlineLayer = COutlineLayer();
     m_warnings.clear();
     m_bFlipY = false;
 }
@@ -153,11 +154,21 @@ CResult<void> CDrawingImport::MakeMask(int nWidth, int nHeight, const CWorkContr
     return {};
 }
 
+CResult<void> CDrawingImport::PrepareOutlineLayer(const CWorkControl& control)
+{
+    // A layer that cannot be allocated is left to the model's first render.
+    if (!m_outlineLayer.Prepare(m_outlines, QSize(m_mask.GetWidth(), m_mask.GetHeight()), 0, &control)
+        && control.IsCancelled())
+        return CFailure::Cancelled();
+    return {};
+}
+
 void CDrawingImport::HandOver(CTemplateModel& model)
 {
-    model.TakeImportedDrawing(std::move(m_outlines), std::move(m_mask));
+    model.TakeImportedDrawing(std::move(m_outlines), std::move(m_mask), std::move(m_outlineLayer));
     m_outlines.clear();
     m_mask = CMonoBitmap();
+    m_outlineLayer = COutlineLayer();
 }
 
 void CDrawingImport::FitOutlines(int x, int y, int nWidth, int nHeight)

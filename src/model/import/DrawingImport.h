@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Outline.h"
+#include "model/OutlineLayer.h"
 #include "model/import/Curve.h"
 #include "model/import/DxfReader.h"
 #include "model/import/PathList.h"
@@ -94,8 +95,12 @@ public:
     // Fits the outlines into the template of the entered size and rasterizes them.
     CResult<void> MakeMask(int nWidth, int nHeight, const CWorkControl& control);
 
-    // Gives the model the outlines and the mask built by Finish, in place
-    // of its content. What reading left (curves, paths, shapes) stays
+    // Makes the smooth strokes of the outlines built by Finish at the mask's
+    // size, which the model's view keeps to paint them: made here (on the
+    // import's thread), the view's first paint need not make them.
+    CResult<void> PrepareOutlineLayer(const CWorkControl& control);
+    // Gives the model the outlines and the mask built by Finish (and their
+    // strokes, when prepared) in place of its content. What reading left (curves, paths, shapes) stays
     // until the next reading.
     void HandOver(CTemplateModel& model);
 
@@ -141,6 +146,7 @@ private:
     std::vector<std::unique_ptr<CShape>> m_shapes;
     std::vector<std::unique_ptr<COutline>> m_outlines;
     CMonoBitmap m_mask;
+    COutlineLayer m_outlineLayer;
     QStringList m_warnings;
     // DXF's y axis points up, the template's down.
     bool m_bFlipY = false;

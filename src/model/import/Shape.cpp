@@ -3,9 +3,12 @@
 #include "model/ObjectName.h"
 #include "model/import/Curve.h"
 
+#include <atomic>
+
 namespace {
 
-int g_nNextShapeNumber = 0;
+// Imports name their objects on a worker thread.
+std::atomic<int> g_nNextShapeNumber { 0 };
 
 } // namespace
 

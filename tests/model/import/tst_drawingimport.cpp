@@ -1,6 +1,7 @@
 #include "ImportTestSupport.h"
 #include "TestFiles.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,9 @@ private slots:
     void cancelledFromTheProgress_data();
     void cancelledFromTheProgress();
     void failedFinishLeavesTheModelUntouched();
+    void preparedStrokesRenderAsTheModelsOwn_data();
+    void preparedStrokesRenderAsTheModelsOwn();
+    void cancelledStrokes();
 };
 
 void TestDrawingImport::formatOf_data()
@@ -210,6 +214,48 @@ void TestDrawingImport::failedFinishLeavesTheModelUntouched()
     const CResult<void> imported = ImportFile(import, model, Fixture(kFixtures[1]), QSize(2147483647, 10));
     QVERIFY(!imported);
     QCOMPARE(imported.Failure().Kind(), FailureKind::OutOfMemory);
+    QVERIFY(HasItsContent(model));
+}
+
+void TestDrawingImport::preparedStrokesRenderAsTheModelsOwn_data()
+{
+    QTest::addColumn<QString>("strFixture");
+    for (const QString& strFixture : kFixtures)
+        QTest::newRow(qPrintable(strFixture)) << strFixture;
+}
+
+void TestDrawingImport::preparedStrokesRenderAsTheModelsOwn()
+{
+    QFETCH(QString, strFixture);
+    // The same drawing twice, once with its strokes made by the import.
+    QImage pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        CTemplateModel model;
+        CDrawingImport import;
+        QVERIFY(import.ReadFile(Fixture(strFixture), CWorkControl()));
+        QVERIFY(import.Finish(300, 200, CWorkControl()));
+        if (i == 1)
+            QVERIFY(import.PrepareOutlineLayer(CWorkControl()));
+        import.HandOver(model);
+        QVERIFY(model.IsSmoothLines());
+        pictures[i] = QImage(model.GetWidth(), model.GetHeight(), QImage::Format_RGB32);
+        QPainter painter(&pictures[i]);
+        model.Render(painter, false);
+    }
+    QVERIFY(!pictures[0].isNull());
+    QCOMPARE(pictures[1], pictures[0]);
+}
+
+void TestDrawingImport::cancelledStrokes()
+{
+    CTemplateModel model;
+    FillModel(model);
+    CDrawingImport import;
+    QVERIFY(import.ReadFile(Fixture(kFixtures[0]), CWorkControl()));
+    QVERIFY(import.Finish(300, 200, CWorkControl()));
+    CWorkControl control;
+    control.Cancel();
+    QVERIFY(import.PrepareOutlineLayer(control).IsCancelled());
     QVERIFY(HasItsContent(model));
 }
 
