@@ -66,6 +66,26 @@ QByteArray EntityBomb()
     return dtd + "]>" + Svg("<desc>&e7;</desc>" + kMarker);
 }
 
+// An entity of 4,000 characters referenced nReferences times in a path's data.
+QByteArray EntityReferences(int nReferences)
+{
+    const QByteArray value = QByteArray("M0 0 L10 10 ").repeated(4000 / 12);
+    return "<!DOCTYPE svg [<!ENTITY e \"" + value + "\">]>"
+           + Svg(R"(<path fill="none" stroke="black" d=")" + QByteArray("&e;").repeated(nReferences) + "\"/>");
+}
+
+// nRules rules "g .cN" over nDepth nested groups of classes c0, c1 and so on.
+QByteArray StyledGroups(int nRules, int nDepth)
+{
+    QByteArray sheet;
+    for (int i = 0; i < nRules; ++i)
+        sheet += "g .c" + QByteArray::number(i) + " { stroke: black }\n";
+    QByteArray groups;
+    for (int i = 0; i < nDepth; ++i)
+        groups += "<g class=\"c" + QByteArray::number(i) + "\">";
+    return Svg("<style>" + sheet + "</style>" + groups + kMarker + QByteArray("</g>").repeated(nDepth));
+}
+
 } // namespace
 
 class TestSvgImport : public QObject {
@@ -230,6 +250,14 @@ void TestSvgImport::failures_data()
                              << QStringLiteral("root element is <html>");
     QTest::newRow("nested too deep") << Nested(600) << notDrawing << QStringLiteral("nested more than 512");
     QTest::newRow("entity expansion") << EntityBomb() << notDrawing << QStringLiteral("Not well-formed XML");
+    // 4,200 references of 3,996 characters: more than 16 MiB.
+    QTest::newRow("entities expanding too far")
+        << EntityReferences(4200) << notDrawing << QStringLiteral("entities expand to more than 16 MB of text");
+    // 1,000 combined selectors over 303 elements up to 302 deep: 91.5 million tests.
+    QTest::newRow("style sheet of too much work")
+        << StyledGroups(1000, 300) << notDrawing
+        << QStringLiteral("1000 selectors (1000 with combinators) over 303 elements nested up to 302 deep make "
+                          "91506000 selector tests, more than 50000000");
     QTest::newRow("size beyond Qt SVG") << QByteArray(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e12" height="1e12"><rect width="5" height="5"/></svg>)")
                                         << notDrawing << QStringLiteral("Qt SVG cannot render");
