@@ -16,6 +16,11 @@ namespace {
 
 // A pixel of the rasterized outlines is white (inside a cell) from this average brightness on.
 constexpr int kWhitePercent = 40;
+// Each drawing of an outline also costs about as much as a line across this
+// part of the picture's height, whatever the outline's length, and each of
+// its points about as much as this many pixels of line (the stroke's joins).
+constexpr int kHeightPerOutlineCost = 24;
+constexpr double kPointCost = 5;
 
 // The union of the outlines' integer boxes (left and top floored, right and
 // bottom ceiled), kept in double so that huge drawings keep their true size.
@@ -119,7 +124,60 @@ bool DrawOutlines(QPainter& painter, const std::vector<std::unique_ptr<COutline>
     return true;
 }
 
+// How long the path's lines are (Béziers by their control points), leaving out
+// lengths that are no finite number.
+double PathLength(const CGraphicsPath& path)
+{
+    const QList<QPointF>& points = path.GetPathPoints();
+    const QList<quint8>& types = path.GetPathTypes();
+    double dLength = 0;
+    const auto add = [&](const QPointF& a, const QPointF& b) {
+        const double d = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (std::isfinite(d))
+            dLength += d;
+    };
+    qsizetype nFigureStart = 0;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool bStart =
+            i == 0 || (types[i] & CGraphicsPath::PathPointTypePathTypeMask) == CGraphicsPath::PathPointTypeStart
+            || (types[i - 1] & CGraphicsPath::PathPointTypeCloseSubpath) != 0;
+        if (bStart)
+            nFigureStart = i;
+        else
+            add(points[i - 1], points[i]);
+        if ((types[i] & CGraphicsPath::PathPointTypeCloseSubpath) != 0)
+            add(points[i], points[nFigureStart]);
+    }
+    return dLength;
+}
+
+// The scale FitOutlines applies for a rectangle of the size; 1 when it scales nothing.
+double FitScale(const BoundsUnion& united, int nWidth, int nHeight)
+{
+    const double sx = (united.dRight - united.dLeft) / nWidth;
+    const double sy = (united.dBottom - united.dTop) / nHeight;
+    const double s = sx >= sy ? sx : sy;
+    return s > 0 && std::isfinite(s) ? 1 / s : 1;
+}
+
 } // namespace
+
+double OutlineStrokeWork(const std::vector<std::unique_ptr<COutline>>& outlines, int nWidth, int nHeight,
+                         const CWorkControl& control)
+{
+    const double dScale = FitScale(UnionOfBounds(outlines), nWidth, nHeight);
+    const double dPerOutline = (static_cast<double>(nHeight) + 2 * kTemplateMargin) / kHeightPerOutlineCost;
+    double dLength = 0;
+    double dPoints = 0;
+    CCancelCheck cancel(control);
+    for (const auto& pOutline : outlines) {
+        if (cancel.Step())
+            return 0;
+        dLength += PathLength(pOutline->GetPath());
+        dPoints += static_cast<double>(pOutline->GetPath().GetPointCount());
+    }
+    return dLength * dScale + dPoints * kPointCost + dPerOutline * static_cast<double>(outlines.size());
+}
 
 void FitOutlines(const std::vector<std::unique_ptr<COutline>>& outlines, int x, int y, int nWidth, int nHeight)
 {
@@ -163,6 +221,19 @@ CResult<CMonoBitmap> MakeOutlineMask(const std::vector<std::unique_ptr<COutline>
     }
     if (mask.IsNull())
         return CFailure(FailureKind::OutOfMemory, PictureTooLargeText(nFullWidth, nFullHeight));
+    const double dWork = OutlineStrokeWork(outlines, nWidth, nHeight, control);
+    if (control.IsCancelled())
+        return CFailure::Cancelled();
+    if (dWork > kMaxOutlineStrokeWork) {
+        return CFailure(FailureKind::Invalid,
+                        QStringLiteral("At %1 x %2 drawing the outlines costs as much as %3 million pixels of lines, "
+                                       "more than the %4 million that are drawn in reasonable time. Choose a "
+                                       "smaller size or a simpler drawing.")
+                            .arg(nWidth)
+                            .arg(nHeight)
+                            .arg(std::ceil(dWork / 1e6), 0, 'f', 0)
+                            .arg(kMaxOutlineStrokeWork / 1e6, 0, 'f', 0));
+    }
 
     const int nFullW = static_cast<int>(nFullWidth);
     const int nFullH = static_cast<int>(nFullHeight);

@@ -35,6 +35,31 @@ bool HasItsContent(const CTemplateModel& model)
            && model.GetAreaCount() == 1 && model.GetWidth() == 0 && model.GetMask().IsNull();
 }
 
+// One 11-point zigzag, 10 units long and 1 high, in a block placed nCopies x
+// nCopies times on the same spot by one MINSERT: the copies' ends all meet,
+// so they chain into one outline that runs over the same pixels again and again.
+QByteArray StackedZigzagsDxf(int nCopies)
+{
+    QByteArray zigzag;
+    for (int i = 0; i <= 10; ++i)
+        zigzag += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 2) + "\n";
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nZ\n10\n0\n20\n0\n0\nLWPOLYLINE\n" + zigzag
+           + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nZ\n70\n" + QByteArray::number(nCopies)
+           + "\n71\n" + QByteArray::number(nCopies) + "\n0\nENDSEC\n0\nEOF\n";
+}
+
+// One polyline of nPoints points going back and forth across its 1000 x 1000
+// view box, its lines crossing each other.
+QByteArray CrossingPolylineSvg(int nPoints)
+{
+    QByteArray points;
+    const char* corners[] = { "0,0 ", "1000,1000 ", "0,1000 ", "1000,0 " };
+    for (int i = 0; i < nPoints; ++i)
+        points += corners[i % 4];
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000"><polyline fill="none" stroke="black" points=")"
+           + points + R"("/></svg>)";
+}
+
 } // namespace
 
 class TestDrawingImport : public QObject {
@@ -51,6 +76,8 @@ private slots:
     void cancelledFromTheProgress_data();
     void cancelledFromTheProgress();
     void failedFinishLeavesTheModelUntouched();
+    void strokeWorkIsBounded_data();
+    void strokeWorkIsBounded();
     void preparedStrokesRenderAsTheModelsOwn_data();
     void preparedStrokesRenderAsTheModelsOwn();
     void cancelledStrokes();
@@ -214,6 +241,52 @@ void TestDrawingImport::failedFinishLeavesTheModelUntouched()
     const CResult<void> imported = ImportFile(import, model, Fixture(kFixtures[1]), QSize(2147483647, 10));
     QVERIFY(!imported);
     QCOMPARE(imported.Failure().Kind(), FailureKind::OutOfMemory);
+    QVERIFY(HasItsContent(model));
+}
+
+void TestDrawingImport::strokeWorkIsBounded_data()
+{
+    QTest::addColumn<QString>("strName");
+    QTest::addColumn<QByteArray>("drawing");
+    QTest::addColumn<int>("nSide");
+    QTest::addColumn<bool>("bRefused");
+    // 40,000 zigzags of 14.1 units fitted 10 units to 2000 pixels: 113 million
+    // pixels of lines; 100 pixels across make 5.7 million, and the 400,000
+    // points count as 2 million more.
+    const QByteArray zigzags = StackedZigzagsDxf(200);
+    QTest::newRow("stacked zigzags, large") << QStringLiteral("zigzags.dxf") << zigzags << 2000 << true;
+    QTest::newRow("stacked zigzags, small") << QStringLiteral("zigzags.dxf") << zigzags << 100 << false;
+    // 30,000 lines of 1207 units on average fitted 1000 units to 4000 pixels:
+    // 145 million pixels of lines; 100 pixels across make 3.6 million.
+    const QByteArray crossing = CrossingPolylineSvg(30000);
+    QTest::newRow("crossing lines, large") << QStringLiteral("crossing.svg") << crossing << 4000 << true;
+    QTest::newRow("crossing lines, small") << QStringLiteral("crossing.svg") << crossing << 100 << false;
+}
+
+void TestDrawingImport::strokeWorkIsBounded()
+{
+    QFETCH(QString, strName);
+    QFETCH(QByteArray, drawing);
+    QFETCH(int, nSide);
+    QFETCH(bool, bRefused);
+    const QTemporaryDir dir;
+    const QString strPath = WriteFile(dir.filePath(strName), drawing);
+    CTemplateModel model;
+    FillModel(model);
+    CDrawingImport import;
+    const CResult<void> imported = ImportFile(import, model, strPath, QSize(nSide, nSide));
+    if (!bRefused) {
+        QVERIFY2(imported, qPrintable(imported ? QString() : imported.Failure().Message()));
+        QCOMPARE(model.GetOutlineCount(), 1);
+        return;
+    }
+    QVERIFY(!imported);
+    QCOMPARE(imported.Failure().Kind(), FailureKind::Invalid);
+    const QString strSize = QStringLiteral("At %1 x %1 ").arg(nSide);
+    QVERIFY2(imported.Failure().Message().startsWith(strSize)
+                 && imported.Failure().Message().contains(QLatin1String("the 100 million that are drawn")),
+             qPrintable(imported.Failure().Message()));
+    QVERIFY(import.GetMask().IsNull());
     QVERIFY(HasItsContent(model));
 }
 
