@@ -14,6 +14,15 @@
 // that inserts itself a million times (1,000 x 1,000) at every level, cut by
 // the reader's budget; its peak memory is a counter.
 //
+// The hostile drawings (BM_Hostile*) go the whole way of `tintovera-cli
+// import DRAWING OUT.ctp --size 2000x2000` up to the mask: read, chain,
+// convert and the mask, or the refusal; each is a kind of drawing whose work
+// once grew far beyond its size: zigzags stacked by one MINSERT, crossing
+// lines, one path of random segments, a style sheet of many rules over
+// nested groups and an XML entity referenced many times. The counter
+// `refused` is 1 when the import refused the drawing with a message.
+// bench/make_hostile_drawings.py writes the same kinds at full size.
+//
 // BM_DxfWholePath is what `tintovera-cli import DRAWING OUT.ctp --size
 // 2000x2000` does with the DXF: read, chain, convert, build the mask, save
 // through the packed container to a file, and free the model. Its yardstick,
@@ -180,6 +189,65 @@ QByteArray HostileInsertsDxf()
                       DxfInsert("s", 0, 0));
 }
 
+QByteArray StackedZigzagsDxf(int nCopies)
+{
+    QByteArray zigzag;
+    for (int i = 0; i <= 10; ++i)
+        zigzag += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 2) + "\n";
+    return DxfDrawing("0\nBLOCK\n2\nZ\n10\n0\n20\n0\n0\nLWPOLYLINE\n" + zigzag + "0\nENDBLK\n",
+                      "0\nINSERT\n2\nZ\n70\n" + QByteArray::number(nCopies) + "\n71\n" + QByteArray::number(nCopies)
+                          + "\n");
+}
+
+QByteArray SvgDrawing(const QByteArray& body, const QByteArray& prolog = QByteArray())
+{
+    return prolog + R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000">)" + body + "</svg>";
+}
+
+QByteArray RandomCoordinate(QRandomGenerator& random)
+{
+    return QByteArray::number(random.bounded(10000) / 10.0);
+}
+
+QByteArray CrossingLinesSvg(int nLines)
+{
+    QRandomGenerator random(1);
+    QByteArray lines;
+    for (int i = 0; i < nLines; ++i) {
+        lines += "<line x1=\"" + RandomCoordinate(random) + "\" y1=\"" + RandomCoordinate(random) + "\" x2=\""
+                 + RandomCoordinate(random) + "\" y2=\"" + RandomCoordinate(random) + "\"/>\n";
+    }
+    return SvgDrawing("<g stroke=\"black\">" + lines + "</g>");
+}
+
+QByteArray RandomPathSvg(int nSegments)
+{
+    QRandomGenerator random(2);
+    QByteArray d = "M500 500";
+    for (int i = 0; i < nSegments; ++i)
+        d += " L" + RandomCoordinate(random) + " " + RandomCoordinate(random);
+    return SvgDrawing(R"(<path stroke="black" fill="none" d=")" + d + "\"/>");
+}
+
+QByteArray StyledGroupsSvg(int nRules, int nDepth)
+{
+    QByteArray sheet;
+    for (int i = 0; i < nRules; ++i)
+        sheet += ".c" + QByteArray::number(i) + " { stroke: black; }\n";
+    QByteArray groups;
+    for (int i = 0; i < nDepth; ++i)
+        groups += "<g class=\"c" + QByteArray::number(i) + "\">\n";
+    return SvgDrawing("<style>" + sheet + "</style>" + groups + R"(<rect x="10" y="10" width="80" height="80"/>)"
+                      + QByteArray("</g>").repeated(nDepth));
+}
+
+QByteArray EntitySvg(int nReferences)
+{
+    const QByteArray value = QByteArray("M0 0 L10 10 ").repeated(4096 / 12);
+    return SvgDrawing(R"(<path stroke="black" d=")" + QByteArray("&e;").repeated(nReferences) + "\"/>",
+                      "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY e \"" + value + "\">\n]>\n");
+}
+
 // The file of each size, written once.
 const QString& DrawingFile(const QString& strExt, int nCount)
 {
@@ -326,6 +394,49 @@ void BM_ImportDxfHostileInserts(benchmark::State& state)
     state.counters["peak_extra_MiB"] = dPeak;
 }
 
+// Read, chain, convert and the mask at 2000 x 2000 of the drawing in memory.
+void RunHostile(benchmark::State& state, CDrawingImport::Format format, const QByteArray& drawing)
+{
+    const CWorkControl control;
+    bool bRefused = false;
+    double dPeak = 0;
+    for (auto _ : state) {
+        dPeak = std::max(dPeak, PeakExtraMiB([&] {
+                             CDrawingImport import;
+                             const CResult<CDrawingImport::Summary> read = import.Read(format, drawing, control);
+                             bRefused = !read || !import.Finish(2000, 2000, control);
+                         }));
+    }
+    state.counters["file_MB"] = static_cast<double>(drawing.size()) / 1e6;
+    state.counters["refused"] = bRefused ? 1 : 0;
+    state.counters["peak_extra_MiB"] = dPeak;
+}
+
+void BM_HostileStackedZigzags(benchmark::State& state)
+{
+    RunHostile(state, CDrawingImport::Format::Dxf, StackedZigzagsDxf(static_cast<int>(state.range(0))));
+}
+
+void BM_HostileCrossingLines(benchmark::State& state)
+{
+    RunHostile(state, CDrawingImport::Format::Svg, CrossingLinesSvg(static_cast<int>(state.range(0))));
+}
+
+void BM_HostileRandomPath(benchmark::State& state)
+{
+    RunHostile(state, CDrawingImport::Format::Svg, RandomPathSvg(static_cast<int>(state.range(0))));
+}
+
+void BM_HostileStyleSheet(benchmark::State& state)
+{
+    RunHostile(state, CDrawingImport::Format::Svg, StyledGroupsSvg(static_cast<int>(state.range(0)), 400));
+}
+
+void BM_HostileEntity(benchmark::State& state)
+{
+    RunHostile(state, CDrawingImport::Format::Svg, EntitySvg(static_cast<int>(state.range(0))));
+}
+
 // The template command's whole path; the phases are counters (ms).
 void BM_DxfWholePath(benchmark::State& state)
 {
@@ -376,6 +487,11 @@ BENCHMARK(BM_ImportDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDxfInsertTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfInsertTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDxfHostileInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileStackedZigzags)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileCrossingLines)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileRandomPath)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStyleSheet)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileEntity)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ParseEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportEmf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
