@@ -3,18 +3,19 @@
 #   python3 bench/make_hostile_drawings.py /tmp/hostile
 # and times each with
 #   /usr/bin/time -v build/bin/tintovera-cli import /tmp/hostile/NAME OUT.ctp --size 2000x2000
-# bench_drawing_import builds the same drawings, smaller, in memory.
+# With --bench as second argument it writes the sizes that bench_drawing_import
+# builds in memory (BM_Hostile*) instead.
 import os
 import random
 import sys
 
 
-def minsert_dxf():
-    # A block of one 11-point zigzag placed 1000 x 1000 times by one MINSERT,
-    # every copy on the same spot: the copies' ends all meet.
+def minsert_dxf(copies):
+    # A block of one 11-point zigzag placed copies x copies times by one
+    # MINSERT, every copy on the same spot: the copies' ends all meet.
     zigzag = "".join("10\n%d\n20\n%d\n" % (i, i % 2) for i in range(11))
     return ("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nZ\n10\n0\n20\n0\n0\nLWPOLYLINE\n" + zigzag
-            + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nZ\n70\n1000\n71\n1000\n"
+            + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nZ\n70\n%d\n71\n%d\n" % (copies, copies)
             + "0\nENDSEC\n0\nEOF\n")
 
 
@@ -50,13 +51,14 @@ def entity_svg(size, references):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    bench = len(sys.argv) > 2 and sys.argv[2] == "--bench"
     os.makedirs(folder, exist_ok=True)
     drawings = {
-        "minsert.dxf": minsert_dxf(),
-        "crossing-lines.svg": crossing_lines_svg(900000),
+        "minsert.dxf": minsert_dxf(200 if bench else 1000),
+        "crossing-lines.svg": crossing_lines_svg(100000 if bench else 900000),
         "random-path.svg": random_path_svg(50000),
         "css-rules.svg": css_rules_svg(200000, 400),
-        "entity.svg": entity_svg(4096, 100000),
+        "entity.svg": entity_svg(4096, 10000 if bench else 100000),
     }
     for name, text in drawings.items():
         with open(os.path.join(folder, name), "w", encoding="ascii", newline="\n") as out:

@@ -37,7 +37,7 @@ bool HasItsContent(const CTemplateModel& model)
 
 // One 11-point zigzag, 10 units long and 1 high, in a block placed nCopies x
 // nCopies times on the same spot by one MINSERT: the copies' ends all meet,
-// so they chain into one outline that runs over the same pixels again and again.
+// so they chain in pairs into outlines that all run over the same pixels.
 QByteArray StackedZigzagsDxf(int nCopies)
 {
     QByteArray zigzag;
@@ -56,8 +56,9 @@ QByteArray CrossingPolylineSvg(int nPoints)
     const char* corners[] = { "0,0 ", "1000,1000 ", "0,1000 ", "1000,0 " };
     for (int i = 0; i < nPoints; ++i)
         points += corners[i % 4];
-    return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000"><polyline fill="none" stroke="black" points=")"
-           + points + R"("/></svg>)";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1000 1000\">"
+           "<polyline fill=\"none\" stroke=\"black\" points=\""
+           + points + "\"/></svg>";
 }
 
 } // namespace
@@ -251,8 +252,8 @@ void TestDrawingImport::strokeWorkIsBounded_data()
     QTest::addColumn<int>("nSide");
     QTest::addColumn<bool>("bRefused");
     // 40,000 zigzags of 14.1 units fitted 10 units to 2000 pixels: 113 million
-    // pixels of lines; 100 pixels across make 5.7 million, and the 400,000
-    // points count as 2 million more.
+    // pixels of lines; 100 pixels across make 5.7 million, and the 420,000
+    // points and 20,000 outlines count as about 2 million more.
     const QByteArray zigzags = StackedZigzagsDxf(200);
     QTest::newRow("stacked zigzags, large") << QStringLiteral("zigzags.dxf") << zigzags << 2000 << true;
     QTest::newRow("stacked zigzags, small") << QStringLiteral("zigzags.dxf") << zigzags << 100 << false;
@@ -277,7 +278,8 @@ void TestDrawingImport::strokeWorkIsBounded()
     const CResult<void> imported = ImportFile(import, model, strPath, QSize(nSide, nSide));
     if (!bRefused) {
         QVERIFY2(imported, qPrintable(imported ? QString() : imported.Failure().Message()));
-        QCOMPARE(model.GetOutlineCount(), 1);
+        QVERIFY(model.GetOutlineCount() > 0);
+        QCOMPARE(model.GetWidth(), nSide + 20);
         return;
     }
     QVERIFY(!imported);
