@@ -17,10 +17,12 @@ namespace {
 // A pixel of the rasterized outlines is white (inside a cell) from this average brightness on.
 constexpr int kWhitePercent = 40;
 // Each drawing of an outline also costs about as much as a line across this
-// part of the picture's height, whatever the outline's length, and each of
-// its points about as much as this many pixels of line (the stroke's joins).
-constexpr int kHeightPerOutlineCost = 24;
-constexpr double kPointCost = 5;
+// part of the picture's height, whatever the outline's length (measured: 2.2
+// microseconds a drawing in a 2020-pixel picture, 19 in an 8020-pixel one),
+// and each join of two of its lines about as much as this many pixels of
+// line (0.7 microseconds a join in a path of short lines).
+constexpr int kHeightPerOutlineCost = 64;
+constexpr double kJoinCost = 5;
 
 // The union of the outlines' integer boxes (left and top floored, right and
 // bottom ceiled), kept in double so that huge drawings keep their true size.
@@ -168,15 +170,15 @@ double OutlineStrokeWork(const std::vector<std::unique_ptr<COutline>>& outlines,
     const double dScale = FitScale(UnionOfBounds(outlines), nWidth, nHeight);
     const double dPerOutline = (static_cast<double>(nHeight) + 2 * kTemplateMargin) / kHeightPerOutlineCost;
     double dLength = 0;
-    double dPoints = 0;
+    double dJoins = 0;
     CCancelCheck cancel(control);
     for (const auto& pOutline : outlines) {
         if (cancel.Step())
             return 0;
         dLength += PathLength(pOutline->GetPath());
-        dPoints += static_cast<double>(pOutline->GetPath().GetPointCount());
+        dJoins += static_cast<double>(std::max<qsizetype>(0, pOutline->GetPath().GetPointCount() - 2));
     }
-    return dLength * dScale + dPoints * kPointCost + dPerOutline * static_cast<double>(outlines.size());
+    return dLength * dScale + dJoins * kJoinCost + dPerOutline * static_cast<double>(outlines.size());
 }
 
 void FitOutlines(const std::vector<std::unique_ptr<COutline>>& outlines, int x, int y, int nWidth, int nHeight)

@@ -14,7 +14,7 @@ inline constexpr int kTemplateMargin = 10;
 
 // Drawing the outlines into the mask costs in proportion to the pixels their
 // lines cover (Qt's anti-aliased stroke about a tenth of a microsecond each),
-// plus a few such pixels for every point (the joins) and, for every outline,
+// plus a few such pixels for every join of two lines and, for every outline,
 // about a line across a part of the picture. A mask whose outlines would
 // cost more than this many such pixels is refused.
 inline constexpr double kMaxOutlineStrokeWork = 100e6;
