@@ -37,3 +37,12 @@ CTemplatePicker::CTemplatePicker(QWidget* pParent)
     connect(DeleteFilesButton(), &QPushButton::clicked, this,
             [this] { OnDeleteFiles(tr("Would you like to delete selected template?")); });
 }
+
+void CTemplatePicker::accept()
+{
+    if (GetPickerMode() == 0 && GetFocusedPath().isEmpty()) {
+        reject();
+        return;
+    }
+    CCatalogPicker::accept();
+}

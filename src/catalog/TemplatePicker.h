@@ -8,4 +8,8 @@ class CTemplatePicker : public CCatalogPicker {
     Q_OBJECT
 public:
     explicit CTemplatePicker(QWidget* pParent = nullptr);
+
+    // In mode 0, OK with no template focused is Cancel: the caller gets no
+    // empty path to load.
+    void accept() override;
 };

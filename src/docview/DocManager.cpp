@@ -152,6 +152,11 @@ void CDocManager::AddDocument(CDocument* pDocument)
 {
     m_documents.append(pDocument);
     connect(pDocument, &CDocument::TitleChanged, this, [this, pDocument] { UpdateFrameTitles(pDocument); });
+    // A document saved under a new name is listed by it, as an opened one is.
+    connect(pDocument, &CDocument::PathNameChanged, this, [this, pDocument] {
+        if (m_pRecentFiles != nullptr && !pDocument->GetPathName().isEmpty())
+            m_pRecentFiles->Add(NormalPath(pDocument->GetPathName()));
+    });
     connect(pDocument, &CDocument::ViewRemoved, this, [this, pDocument] { UpdateFrameTitles(pDocument); });
     connect(pDocument, &CDocument::LastViewRemoved, this, [this, pDocument] { RemoveDocument(pDocument); });
 }

@@ -21,7 +21,8 @@ class QMdiSubWindow;
 class CDocManager : public QObject {
     Q_OBJECT
 public:
-    // The recent-file list, when given, learns every path opened.
+    // The recent-file list, when given, learns every path opened and every
+    // new name a document is saved under.
     CDocManager(QMdiArea* pMdiArea, CRecentFileList* pRecentFiles, QObject* pParent = nullptr);
     ~CDocManager() override;
 

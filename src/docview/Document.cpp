@@ -23,9 +23,12 @@ CDocument::~CDocument()
 
 void CDocument::SetPathName(const QString& strPath, bool bKeepTitle)
 {
+    const bool bChanged = m_strPathName != strPath;
     m_strPathName = strPath;
     if (!bKeepTitle)
         SetTitle(QFileInfo(strPath).fileName());
+    if (bChanged)
+        emit PathNameChanged();
 }
 
 void CDocument::SetTitle(const QString& strTitle)

@@ -22,6 +22,7 @@ public:
 
     QString GetPathName() const { return m_strPathName; }
     // Sets the path; the title becomes the file's name unless bKeepTitle.
+    // A new path is announced, so that the recent-file list learns it.
     void SetPathName(const QString& strPath, bool bKeepTitle = false);
     QString GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& strTitle);
@@ -64,6 +65,7 @@ protected:
 
 signals:
     void TitleChanged();
+    void PathNameChanged();
     void ModifiedChanged(bool bModified);
     // A view went and others remain.
     void ViewRemoved();

@@ -98,8 +98,13 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
             ReportOpenFailure(read->Failure());
             return false;
         }
-        m_model.SwapContent(loaded);
         ShowNotices(read->Value());
+        // A file that is no model of ours ("Wrong file format!") or whose
+        // picture cannot be held opens nothing: an empty document under its
+        // name would replace it at the next save.
+        if (loaded.GetLoadResult() != CTemplateModel::LoadResult::loaded)
+            return false;
+        m_model.SwapContent(loaded);
     }
     AfterLoad();
     m_pOpenEdit.reset();
@@ -110,7 +115,6 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
 
 bool CModelDocument::OnSaveDocument(const QString& strPath)
 {
-    m_bSaveCancelled = false;
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly)) {
         Report(tr("Invalid filename."));
@@ -138,8 +142,7 @@ bool CModelDocument::OnSaveDocument(const QString& strPath)
         // The temporary file goes at once; the old file is untouched.
         file.cancelWriting();
         file.commit();
-        m_bSaveCancelled = written->IsCancelled();
-        if (!m_bSaveCancelled)
+        if (!written->IsCancelled())
             ReportSaveFailure();
         return false;
     }
@@ -166,34 +169,33 @@ bool CModelDocument::SaveModified()
     case MessageAnswer::Cancel:
         return false;
     case MessageAnswer::Yes:
-        m_bSaveCancelled = false;
-        OnFileSave();
-        return !m_bSaveCancelled;
+        // A save that failed or was cancelled keeps the document open.
+        return OnFileSave();
     default:
         break;
     }
     return true;
 }
 
-void CModelDocument::OnFileSave()
+bool CModelDocument::OnFileSave()
 {
-    if (GetPathName().isEmpty()) {
-        const QString strPath = PickSavePath();
-        if (strPath.isEmpty())
-            return;
-        SetPathName(strPath, true);
-    }
-    OnSaveDocument(GetPathName());
+    if (GetPathName().isEmpty())
+        return SaveUnderPickedName();
+    return OnSaveDocument(GetPathName());
 }
 
-void CModelDocument::OnFileSaveAs()
+bool CModelDocument::OnFileSaveAs()
+{
+    return SaveUnderPickedName();
+}
+
+bool CModelDocument::SaveUnderPickedName()
 {
     const QString strPath = PickSavePath();
-    if (strPath.isEmpty())
-        return;
-    SetPathName(strPath, true);
-    SetModifiedFlag(true);
-    OnSaveDocument(strPath);
+    if (strPath.isEmpty() || !OnSaveDocument(strPath))
+        return false;
+    SetPathName(strPath);
+    return true;
 }
 
 void CModelDocument::ConnectFirstView()

@@ -26,12 +26,14 @@ public:
     // file whole and the document modified.
     bool OnSaveDocument(const QString& strPath) override;
     // Yes saves (through the picker when there is no path yet); the document
-    // closes after Yes even when that save did not happen, unless the user
-    // cancelled it in its progress window.
+    // closes after Yes only when that save happened.
     bool SaveModified() override;
 
-    void OnFileSave();
-    void OnFileSaveAs();
+    // Saves to the document's path, or under a name picked in the catalogue
+    // when it has none yet. False when nothing was saved.
+    bool OnFileSave();
+    // Saves under a name picked in the catalogue. False when nothing was saved.
+    bool OnFileSaveAs();
 
     // Gives the model the first view as its view port and lets it set the
     // scroll sizes; with no such view the model keeps none.
@@ -78,6 +80,9 @@ protected:
 
 private:
     void ReportSaveFailure();
+    // Saves under a picked name; only once the file is written does the
+    // document take that name (title, windows and recent-file list follow).
+    bool SaveUnderPickedName();
 
     // The view the model was given, so that its leaving is noticed.
     CView* m_pModelView = nullptr;
@@ -85,6 +90,4 @@ private:
     std::unique_ptr<CModelChange> m_pOpenEdit;
     QString m_strOpenEditName;
     bool m_bOpenEditMarks = false;
-    // The latest save was cancelled by the user.
-    bool m_bSaveCancelled = false;
 };

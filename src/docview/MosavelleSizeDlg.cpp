@@ -33,13 +33,24 @@ int LeadingInt(const QString& str)
     return str.left(nEnd).toInt();
 }
 
-// Reads a whole number from an edit; tells the user and keeps the focus there when it is none.
-bool ReadWholeNumber(QWidget* pParent, QLineEdit* pEdit, int& nValue)
+// The largest side a template may have, the most the command line's import takes.
+constexpr int kMaxSide = 99999;
+
+bool IsSideInRange(int n)
+{
+    return n >= 1 && n <= kMaxSide;
+}
+
+// Reads one side from an edit; tells the user and keeps the focus there when
+// it is no whole number or no size a template can have.
+bool ReadSide(QWidget* pParent, QLineEdit* pEdit, int& nValue)
 {
     bool bOk = false;
     const int n = pEdit->text().trimmed().toInt(&bOk);
-    if (!bOk) {
-        QMessageBox::warning(pParent, ApplicationTitle(), QObject::tr("Please enter an integer."));
+    if (!bOk || !IsSideInRange(n)) {
+        QMessageBox::warning(pParent, ApplicationTitle(),
+                             !bOk ? QObject::tr("Please enter an integer.")
+                                  : QObject::tr("Please enter a size from 1 to %1 pixels.").arg(kMaxSide));
         pEdit->setFocus();
         pEdit->selectAll();
         return false;
@@ -87,7 +98,8 @@ CMosavelleSizeDlg::CMosavelleSizeDlg(QSettings& settings, QWidget* pParent)
 
     m_nWidth = m_settings.value(kLastWidth, 0).toInt();
     m_nHeight = m_settings.value(kLastHeight, 0).toInt();
-    if (m_nWidth != 0 && m_nHeight != 0) {
+    // A stored size no template can have counts as none.
+    if (IsSideInRange(m_nWidth) && IsSideInRange(m_nHeight)) {
         m_pSizeList->setCurrentIndex(m_pSizeList->findText(QStringLiteral("%1x%2").arg(m_nWidth).arg(m_nHeight)));
         ShowSize();
     } else {
@@ -118,7 +130,7 @@ void CMosavelleSizeDlg::accept()
 {
     int nWidth = 0;
     int nHeight = 0;
-    if (!ReadWholeNumber(this, m_pWidthEdit, nWidth) || !ReadWholeNumber(this, m_pHeightEdit, nHeight))
+    if (!ReadSide(this, m_pWidthEdit, nWidth) || !ReadSide(this, m_pHeightEdit, nHeight))
         return;
     m_nWidth = nWidth;
     m_nHeight = nHeight;

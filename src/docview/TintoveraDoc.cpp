@@ -54,23 +54,23 @@ void CTintoveraDoc::OnSelectTemplate()
             return;
         strPath = picker.GetFocusedPath();
     }
+    // Read aside: a template that does not load leaves the mosavelle as it was.
+    CTemplateModel loaded;
+    loaded.SetDocumentKind(m_model.GetDocumentKind());
+    const CResult<FileNotices> read = loaded.LoadFile(strPath);
+    if (read) {
+        ShowNotices(read.Value());
+    } else if (!read.Failure().Message().isEmpty()) {
+        // Without a text the file could not be opened, which says nothing here.
+        ReportOpenFailure(read.Failure());
+    }
+    if (!read || loaded.GetLoadResult() != CTemplateModel::LoadResult::loaded)
+        return;
     ConnectFirstView();
     // The template replaces the whole content: the step keeps what was there.
-    RecordEdit(tr("Select template"), true, [this, &strPath](CModelChange& change) {
+    RecordEdit(tr("Select template"), true, [this, &loaded](CModelChange& change) {
         change.KeepContent(m_model);
-        bool bLoaded = false;
-        const CResult<FileNotices> loaded = m_model.LoadFile(strPath);
-        if (loaded) {
-            ShowNotices(loaded.Value());
-            bLoaded = m_model.GetLoadResult() == CTemplateModel::LoadResult::loaded;
-        } else if (!loaded.Failure().Message().isEmpty()) {
-            // Without a text the file could not be opened, which says nothing here.
-            ReportOpenFailure(loaded.Failure());
-        }
-        // Nothing of the previous picture may stay behind a template that did
-        // not load: no mask, no regions, no size.
-        if (!bLoaded)
-            m_model.Clear();
+        m_model.SwapContent(loaded);
     });
     RefreshViews();
     if (IAreasPanelHost* pHost = GetAreasPanelHost())

@@ -12,8 +12,6 @@
 
 #include <QDir>
 
-#include <optional>
-
 namespace {
 
 // Proposals for new area names count every opening of the question, answered or not.
@@ -107,15 +105,13 @@ bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
 
 void CTintoveraTemplateDoc::OnCreateAreaFromSelection()
 {
-    // No question without a selection; a cancelled one still takes the
-    // selected regions out of their areas.
-    std::optional<QString> strName;
-    if (m_model.CountSelectedRegions() != 0) {
-        const QString strProposal = QString::asprintf("Area%2d", g_nNextAreaProposal++);
-        QString strAnswer;
-        if (AppPrompter().AskAreaName(strProposal, strAnswer))
-            strName = strAnswer;
-    }
+    // No question without a selection; a cancelled name changes nothing.
+    if (m_model.CountSelectedRegions() == 0)
+        return;
+    const QString strProposal = QString::asprintf("Area%2d", g_nNextAreaProposal++);
+    QString strName;
+    if (!AppPrompter().AskAreaName(strProposal, strName))
+        return;
     RecordEdit(tr("Create area"), true, [this, &strName](CModelChange&) { m_model.CreateAreaFromSelection(strName); });
     if (IAreasPanelHost* pHost = GetAreasPanelHost())
         pHost->AttachAreasPanel(this, &m_model, GetFirstView(), true);

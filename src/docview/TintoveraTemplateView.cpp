@@ -245,13 +245,15 @@ void CTintoveraTemplateView::OnDeselectAllRegions()
 void CTintoveraTemplateView::OnDeleteSelectedFromCache()
 {
     CTemplateModel* pModel = GetModel();
-    if (pModel == nullptr)
+    if (pModel == nullptr || pModel->CountSelectedRegions() == 0)
         return;
-    RecordEdit(tr("Delete from cache"), false, [pModel](CModelChange& change) {
+    // The file keeps the regions: their deletion is a change to save.
+    RecordEdit(tr("Delete from cache"), true, [pModel](CModelChange& change) {
         std::vector<std::pair<int, std::unique_ptr<CRegion>>> taken;
         pModel->DeleteSelectedRegions(&taken);
         change.TakeRegions(std::move(taken));
     });
+    GetDocument()->SetModifiedFlag();
     RequestCommandUpdate();
 }
 

@@ -22,6 +22,13 @@ constexpr int kMaxUpdateRects = 64;
 constexpr qint64 kPixelsPerUpdateRect = 1024;
 // While scrolling, this part of the window beyond what comes into view is rendered ahead.
 constexpr int kRenderAheadParts = 8;
+// The largest zoom: a model pixel this many window pixels wide is as close as
+// editing needs to look.
+constexpr float kMaxZoom = 64.0f;
+// The zoomed picture's sides stay within this many pixels, which a float
+// holds exactly and which keeps scroll ranges and positions far from the int
+// range, however large the model.
+constexpr float kMaxZoomedSide = 16777216.0f;
 
 void SetUpScrollBar(QScrollBar* pBar, int nTotal, int nClient, int nPage, int nLine)
 {
@@ -88,6 +95,18 @@ void CTintoveraViewBase::SetZoom(float fZoomX, float fZoomY)
         m_fZoomX = 1.0f;
         m_fZoomY = 1.0f;
     }
+    const float fMax = GetMaxZoom();
+    m_fZoomX = std::min(m_fZoomX, fMax);
+    m_fZoomY = std::min(m_fZoomY, fMax);
+}
+
+float CTintoveraViewBase::GetMaxZoom() const
+{
+    const CTemplateModel* pModel = GetModel();
+    const int nLongerSide = pModel != nullptr ? std::max(pModel->GetWidth(), pModel->GetHeight()) : 0;
+    if (nLongerSide <= 0)
+        return kMaxZoom;
+    return std::clamp(kMaxZoomedSide / static_cast<float>(nLongerSide), 1.0f, kMaxZoom);
 }
 
 void CTintoveraViewBase::UpdateScrollSizes()
@@ -97,6 +116,8 @@ void CTintoveraViewBase::UpdateScrollSizes()
         SetScrollSizes(QSize(1, 1), QSize(1, 1), QSize(1, 1));
         return;
     }
+    // A larger model may have come in under the zoom chosen for the last one.
+    SetZoom(m_fZoomX, m_fZoomY);
     const QSize client = GetClientSize();
     const int w = client.width();
     const int h = client.height();

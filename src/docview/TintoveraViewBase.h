@@ -24,8 +24,13 @@ public:
 
     float GetZoomX() const { return m_fZoomX; }
     float GetZoomY() const { return m_fZoomY; }
-    // Both factors below 1.0 are not allowed: either one below gives 1.0 for both.
+    // Both factors below 1.0 are not allowed: either one below gives 1.0 for
+    // both. Neither goes above GetMaxZoom(): zooming further does nothing.
     void SetZoom(float fZoomX, float fZoomY);
+    // The largest zoom for the model now shown: at most 64, and less where
+    // the zoomed picture would grow too large for the window system's sizes
+    // and scroll positions (never below 1).
+    float GetMaxZoom() const;
 
     // Centring offsets and scroll sizes for the current zoom, client and model size.
     void UpdateScrollSizes();

@@ -93,6 +93,8 @@ private slots:
     void areaCommandsFollowSelectionAndCorrectionMode();
     void exitAsksToSaveModifiedDocuments_data();
     void exitAsksToSaveModifiedDocuments();
+    void exitKeepsDocumentsThatWereNotSaved();
+    void cancelledAreaNameChangesNothing();
     void droppedFilesOpen();
     void arrangeIconsLinesUpMinimisedWindows();
     void texturesGroupsOpensItsDialog();
@@ -261,6 +263,88 @@ void TestDocumentWindows::exitAsksToSaveModifiedDocuments()
     QVERIFY(back.LoadFile(strPath));
     QCOMPARE(back.GetName(),
              MessageAnswer(answer) == MessageAnswer::Yes ? QStringLiteral("Changed") : QStringLiteral("Rose window"));
+}
+
+void TestDocumentWindows::exitKeepsDocumentsThatWereNotSaved()
+{
+    CScriptedPrompter prompter;
+    WindowFixture fixture;
+    QVERIFY(QDir(fixture.dir.path()).mkdir(QStringLiteral("work")));
+    QPointer<CTintoveraTemplateDoc> pIris = fixture.Open(QStringLiteral("Iris.ctp"));
+    QPointer<CTintoveraTemplateDoc> pRose = fixture.Open(QStringLiteral("work/Rose.ctp"));
+    QVERIFY(pIris != nullptr && pRose != nullptr);
+    const QString strRose = pRose->GetPathName();
+    for (CTintoveraTemplateDoc* pDocument : { pIris.data(), pRose.data() }) {
+        pDocument->GetModel()->SetName(QStringLiteral("Changed"));
+        pDocument->SetModifiedFlag(true);
+    }
+    // Rose's folder goes: its save fails.
+    QVERIFY(QDir(fixture.dir.path() + QStringLiteral("/work")).removeRecursively());
+    prompter.m_answers = { MessageAnswer::Yes, MessageAnswer::Yes };
+
+    fixture.Action(Cmd::kExit)->trigger();
+    QCOMPARE(prompter.m_messages.size(), 3);
+    QCOMPARE(prompter.m_messages.at(0).strText, QStringLiteral("Save changes to %1?").arg(pIris->GetPathName()));
+    QCOMPARE(prompter.m_messages.at(1).strText, QStringLiteral("Save changes to %1?").arg(strRose));
+    // The program stays, with the document whose save did not happen open and modified.
+    QVERIFY(fixture.frame.isVisible());
+    FlushDeletes();
+    QVERIFY(!pIris.isNull() && !pRose.isNull());
+    QCOMPARE(fixture.manager.GetDocuments().size(), 2);
+    QCOMPARE(fixture.frame.GetMdiArea()->subWindowList().size(), 2);
+    QVERIFY(pRose->IsModified());
+    QCOMPARE(pRose->GetModel()->GetName(), QStringLiteral("Changed"));
+    QVERIFY(!pIris->IsModified());
+    CTemplateModel iris;
+    QVERIFY(iris.LoadFile(pIris->GetPathName()));
+    QCOMPARE(iris.GetName(), QStringLiteral("Changed"));
+
+    // With the folder back, Exit saves Rose and the program ends.
+    QVERIFY(QDir(fixture.dir.path()).mkdir(QStringLiteral("work")));
+    prompter.m_answers = { MessageAnswer::Yes };
+    fixture.Action(Cmd::kExit)->trigger();
+    QCOMPARE(prompter.m_messages.size(), 4);
+    QVERIFY(!fixture.frame.isVisible());
+    FlushDeletes();
+    QVERIFY(fixture.manager.GetDocuments().isEmpty());
+    CTemplateModel rose;
+    QVERIFY(rose.LoadFile(strRose));
+    QCOMPARE(rose.GetName(), QStringLiteral("Changed"));
+}
+
+void TestDocumentWindows::cancelledAreaNameChangesNothing()
+{
+    CWidgetPrompter prompter;
+    const CPrompterScope scope(prompter);
+    WindowFixture fixture;
+    prompter.SetMainWindow(&fixture.frame);
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.frame));
+    CTintoveraTemplateDoc* pDocument = fixture.Open(QStringLiteral("Rose.ctp"));
+    QVERIFY(pDocument != nullptr);
+    auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
+    QVERIFY(pView != nullptr);
+    CTemplateModel& model = *pDocument->GetModel();
+    // A click on region r1, which is in the area "Sky" with r2.
+    QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pView->ModelToClient(QPointF(1.5, 1.5)).toPoint());
+    QCOMPARE(model.CountSelectedRegions(), 1);
+    QTRY_VERIFY(fixture.Action(Cmd::kCreateAreaFromSelection)->isEnabled());
+    QVERIFY(pDocument->OnCommand(Cmd::kSave));
+    const int nSteps = pDocument->GetHistory().GetCount();
+
+    CModalAnswerer answers;
+    answers.Add([](QWidget* pModal) {
+        QVERIFY(qobject_cast<CAreaNameDlg*>(pModal) != nullptr);
+        CModalAnswerer::ClickButton(pModal, QStringLiteral("Cancel"));
+    });
+    fixture.Action(Cmd::kCreateAreaFromSelection)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(model.GetAreaCount(), 2);
+    QCOMPARE(model.GetArea(0)->GetName(), QStringLiteral("Sky"));
+    QCOMPARE(model.GetArea(0)->GetMembers(), (QStringList { "r1", "r2" }));
+    QCOMPARE(model.CountSelectedRegions(), 1);
+    QVERIFY(!pDocument->IsModified());
+    QCOMPARE(pDocument->GetHistory().GetCount(), nSteps);
 }
 
 void TestDocumentWindows::droppedFilesOpen()

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void dropOnTheTree_data();
     void dropOnTheTree();
     void fileDroppedOnItsOwnFolderIsKept();
-    void pickWithoutFocusGivesEmptyPath();
+    void pickWithoutFocusIsCancel();
     void pickGivesTheRealPathOfTheFocusedFile();
     void saveAsksBeforeReplacingExactName_data();
     void saveAsksBeforeReplacingExactName();
@@ -505,16 +505,25 @@ void TestCataloguePickers::fileDroppedOnItsOwnFolderIsKept()
     QVERIFY(!data.WasCopied(catalog.Path(QStringLiteral("templates/Kitchen/a.ctp")))); // the source must not delete it
 }
 
-void TestCataloguePickers::pickWithoutFocusGivesEmptyPath()
+void TestCataloguePickers::pickWithoutFocusIsCancel()
 {
     CatalogFixture catalog;
     catalog.WriteFile(QStringLiteral("templates/a.ctp"), "a");
     CTemplatePicker picker;
     picker.SetPickerMode(0);
     QTimer::singleShot(0, &picker, [&picker] { CModalAnswerer::ClickButton(&picker, QStringLiteral("&OK")); });
-    QCOMPARE(picker.exec(), int(QDialog::Accepted));
+    // The caller is told nothing was picked, as by Cancel.
+    QCOMPARE(picker.exec(), int(QDialog::Rejected));
     QCOMPARE(picker.Thumbnails()->GetCount(), 1);
     QCOMPARE(picker.GetFocusedPath(), QString());
+
+    // With the template focused, OK picks it.
+    QTimer::singleShot(0, &picker, [&picker] {
+        QTest::mouseClick(picker.Thumbnails()->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        CModalAnswerer::ClickButton(&picker, QStringLiteral("&OK"));
+    });
+    QCOMPARE(picker.exec(), int(QDialog::Accepted));
+    QCOMPARE(picker.GetFocusedPath(), catalog.Path(QStringLiteral("templates/a.ctp")));
 }
 
 void TestCataloguePickers::pickGivesTheRealPathOfTheFocusedFile()

@@ -9,6 +9,7 @@
 #include "support/widgets/ProgressDialog.h"
 
 #include "CellTemplate.h"
+#include "DocTestSupport.h"
 #include "ModalAnswerer.h"
 #include "PickerAnswers.h"
 #include "ScriptedPrompter.h"
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -153,6 +155,8 @@ private slots:
     void selectTemplateReplacesTheModel_data();
     void selectTemplateReplacesTheModel();
     void cancelledTemplatePickerChangesNothing();
+    void selectTemplateWithoutATemplateKeepsTheMosavelle_data();
+    void selectTemplateWithoutATemplateKeepsTheMosavelle();
     void savingANewMosavelleAsksForAName_data();
     void savingANewMosavelleAsksForAName();
     void openedMosavelleShowsItsFills();
@@ -170,22 +174,23 @@ private slots:
 
 void TestMosavelleDoc::selectTemplateReplacesTheModel_data()
 {
-    QTest::addColumn<bool>("bFocused");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("nAreas");
-    QTest::newRow("focused template") << true << QSize(300, 200) << 6;
-    QTest::newRow("nothing focused") << false << QSize(0, 0) << 0;
+    QTest::addColumn<int>("nColumns");
+    QTest::addColumn<int>("nRows");
+    QTest::newRow("grid of six") << QSize(300, 200) << 3 << 2;
+    QTest::newRow("single cell") << QSize(120, 90) << 1 << 1;
 }
 
 void TestMosavelleDoc::selectTemplateReplacesTheModel()
 {
-    QFETCH(bool, bFocused);
     QFETCH(QSize, size);
-    QFETCH(int, nAreas);
+    QFETCH(int, nColumns);
+    QFETCH(int, nRows);
+    const int nAreas = nColumns * nRows;
     CScriptedPrompter prompter;
     CRecordingPanel panel;
     MosavelleFixture fixture;
-    QVERIFY(!fixture.WriteCells(QStringLiteral("templates/Grid.ctp"), QSize(300, 200), 3, 2).isEmpty());
+    QVERIFY(!fixture.WriteCells(QStringLiteral("templates/Grid.ctp"), size, nColumns, nRows).isEmpty());
     // A mosavelle with fills of another template, saved, so that nothing is modified.
     CTintoveraDoc* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
         fixture.WriteCells(QStringLiteral("Old.clr"), QSize(500, 400), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
@@ -196,7 +201,7 @@ void TestMosavelleDoc::selectTemplateReplacesTheModel()
     QVERIFY(model.GetArea(0)->GetFillImage() != nullptr);
 
     CModalAnswerer answers;
-    answers.Add(PickFirstFile(bFocused));
+    answers.Add(PickFirstFile());
     pDocument->OnSelectTemplate();
     QCOMPARE(answers.Pending(), 0);
 
@@ -207,7 +212,7 @@ void TestMosavelleDoc::selectTemplateReplacesTheModel()
     QCOMPARE(model.GetRegionCount(), nAreas);
     for (int i = 0; i < model.GetAreaCount(); ++i)
         QVERIFY(model.GetArea(i)->GetFillImage() == nullptr);
-    QCOMPARE(model.GetMask().IsNull(), !bFocused);
+    QVERIFY(!model.GetMask().IsNull());
     // The title and path stay; the panel is made to show the new areas.
     QCOMPARE(pDocument->GetTitle(), QStringLiteral("Old.clr"));
     QCOMPARE(panel.m_pDocument, pDocument);
@@ -234,6 +239,56 @@ void TestMosavelleDoc::cancelledTemplatePickerChangesNothing()
     QCOMPARE(pDocument->GetModel()->GetWidth(), 0);
 }
 
+void TestMosavelleDoc::selectTemplateWithoutATemplateKeepsTheMosavelle_data()
+{
+    QTest::addColumn<bool>("bFocused");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("OK with nothing focused") << false << QStringList();
+    QTest::newRow("a template of the wrong format") << true << QStringList { "Wrong file format!" };
+}
+
+void TestMosavelleDoc::selectTemplateWithoutATemplateKeepsTheMosavelle()
+{
+    QFETCH(bool, bFocused);
+    QFETCH(QStringList, messages);
+    CScriptedPrompter prompter;
+    CRecordingPanel panel;
+    MosavelleFixture fixture;
+    WriteFile(fixture.Path(QStringLiteral("templates/Broken.ctp")), QByteArray("NOT A TEMPLATE AT ALL"));
+    // A coloured mosavelle, saved, so that nothing is modified.
+    CTintoveraDoc* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Old.clr"), QSize(500, 400), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    QVERIFY(pDocument != nullptr);
+    CTemplateModel& model = *pDocument->GetModel();
+    CTintoveraView* pView = MosavelleFixture::ViewOf(pDocument);
+    pView->UpdateBackBuffer();
+    const QImage before = pView->GetBackBuffer().copy();
+    panel.m_forced.clear();
+
+    CModalAnswerer answers;
+    answers.Add(PickFirstFile(bFocused));
+    QVERIFY(pDocument->OnCommand(Cmd::kSelectTemplate));
+    QCOMPARE(answers.Pending(), 0);
+    QStringList shown;
+    for (const auto& message : std::as_const(prompter.m_messages))
+        shown.append(message.strText);
+    QCOMPARE(shown, messages);
+
+    // The mosavelle is as it was: its picture, its areas and their fills.
+    QVERIFY(!pDocument->IsModified());
+    QCOMPARE(QSize(model.GetWidth(), model.GetHeight()), QSize(500, 400));
+    QCOMPARE(model.GetAreaCount(), 2);
+    QVERIFY(model.GetArea(0)->GetFillImage() != nullptr);
+    QVERIFY(model.GetArea(1)->GetFillImage() != nullptr);
+    QVERIFY(!model.GetMask().IsNull());
+    QVERIFY(pDocument->GetHistory().GetCount() == 0);
+    // The panel was not made to list other areas.
+    QVERIFY(!panel.m_forced.contains(true));
+    QCOMPARE(panel.m_nAreas, 2);
+    pView->UpdateBackBuffer();
+    QVERIFY(pView->GetBackBuffer() == before);
+}
+
 void TestMosavelleDoc::savingANewMosavelleAsksForAName_data()
 {
     QTest::addColumn<bool>("bCommand");
@@ -241,6 +296,7 @@ void TestMosavelleDoc::savingANewMosavelleAsksForAName_data()
     QTest::newRow("save, cancelled") << true << true;
     QTest::newRow("save, named") << true << false;
     QTest::newRow("closing, cancelled") << false << true;
+    QTest::newRow("closing, named") << false << false;
 }
 
 void TestMosavelleDoc::savingANewMosavelleAsksForAName()
@@ -250,7 +306,7 @@ void TestMosavelleDoc::savingANewMosavelleAsksForAName()
     CScriptedPrompter prompter;
     MosavelleFixture fixture;
     QVERIFY(!fixture.WriteCells(QStringLiteral("templates/Grid.ctp"), QSize(300, 200), 3, 2).isEmpty());
-    CTintoveraDoc* pDocument = fixture.NewMosavelle();
+    QPointer<CTintoveraDoc> pDocument = fixture.NewMosavelle();
     CModalAnswerer answers;
     answers.Add(PickFirstFile());
     pDocument->OnSelectTemplate();
@@ -261,19 +317,29 @@ void TestMosavelleDoc::savingANewMosavelleAsksForAName()
                                 : SaveAsName(QStringLiteral("Garden"));
     answers.Add(picker);
     if (bCommand) {
-        pDocument->OnFileSave();
+        QCOMPARE(pDocument->OnFileSave(), !bCancel);
     } else {
-        // Yes to the save prompt; the document may close after a cancelled picker.
-        QVERIFY(pDocument->SaveModified());
+        // Closing the window, Yes to the save prompt: a cancelled picker keeps the document open.
+        QCOMPARE(fixture.area.subWindowList().first()->close(), !bCancel);
         QCOMPARE(prompter.m_messages.size(), 1);
         QCOMPARE(prompter.m_messages.first().strText, QStringLiteral("Save changes to Mosavelle1?"));
+        FlushDeletes();
+        QCOMPARE(pDocument.isNull(), !bCancel);
+        QCOMPARE(fixture.area.subWindowList().size(), bCancel ? 1 : 0);
     }
     QCOMPARE(answers.Pending(), 0);
     const QString strSaved = fixture.Path(QStringLiteral("mosavelles/Garden.clr"));
     QCOMPARE(QFileInfo::exists(strSaved), !bCancel);
-    QCOMPARE(pDocument->IsModified(), bCancel);
-    QCOMPARE(pDocument->GetPathName().isEmpty(), bCancel);
-    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Mosavelle1"));
+    // Saved, the mosavelle goes by its file's name and is listed among the recent files.
+    QCOMPARE(fixture.recent.Entries(),
+             bCancel ? QStringList() : QStringList { QFileInfo(strSaved).canonicalFilePath() });
+    if (!pDocument.isNull()) {
+        QCOMPARE(pDocument->IsModified(), bCancel);
+        QCOMPARE(pDocument->GetPathName().isEmpty(), bCancel);
+        QCOMPARE(pDocument->GetTitle(), bCancel ? QStringLiteral("Mosavelle1") : QStringLiteral("Garden.clr"));
+        QCOMPARE(fixture.area.subWindowList().first()->windowTitle(), pDocument->GetTitle());
+        QCOMPARE(pDocument->GetModel()->GetAreaCount(), 6);
+    }
     if (bCancel)
         return;
     // What was saved reads back as the mosavelle it was.

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void choosingAStandardSize();
     void okStoresWhatIsTyped();
     void lettersKeepTheDialogOpen();
+    void sizesNoTemplateCanHaveAreRefused_data();
+    void sizesNoTemplateCanHaveAreRefused();
     void cancelStoresNothing();
 
 private:
@@ -53,6 +55,9 @@ void TestMosavelleSizeDlg::opening_data()
     QTest::newRow("zero width counts as none") << QVariant(0) << QVariant(480) << "100x100"
                                                << "100"
                                                << "100";
+    QTest::newRow("negative height counts as none") << QVariant(640) << QVariant(-480) << "100x100"
+                                                    << "100"
+                                                    << "100";
 }
 
 void TestMosavelleSizeDlg::opening()
@@ -90,17 +95,18 @@ void TestMosavelleSizeDlg::okStoresWhatIsTyped()
 {
     {
         CMosavelleSizeDlg dialog(*m_pSettings);
-        dialog.WidthEdit()->setText(QStringLiteral(" 0"));
-        dialog.HeightEdit()->setText(QStringLiteral("-7"));
-        dialog.accept(); // no range check
+        dialog.WidthEdit()->setText(QStringLiteral(" 1"));
+        dialog.HeightEdit()->setText(QStringLiteral("99999"));
+        dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.GetWidth(), 0);
-        QCOMPARE(dialog.GetHeight(), -7);
+        QCOMPARE(dialog.GetWidth(), 1);
+        QCOMPARE(dialog.GetHeight(), 99999);
     }
-    QCOMPARE(m_pSettings->value(QStringLiteral("LastMosavelleWidth")).toInt(), 0);
-    QCOMPARE(m_pSettings->value(QStringLiteral("LastMosavelleHeight")).toInt(), -7);
+    QCOMPARE(m_pSettings->value(QStringLiteral("LastMosavelleWidth")).toInt(), 1);
+    QCOMPARE(m_pSettings->value(QStringLiteral("LastMosavelleHeight")).toInt(), 99999);
     CMosavelleSizeDlg next(*m_pSettings);
-    QCOMPARE(next.WidthEdit()->text(), QStringLiteral("100")); // a zero width is no size
+    QCOMPARE(next.WidthEdit()->text(), QStringLiteral("1"));
+    QCOMPARE(next.HeightEdit()->text(), QStringLiteral("99999"));
 }
 
 void TestMosavelleSizeDlg::lettersKeepTheDialogOpen()
@@ -122,6 +128,58 @@ void TestMosavelleSizeDlg::lettersKeepTheDialogOpen()
     QCOMPARE(strCaption, ApplicationTitle()); // as every message box of the program, not the dialog's title
     QVERIFY(dialog.isVisible());
     QVERIFY(!m_pSettings->contains(QStringLiteral("LastMosavelleWidth")));
+}
+
+void TestMosavelleSizeDlg::sizesNoTemplateCanHaveAreRefused_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("widthRefused"); // else the height is
+    QTest::addColumn<QString>("warning");
+    const QString strRange = QStringLiteral("Please enter a size from 1 to 99999 pixels.");
+    QTest::newRow("zero width") << "0"
+                                << "480" << true << strRange;
+    QTest::newRow("negative width") << "-640"
+                                    << "480" << true << strRange;
+    QTest::newRow("negative height") << "640"
+                                     << "-7" << false << strRange;
+    QTest::newRow("zero height") << "640"
+                                 << " 0" << false << strRange;
+    QTest::newRow("too wide") << "100000"
+                              << "480" << true << strRange;
+    QTest::newRow("letters in the height") << "640"
+                                           << "4x" << false << "Please enter an integer.";
+}
+
+void TestMosavelleSizeDlg::sizesNoTemplateCanHaveAreRefused()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, widthRefused);
+    QFETCH(QString, warning);
+    CMosavelleSizeDlg dialog(*m_pSettings);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.WidthEdit()->setText(width);
+    dialog.HeightEdit()->setText(height);
+    QString strWarning;
+    QTimer::singleShot(0, [&strWarning] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            strWarning = pBox->text();
+            pBox->accept();
+        }
+    });
+    // OK as the user presses it.
+    QTest::keyClick(dialog.WidthEdit(), Qt::Key_Return);
+    QCOMPARE(strWarning, warning);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    // The refused number is selected for typing over.
+    QLineEdit* pRefused = widthRefused ? dialog.WidthEdit() : dialog.HeightEdit();
+    QCOMPARE(dialog.focusWidget(), pRefused);
+    QCOMPARE(pRefused->selectedText(), pRefused->text());
+    QVERIFY(!m_pSettings->contains(QStringLiteral("LastMosavelleWidth")));
+    QVERIFY(!m_pSettings->contains(QStringLiteral("LastMosavelleHeight")));
 }
 
 void TestMosavelleSizeDlg::cancelStoresNothing()

@@ -159,7 +159,7 @@ private slots:
     void unreadableFileOpensNothing();
     void openedDocumentGivesTheModelItsView();
     void saveWritesToTheOpenedPathWithoutAsking();
-    void saveAsKeepsTitleAndRecentList();
+    void saveAsTakesTheNewName();
     void saveOfAnUntitledDocumentAsksForTheName();
     void failedSaveKeepsTheOldFile();
     void saveKeepsTheFilePermissions();
@@ -169,6 +169,8 @@ private slots:
     void createAreaAttachesThePanel();
     void savePromptOnClose_data();
     void savePromptOnClose();
+    void closingKeepsADocumentThatWasNotSaved_data();
+    void closingKeepsADocumentThatWasNotSaved();
     void importDrawing_data();
     void importDrawing();
     void areaNameProposalsCountOpenings();
@@ -192,8 +194,10 @@ void TestTemplateDoc::openEdgeCases_data()
     QTest::newRow("packed") << PackedFile(RichBody()) << true << QStringList() << "Rose window" << 3;
     QTest::newRow("plain archive") << RichBody() << true << QStringList() << "Rose window" << 3;
     QTest::newRow("zero length") << QByteArray() << true << QStringList() << "" << 0;
-    QTest::newRow("wrong format") << PackedFile("NOT A TEMPLATE AT ALL") << true << QStringList { "Wrong file format!" }
-                                  << "" << 0;
+    QTest::newRow("wrong format") << PackedFile("NOT A TEMPLATE AT ALL") << false
+                                  << QStringList { "Wrong file format!" } << "" << 0;
+    QTest::newRow("wrong format, plain") << QByteArray("NOT A TEMPLATE AT ALL") << false
+                                         << QStringList { "Wrong file format!" } << "" << 0;
     QTest::newRow("wrong password") << PackedFile(RichBody(), QStringLiteral("secret")) << false
                                     << QStringList { "Password incorrect!!!" } << "" << 0;
     // The container's header, then bytes that are no zlib stream.
@@ -288,26 +292,29 @@ void TestTemplateDoc::saveWritesToTheOpenedPathWithoutAsking()
     QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files), QStringList { "Rose.ctp" });
 }
 
-void TestTemplateDoc::saveAsKeepsTitleAndRecentList()
+void TestTemplateDoc::saveAsTakesTheNewName()
 {
     CScriptedPrompter prompter;
     DocFixture fixture;
-    const QString strPath = fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()));
+    const QString strPath =
+        QFileInfo(fixture.Write(QStringLiteral("Rose.ctp"), PackedFile(RichBody()))).canonicalFilePath();
     const QByteArray original = DocFixture::Read(strPath);
     CTintoveraTemplateDoc* pDocument = fixture.Open(strPath);
     QVERIFY(pDocument != nullptr);
-    const QStringList recentBefore = fixture.recent.Entries();
+    QCOMPARE(fixture.recent.Entries(), QStringList { strPath });
 
     CModalAnswerer answers;
     answers.Add(SaveAsName(QStringLiteral("Copy")));
     QVERIFY(pDocument->OnCommand(Cmd::kSaveAs));
     QCOMPARE(answers.Pending(), 0);
     const QString strNewPath = fixture.Path(QStringLiteral("templates/Copy.ctp"));
+    const QString strNewCanonical = QFileInfo(strNewPath).canonicalFilePath();
     QCOMPARE(pDocument->GetPathName(), strNewPath);
-    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Rose.ctp"));
-    QCOMPARE(fixture.area.subWindowList().first()->windowTitle(), QStringLiteral("Rose.ctp"));
-    QCOMPARE(fixture.recent.Entries(), recentBefore);
-    QVERIFY(ReadBack(strNewPath).bLoaded);
+    // The document, its window and the recent-file list go by the new name.
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Copy.ctp"));
+    QCOMPARE(fixture.area.subWindowList().first()->windowTitle(), QStringLiteral("Copy.ctp"));
+    QCOMPARE(fixture.recent.Entries(), (QStringList { strNewCanonical, strPath }));
+    QVERIFY(!pDocument->IsModified());
     QCOMPARE(ReadBack(strNewPath).model.GetName(), QStringLiteral("Rose window"));
 
     // Later saves go to the new path and leave the opened file alone.
@@ -318,10 +325,26 @@ void TestTemplateDoc::saveAsKeepsTitleAndRecentList()
     QCOMPARE(ReadBack(strNewPath).model.GetName(), QStringLiteral("Second"));
     QCOMPARE(DocFixture::Read(strPath), original);
 
+    // The old name opens as a document of its own, in a window of its own name.
+    CTintoveraTemplateDoc* pOld = fixture.Open(strPath);
+    QVERIFY(pOld != nullptr);
+    QVERIFY(pOld != pDocument);
+    QCOMPARE(fixture.manager.GetDocuments().size(), 2);
+    QCOMPARE(pOld->GetTitle(), QStringLiteral("Rose.ctp"));
+    QCOMPARE(pOld->GetModel()->GetName(), QStringLiteral("Rose window"));
+    QStringList windowTitles;
+    for (const QMdiSubWindow* pFrame : fixture.area.subWindowList())
+        windowTitles.append(pFrame->windowTitle());
+    QCOMPARE(windowTitles, (QStringList { "Copy.ctp", "Rose.ctp" }));
+    QCOMPARE(fixture.recent.Entries(), (QStringList { strPath, strNewCanonical }));
+    // The new name finds the saved document, not another copy.
+    QCOMPARE(fixture.Open(strNewPath), pDocument);
+
     // A cancelled Save As changes nothing.
     answers.Add(CancelPicker());
     QVERIFY(pDocument->OnCommand(Cmd::kSaveAs));
     QCOMPARE(pDocument->GetPathName(), strNewPath);
+    QCOMPARE(pDocument->GetTitle(), QStringLiteral("Copy.ctp"));
     QVERIFY(!pDocument->IsModified());
 }
 
@@ -345,7 +368,8 @@ void TestTemplateDoc::saveOfAnUntitledDocumentAsksForTheName()
     QCOMPARE(answers.Pending(), 0);
     const QString strPath = fixture.Path(QStringLiteral("templates/Rose.ctp"));
     QCOMPARE(document.GetPathName(), strPath);
-    QCOMPARE(document.GetTitle(), QStringLiteral("Template1"));
+    // Saved, it goes by its file's name.
+    QCOMPARE(document.GetTitle(), QStringLiteral("Rose.ctp"));
     QVERIFY(!document.IsModified());
     QCOMPARE(ReadBack(strPath).model.GetRegionCount(), 3);
 }
@@ -452,20 +476,25 @@ void TestTemplateDoc::createAreaAttachesThePanel()
     QVERIFY(LoadBytes(model, RichBody()) >= 0);
     model.ToggleRegionAt(1, 1);
 
-    // A cancelled name still marks the document modified.
+    // A cancelled name changes nothing: the region stays in its area.
     QVERIFY(document.OnCommand(Cmd::kCreateAreaFromSelection));
+    QCOMPARE(prompter.m_areaNameProposals.size(), 1);
     QCOMPARE(model.GetAreaCount(), 2);
-    QVERIFY(document.IsModified());
-    QCOMPARE(panel.m_attached.size(), 1);
-    QCOMPARE(panel.m_attached.first().first, &document);
-    QVERIFY(panel.m_attached.first().second);
+    QCOMPARE(model.GetArea(0)->GetMembers(), (QStringList { "r1", "r2" }));
+    QVERIFY(!document.IsModified());
+    QVERIFY(!IsEnabled(document, Cmd::kUndo));
+    QVERIFY(panel.m_attached.isEmpty());
 
-    document.SetModifiedFlag(false);
     prompter.m_areaNames = QStringList { QStringLiteral("Glass") };
     QVERIFY(document.OnCommand(Cmd::kCreateAreaFromSelection));
     QCOMPARE(model.GetAreaCount(), 3);
     QCOMPARE(model.GetArea(2)->GetName(), QStringLiteral("Glass"));
+    QCOMPARE(model.GetArea(2)->GetMembers(), QStringList { "r1" });
+    QCOMPARE(model.GetArea(0)->GetMembers(), QStringList { "r2" });
     QVERIFY(document.IsModified());
+    QCOMPARE(panel.m_attached.size(), 1);
+    QCOMPARE(panel.m_attached.first().first, &document);
+    QVERIFY(panel.m_attached.first().second);
 
     // Add to the panel's area 1 ("Sea").
     document.SetModifiedFlag(false);
@@ -513,6 +542,68 @@ void TestTemplateDoc::savePromptOnClose()
     QCOMPARE(fixture.manager.GetDocuments().size(), bClosed ? 0 : 1);
     QCOMPARE(fixture.area.subWindowList().size(), bClosed ? 0 : 1);
     QCOMPARE(ReadBack(strPath).model.GetName(), bSaved ? QStringLiteral("Changed") : QStringLiteral("Rose window"));
+}
+
+void TestTemplateDoc::closingKeepsADocumentThatWasNotSaved_data()
+{
+    QTest::addColumn<bool>("bUntitled");
+    QTest::newRow("its folder removed") << false;
+    QTest::newRow("untitled, name picker cancelled") << true;
+}
+
+void TestTemplateDoc::closingKeepsADocumentThatWasNotSaved()
+{
+    QFETCH(bool, bUntitled);
+    CScriptedPrompter prompter;
+    DocFixture fixture;
+    const QString strFolder = fixture.Path(QStringLiteral("work"));
+    const QString strPath = fixture.Write(QStringLiteral("work/Rose.ctp"), PackedFile(RichBody()));
+    QPointer<CModelDocument> pDocument;
+    if (bUntitled) {
+        pDocument = qobject_cast<CModelDocument*>(
+            fixture.manager.OpenNewDocument(fixture.manager.FindDocTemplate(strPath), [](CDocument* pNew) {
+                pNew->SetTitle(QStringLiteral("Template1"));
+                return LoadBytes(*pNew->GetModel(), RichBody()) >= 0;
+            }));
+    } else {
+        pDocument = fixture.Open(strPath);
+    }
+    QVERIFY(pDocument != nullptr);
+    pDocument->GetModel()->SetName(QStringLiteral("Changed"));
+    pDocument->SetModifiedFlag(true);
+    if (!bUntitled)
+        QVERIFY(QDir(strFolder).removeRecursively());
+
+    // "Yes" to the save prompt, then the picker cancelled or the save failing.
+    CModalAnswerer answers;
+    if (bUntitled)
+        answers.Add(CancelPicker());
+    prompter.m_answers = { MessageAnswer::Yes };
+    QMdiSubWindow* pFrame = fixture.area.subWindowList().first();
+    QVERIFY(!pFrame->close());
+    QCOMPARE(answers.ModalsSeen(), bUntitled ? 1 : 0);
+    QVERIFY(prompter.m_messages.first().strText.startsWith(QStringLiteral("Save changes to ")));
+    // A failed save is told; a cancelled picker was the user's own answer.
+    QCOMPARE(prompter.m_messages.size(), bUntitled ? 1 : 2);
+    FlushDeletes();
+    QVERIFY(!pDocument.isNull());
+    QCOMPARE(fixture.manager.GetDocuments(), QList<CDocument*> { pDocument.data() });
+    QCOMPARE(fixture.area.subWindowList(), QList<QMdiSubWindow*> { pFrame });
+    QVERIFY(pDocument->IsModified());
+    QCOMPARE(pDocument->GetModel()->GetName(), QStringLiteral("Changed"));
+    QCOMPARE(pDocument->GetModel()->GetRegionCount(), 3);
+
+    // Once the save can happen, the same close saves and closes.
+    QVERIFY(QDir().mkpath(strFolder));
+    if (bUntitled)
+        answers.Add(SaveAsName(QStringLiteral("Rose")));
+    prompter.m_answers = { MessageAnswer::Yes };
+    QVERIFY(pFrame->close());
+    FlushDeletes();
+    QVERIFY(pDocument.isNull());
+    QVERIFY(fixture.manager.GetDocuments().isEmpty());
+    const QString strSaved = bUntitled ? fixture.Path(QStringLiteral("templates/Rose.ctp")) : strPath;
+    QCOMPARE(ReadBack(strSaved).model.GetName(), QStringLiteral("Changed"));
 }
 
 void TestTemplateDoc::importDrawing_data()

@@ -202,6 +202,9 @@ private Q_SLOTS:
     void penOutsideTheMask();
     void zoomRectangleCentres();
     void zoomReleaseWithoutMovement();
+    void zoomHasALargest_data();
+    void zoomHasALargest();
+    void zoomToolStopsAtTheLargestZoom();
     void deselectAll();
     void deleteSelectedFromCache();
     void backBufferEqualsFullRender();
@@ -818,6 +821,74 @@ void TestTemplateView::zoomReleaseWithoutMovement()
     QCOMPARE(pView->GetZoomX(), 6.0f);
 }
 
+void TestTemplateView::zoomHasALargest_data()
+{
+    QTest::addColumn<QSize>("drawing");
+    QTest::addColumn<float>("largest");
+    QTest::newRow("a template of common size") << QSize(800, 600) << 64.0f;
+    // 64 times this would be more than 2^24 pixels wide.
+    QTest::newRow("a very wide template") << QSize(300000, 20) << 16777216.0f / 300020.0f;
+}
+
+void TestTemplateView::zoomHasALargest()
+{
+    QFETCH(QSize, drawing);
+    QFETCH(float, largest);
+    CScriptedPrompter prompter;
+    CTestDocument document;
+    auto pFrame = std::make_unique<COutline>();
+    pFrame->GetPath().AddRectangle(QRectF(QPointF(0, 0), QSizeF(drawing)));
+    document.m_model.AppendOutline(std::move(pFrame));
+    QVERIFY(document.m_model.BuildMask(drawing.width(), drawing.height()).Ok());
+    auto pView = ShowView(document, QSize(400, 300));
+    QVERIFY(pView);
+    QCOMPARE(pView->GetMaxZoom(), largest);
+    // Asked for far more, along one axis or both, the view goes no further.
+    for (const QPointF& asked : { QPointF(1e9, 1e9), QPointF(1e30, 2.0), QPointF(largest * 2, largest * 2) }) {
+        pView->SetZoom(float(asked.x()), float(asked.y()));
+        pView->UpdateScrollSizes();
+        const QSize client = pView->GetClientSize();
+        QCOMPARE(pView->GetZoomX(), largest);
+        QCOMPARE(pView->GetZoomY(), std::min(float(asked.y()), largest));
+        QCOMPARE(pView->horizontalScrollBar()->maximum(),
+                 static_cast<int>(float(document.m_model.GetWidth()) * largest) - client.width());
+        QVERIFY(pView->horizontalScrollBar()->maximum() <= 16777216);
+    }
+    // Below the largest the zoom is as asked.
+    pView->SetZoom(largest - 1, largest - 1);
+    QCOMPARE(pView->GetZoomX(), largest - 1);
+}
+
+void TestTemplateView::zoomToolStopsAtTheLargestZoom()
+{
+    CScriptedPrompter prompter;
+    CTestDocument document;
+    QVERIFY(BuildGrid(document.m_model, 20, 20));
+    auto pView = ShowView(document, QSize(400, 300));
+    QVERIFY(pView);
+    QVERIFY(pView->OnCommand(Cmd::kCorrectionMode));
+    QVERIFY(pView->OnCommand(Cmd::kZoomIn));
+    // Each drag is a tiny rectangle in the window's middle, which asks for a
+    // hundred times the zoom: the view stops at its largest and stays there,
+    // showing the rectangle's middle in the window's middle every time.
+    const QPoint start(198, 148);
+    const QPoint end(202, 151);
+    for (int i = 0; i < 5; ++i) {
+        const QPointF middle = pView->ClientToModel(QPointF(200, 149.5));
+        QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, start);
+        Drag(*pView, end, Qt::LeftButton);
+        QTest::mouseRelease(pView->viewport(), Qt::LeftButton, {}, end);
+        QCOMPARE(pView->GetZoomX(), 64.0f);
+        QCOMPARE(pView->GetZoomY(), 64.0f);
+        const QSize client = pView->GetClientSize();
+        QCOMPARE(pView->horizontalScrollBar()->maximum(), 820 * 64 - client.width());
+        QCOMPARE(pView->verticalScrollBar()->maximum(), 620 * 64 - client.height());
+        const QPointF shown = pView->ModelToClient(middle);
+        QVERIFY2(qAbs(shown.x() - client.width() / 2.0) <= 1 && qAbs(shown.y() - client.height() / 2.0) <= 1,
+                 qPrintable(QStringLiteral("drag %1: %2, %3").arg(i).arg(shown.x()).arg(shown.y())));
+    }
+}
+
 void TestTemplateView::deselectAll()
 {
     CScriptedPrompter prompter;
@@ -857,7 +928,8 @@ void TestTemplateView::deleteSelectedFromCache()
     QVERIFY(pView->OnCommand(Cmd::kDeleteSelectedFromCache));
     QCOMPARE(document.m_model.GetRegionCount(), 1);
     QVERIFY(!document.m_model.GetRegion(0)->IsSelected());
-    QVERIFY(!document.IsModified());
+    // The file keeps the regions: their deletion is a change to save.
+    QVERIFY(document.IsModified());
     QVERIFY(!Update(*pView, Cmd::kDeleteSelectedFromCache).bEnabled);
     QCoreApplication::processEvents();
     QCOMPARE(pView->viewport()->grab().toImage().pixelColor(ToClient(*pView, CellCorner(0, 0))), QColor(Qt::white));
