@@ -188,7 +188,7 @@ CResult<void> ExportPicture(CTemplateModel& model, const QSize& size, const QStr
     // The picture goes to a temporary file beside the target that replaces it only when complete.
     CSafeFileWriter writer(strPath);
     if (const CResult<void> opened = writer.Open(); !opened)
-        return Fail(opened.Failure().Kind(), opened.Failure().Message());
+        return Fail(FailureKind::FileError, opened.Failure().Message());
     QString strWhy;
     {
         CWatchedDevice device(writer.Device(), control);
@@ -206,7 +206,7 @@ CResult<void> ExportPicture(CTemplateModel& model, const QSize& size, const QStr
     if (const CResult<void> committed = writer.Commit(&control); !committed) {
         if (committed.IsCancelled())
             return committed;
-        return Fail(committed.Failure().Kind(), committed.Failure().Message());
+        return Fail(FailureKind::FileError, committed.Failure().Message());
     }
     return {};
 }

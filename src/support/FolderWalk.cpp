@@ -192,7 +192,7 @@ int DeleteFolderTree(const QString& strPath)
     if (QFileInfo(strFolder).isSymLink())
         return ::unlink(Native(strFolder).constData()) == 0 ? 1 : 0;
     if (!QFileInfo(strFolder).isDir()) {
-        errno = ENOENT;
+        errno = QFileInfo::exists(strFolder) ? ENOTDIR : ENOENT;
         return 0;
     }
     // Local lists: a deletion started from an event delivered during the walk

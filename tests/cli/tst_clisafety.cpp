@@ -4,6 +4,7 @@
 #include "ModelTestSupport.h"
 #include "PipeReader.h"
 #include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,7 @@ private slots:
     void killedWriteKeepsTheOldFile();
     void exportWritesThroughAPipe();
     void exportThroughALinkKeepsTheLink();
+    void saveWritesInPlaceWhereTheFolderTakesNoNewFile();
 };
 
 void TestCliSafety::cutOffWriteFailsAndKeepsTheOldFile_data()
@@ -223,6 +225,43 @@ void TestCliSafety::exportThroughALinkKeepsTheLink()
     QVERIFY(QFileInfo(strLink).isSymLink());
     QCOMPARE(QFileInfo(strLink).symLinkTarget(), strReal);
     QCOMPARE(ReadAll(strReal).size(), 54 + 40 * 30 * 3);
+}
+
+void TestCliSafety::saveWritesInPlaceWhereTheFolderTakesNoNewFile()
+{
+    QTemporaryDir dir;
+    const QString strFolder = dir.filePath(QStringLiteral("locked"));
+    const QString strFile = WriteFile(strFolder + QStringLiteral("/in.clr"), NoiseTemplate(60, 40));
+    const QString strNew = strFolder + QStringLiteral("/new.clr");
+    const QByteArray old = ReadAll(strFile);
+    // Root ignores a folder's permissions: the program runs as another user then.
+    QVERIFY(SetMode(dir.path(), 0755));
+    QVERIFY(SetMode(strFile, 0666));
+    QVERIFY(SetMode(strFolder, RunsAsRoot() ? 0755 : 0555));
+    const auto Run = [](const QStringList& args) {
+        QProcess process;
+        process.setChildProcessModifier([] {
+            if (RunsAsRoot()
+                && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0))
+                ::_exit(99);
+        });
+        process.start(QStringLiteral(TINTOVERA_CLI), args);
+        process.waitForFinished(60000);
+        return CliResult { process.exitCode(), process.readAllStandardError() };
+    };
+
+    const CliResult saved = Run(Command(QStringLiteral("edit"), strFile, strFile));
+    QVERIFY2(saved.nExitCode == 0, saved.err.constData());
+    QVERIFY(ReadAll(strFile) != old);
+    QCOMPARE(Entries(strFolder), QStringList { "in.clr" });
+    // A new file there cannot be, and the message says which folder refuses it.
+    const CliResult refused = Run(Command(QStringLiteral("edit"), strFile, strNew));
+    QCOMPARE(refused.nExitCode, 1);
+    QVERIFY2(
+        refused.err.contains(QStringLiteral("The folder %1 does not allow new files").arg(strFolder).toLocal8Bit()),
+        refused.err.constData());
+    QVERIFY(SetMode(strFolder, 0755));
+    QCOMPARE(Entries(strFolder), QStringList { "in.clr" });
 }
 
 QTEST_GUILESS_MAIN(TestCliSafety)

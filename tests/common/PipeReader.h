@@ -6,53 +6,62 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 // Reads a pipe (FIFO) on a thread of its own until its writer closes it.
-// Finish never hangs: when no writer ever came, it stands in for one.
+// The pipe is opened at once, so a writer that replaces the path instead of
+// writing into it is noticed too, and Finish never hangs: called once the
+// writer is done, it takes what is still waiting and stops.
 class CPipeReader {
 public:
     explicit CPipeReader(const QString& strPath)
-        : m_strPath(strPath)
-        , m_thread([this] {
-            const int nFd = ::open(QFile::encodeName(m_strPath).constData(), O_RDONLY);
-            if (nFd < 0) {
-                m_bDone = true;
-                return;
-            }
-            char buffer[65536];
-            ssize_t nRead = 0;
-            while ((nRead = ::read(nFd, buffer, sizeof buffer)) > 0)
-                m_received.append(buffer, nRead);
-            ::close(nFd);
-            m_bDone = true;
-        })
+        : m_nFd(::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK))
+        , m_thread([this] { Read(); })
     {
     }
     ~CPipeReader() { Finish(); }
     CPipeReader(const CPipeReader&) = delete;
     CPipeReader& operator=(const CPipeReader&) = delete;
 
-    // What came through the pipe, once its writer closed it.
     const QByteArray& Finish()
     {
-        if (m_thread.joinable()) {
-            // A reader still waiting for a writer gets one that writes nothing.
-            while (!m_bDone) {
-                const int nFd = ::open(QFile::encodeName(m_strPath).constData(), O_WRONLY | O_NONBLOCK);
-                if (nFd >= 0)
-                    ::close(nFd);
-                std::this_thread::yield();
-            }
+        m_bStop = true;
+        if (m_thread.joinable())
             m_thread.join();
+        if (m_nFd >= 0) {
+            ::close(m_nFd);
+            m_nFd = -1;
         }
         return m_received;
     }
 
 private:
-    QString m_strPath;
+    void Read()
+    {
+        if (m_nFd < 0)
+            return;
+        char buffer[65536];
+        for (;;) {
+            // Asked to stop, one more look takes what the writer left.
+            const bool bLastLook = m_bStop;
+            pollfd poll { m_nFd, POLLIN, 0 };
+            if (::poll(&poll, 1, 10) <= 0) {
+                if (bLastLook)
+                    return;
+                continue;
+            }
+            const ssize_t nRead = ::read(m_nFd, buffer, sizeof buffer);
+            if (nRead > 0)
+                m_received.append(buffer, nRead);
+            else if (nRead == 0) // the writer came and went
+                return;
+        }
+    }
+
+    int m_nFd;
     QByteArray m_received;
-    std::atomic<bool> m_bDone { false };
+    std::atomic<bool> m_bStop { false };
     std::thread m_thread;
 };
