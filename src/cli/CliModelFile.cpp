@@ -2,12 +2,12 @@
 
 #include "model/TemplateModel.h"
 #include "model/import/DrawingImport.h"
+#include "support/SafeFileWriter.h"
 #include "support/WorkControl.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -85,31 +85,29 @@ bool LoadModelFile(const QString& strFile, CTemplateModel& model)
 
 bool SaveModelFile(const QString& strFile, CTemplateModel& model, const QString& strToldFile, int* pnNotices)
 {
-    QSaveFile file(strFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return Refuse(strFile, file.errorString());
-    const CResult<FileNotices> written = model.WriteFile(file, model.RenderThumbnail());
-    if (!written) {
-        file.cancelWriting();
+    CSafeFileWriter writer(strFile);
+    if (const CResult<void> opened = writer.Open(); !opened)
+        return Refuse(strFile, opened.Failure().Message());
+    const CResult<FileNotices> written = model.WriteFile(writer.Device(), model.RenderThumbnail());
+    if (!written)
         return Refuse(strFile, written.Failure().Message());
-    }
     const int nNotices = TellNotices(strToldFile.isEmpty() ? strFile : strToldFile, written.Value());
     if (pnNotices != nullptr)
         *pnNotices += nNotices;
-    if (!file.commit())
-        return Refuse(strFile, file.errorString());
+    if (const CResult<void> committed = writer.Commit(); !committed)
+        return Refuse(strFile, committed.Failure().Message());
     return true;
 }
 
 bool SavePng(const QString& strFile, const QImage& image)
 {
-    QSaveFile file(strFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return Refuse(strFile, file.errorString());
-    QImageWriter writer(&file, QByteArrayLiteral("png"));
-    if (!writer.write(image))
-        return Refuse(strFile, writer.errorString());
-    if (!file.commit())
-        return Refuse(strFile, file.errorString());
+    CSafeFileWriter writer(strFile);
+    if (const CResult<void> opened = writer.Open(); !opened)
+        return Refuse(strFile, opened.Failure().Message());
+    QImageWriter imageWriter(&writer.Device(), QByteArrayLiteral("png"));
+    if (!imageWriter.write(image))
+        return Refuse(strFile, imageWriter.errorString());
+    if (const CResult<void> committed = writer.Commit(); !committed)
+        return Refuse(strFile, committed.Failure().Message());
     return true;
 }

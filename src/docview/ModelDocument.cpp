@@ -8,11 +8,11 @@
 #include "docview/TintoveraViewBase.h"
 #include "docview/View.h"
 #include "model/ViewPort.h"
+#include "support/SafeFileWriter.h"
 #include "support/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -115,9 +115,14 @@ bool CModelDocument::OnOpenDocument(const QString& strPath)
 
 bool CModelDocument::OnSaveDocument(const QString& strPath)
 {
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Report(tr("Invalid filename."));
+    CSafeFileWriter writer(strPath);
+    if (const CResult<void> opened = writer.Open(); !opened) {
+        // A name that cannot be a file is the standard case; otherwise the
+        // user is told what refuses the file.
+        if (opened.Failure().Kind() == FailureKind::Invalid)
+            Report(tr("Invalid filename."));
+        else
+            Report(tr("Failed to save document.") + QLatin1Char('\n') + opened.Failure().Message());
         return false;
     }
     std::optional<CResult<FileNotices>> written;
@@ -129,28 +134,24 @@ bool CModelDocument::OnSaveDocument(const QString& strPath)
         written = CFileJob(JobParent())
                       .Run(
                           [&](const CWorkControl& control) -> CResult<FileNotices> {
-                              CResult<FileNotices> result = m_model.WriteFile(file, preview, &control);
-                              // commit() does not notice that writing out its buffer failed (a
-                              // full disk): flush first.
-                              if (result && !file.flush())
-                                  return CFailure(FailureKind::FileError, file.errorString());
+                              CResult<FileNotices> result = m_model.WriteFile(writer.Device(), preview, &control);
+                              if (!result)
+                                  return result;
+                              // The file is complete and on disk, or the old one stays.
+                              if (const CResult<void> committed = writer.Commit(); !committed)
+                                  return committed.Failure();
                               return result;
                           },
                           m_model.GetContentBytes());
     }
     if (!*written) {
         // The temporary file goes at once; the old file is untouched.
-        file.cancelWriting();
-        file.commit();
+        writer.Discard();
         if (!written->IsCancelled())
             ReportSaveFailure();
         return false;
     }
     ShowNotices(written->Value());
-    if (!file.commit()) {
-        ReportSaveFailure();
-        return false;
-    }
     m_history.MarkSaved();
     SetModifiedFlag(false);
     return true;

@@ -4,12 +4,12 @@
 #include "platform/ImageWriter.h"
 #include "support/PathParts.h"
 #include "support/PictureMemory.h"
+#include "support/SafeFileWriter.h"
 #include "support/WorkControl.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -186,12 +186,12 @@ CResult<void> ExportPicture(CTemplateModel& model, const QSize& size, const QStr
         return CFailure::Cancelled();
 
     // The picture goes to a temporary file beside the target that replaces it only when complete.
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(FailureKind::FileError, file.errorString());
+    CSafeFileWriter writer(strPath);
+    if (const CResult<void> opened = writer.Open(); !opened)
+        return Fail(FailureKind::FileError, opened.Failure().Message());
     QString strWhy;
     {
-        CWatchedDevice device(file, control);
+        CWatchedDevice device(writer.Device(), control);
         control.Report(kExportWriting, 0, 0);
         if (!WriteImage(picture, device, clsid, pParams, strWhy)) {
             if (control.IsCancelled())
@@ -203,7 +203,10 @@ CResult<void> ExportPicture(CTemplateModel& model, const QSize& size, const QStr
     // A cancel that came after the encoder's last write still keeps the old file.
     if (control.IsCancelled())
         return CFailure::Cancelled();
-    if (!file.commit())
-        return Fail(FailureKind::FileError, file.errorString());
+    if (const CResult<void> committed = writer.Commit(&control); !committed) {
+        if (committed.IsCancelled())
+            return committed;
+        return Fail(FailureKind::FileError, committed.Failure().Message());
+    }
     return {};
 }

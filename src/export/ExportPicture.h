@@ -23,8 +23,9 @@ QString ExportTargetPath(const QString& strFileName, const QString& strExportFol
 
 // Renders the model as an export shows it (fills and outlines, no mask, no
 // selection) at its own size, scales it smoothly to size and writes it to
-// strPath with the encoder and parameters. The picture goes to a temporary
-// file in the target folder that replaces strPath only when it is complete.
+// strPath with the encoder and parameters, through CSafeFileWriter: the
+// picture replaces strPath only when it is complete and on disk (a link is
+// written through, a pipe or character device receives the whole picture).
 // Reports its steps to control and stops soon after a cancel, with a
 // cancelled result. A failure carries one line saying why, after the path (a
 // size that cannot be allocated, the system's text of a failed write). A

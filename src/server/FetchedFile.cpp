@@ -1,60 +1,48 @@
 #include "server/FetchedFile.h"
 
-#include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <cstdio>
+#include <QIODevice>
 
 CFetchedFile::CFetchedFile(const QString& strTarget)
     : m_strTarget(strTarget)
+    , m_writer(strTarget)
 {
-}
-
-CFetchedFile::~CFetchedFile()
-{
-    if (!m_bCommitted && m_file.isOpen())
-        m_file.remove();
+    // No fsync: it would cost more than the transfer of a small file, and the
+    // rename alone already keeps the old file whenever the fetch fails.
+    m_writer.SetSyncToDisk(false);
 }
 
 bool CFetchedFile::Open()
 {
-    if (m_file.isOpen())
+    if (m_writer.IsOpen())
         return true;
     if (m_bOpenFailed)
         return false;
-    // A named file rather than QTemporaryFile's unnamed one: giving that a
-    // name costs one more system call per downloaded file.
-    constexpr int kAttempts = 16;
-    const QFileInfo target(m_strTarget);
-    const QString strPrefix = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
-    for (int i = 0; i < kAttempts; ++i) {
-        m_file.setFileName(strPrefix + QString::number(QRandomGenerator::global()->generate(), 36));
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
-        // Another file of that name: try the next; any other failure is final.
-        if (!m_file.exists())
-            break;
+    if (const CResult<void> opened = m_writer.Open(); !opened) {
+        m_strError = opened.Failure().Message();
+        m_bOpenFailed = true;
+        return false;
     }
-    m_bOpenFailed = true;
-    return false;
+    return true;
 }
 
 bool CFetchedFile::Write(const char* pData, qint64 nSize)
 {
-    return Open() && m_file.write(pData, nSize) == nSize;
+    if (!Open())
+        return false;
+    if (m_writer.Device().write(pData, nSize) == nSize)
+        return true;
+    m_strError = m_writer.Device().errorString();
+    return false;
 }
 
 bool CFetchedFile::Commit()
 {
-    // An empty file gets no data, and its temporary is made here. No fsync:
-    // it would cost more than the transfer of a small file, and the rename
-    // alone already keeps the old file whenever the fetch fails.
-    if (!Open() || !m_file.flush()
-        || std::rename(QFile::encodeName(m_file.fileName()).constData(),
-                       QFile::encodeName(QFileInfo(m_strTarget).absoluteFilePath()).constData())
-               != 0)
+    // An empty file gets no data, and its temporary is made here.
+    if (!Open())
         return false;
-    m_bCommitted = true;
-    m_file.close();
+    if (const CResult<void> committed = m_writer.Commit(); !committed) {
+        m_strError = committed.Failure().Message();
+        return false;
+    }
     return true;
 }

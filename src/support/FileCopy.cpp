@@ -1,11 +1,11 @@
 #include "support/FileCopy.h"
 
 #include "support/PathParts.h"
+#include "support/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -51,29 +51,33 @@ bool CopyFileIntoFolder(const QString& strFile, const QString& strFolder, bool b
     QFile in(strFile);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    // QSaveFile writes beside the target and renames over it on commit.
-    QSaveFile out(strTarget);
-    if (!out.open(QIODevice::WriteOnly))
+    // The copy reaches the target only complete and on disk, so a move may
+    // delete its source once this returns true.
+    CSafeFileWriter out(strTarget);
+    const auto Failed = [&out] {
+        out.Discard();
+        errno = EIO;
         return false;
+    };
+    if (!out.Open())
+        return Failed();
     char buffer[65536];
     for (;;) {
         const qint64 nRead = in.read(buffer, sizeof buffer);
-        if (nRead < 0) {
-            out.cancelWriting();
-            return false;
-        }
+        if (nRead < 0)
+            return Failed();
         if (nRead == 0)
             break;
-        if (out.write(buffer, nRead) != nRead) {
-            out.cancelWriting();
-            return false;
-        }
+        if (out.Device().write(buffer, nRead) != nRead)
+            return Failed();
     }
+    if (!in.atEnd())
+        return Failed();
     if (!bReplace && QFileInfo::exists(strTarget)) {
         // Someone made the file meanwhile: keep theirs.
-        out.cancelWriting();
+        out.Discard();
         errno = EEXIST;
         return false;
     }
-    return out.commit();
+    return out.Commit() ? true : Failed();
 }

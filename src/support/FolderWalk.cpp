@@ -2,6 +2,7 @@
 
 #include "support/FileMasks.h"
 #include "support/PathParts.h"
+#include "support/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,16 +12,21 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Folder entries in name order, without "." and "..". Symbolic links count as files.
+// Folder entries in name order, without "." and "..". A symbolic link to a
+// folder is a folder (bIsLink tells it apart); the temporaries of unfinished
+// writes are left out unless asked for.
 struct FolderEntry {
     QString strName;
     bool bIsFolder;
+    bool bIsLink;
 };
 
-QList<FolderEntry> ReadFolder(const QString& strFolder, const QString& strSearchMask)
+QList<FolderEntry> ReadFolder(const QString& strFolder, const QString& strSearchMask, bool bWithTemporaries = false)
 {
     const bool bAll = strSearchMask == QLatin1String("*.*") || strSearchMask == QLatin1String("*");
     // File searches ignore letter case, as on the file systems the masks come from.
@@ -34,9 +40,24 @@ QList<FolderEntry> ReadFolder(const QString& strFolder, const QString& strSearch
     for (const QFileInfo& info : infos) {
         if (!bAll && !pattern.match(info.fileName()).hasMatch())
             continue;
-        entries.append({ info.fileName(), info.isDir() && !info.isSymLink() });
+        if (!bWithTemporaries && CSafeFileWriter::IsTemporaryName(info.fileName()))
+            continue;
+        entries.append({ info.fileName(), info.isDir(), info.isSymLink() });
     }
     return entries;
+}
+
+// The identity of a folder, links followed, to notice a link back into a
+// folder the walk is inside of.
+using FolderId = std::pair<dev_t, ino_t>;
+
+bool GetFolderId(const QString& strFolder, FolderId& id)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(strFolder).constData(), &st) != 0)
+        return false;
+    id = { st.st_dev, st.st_ino };
+    return true;
 }
 
 QString WithSeparator(QString strPath)
@@ -68,6 +89,52 @@ bool RemoveFolder(const QString& strPath)
     return ::rmdir(Native(strPath).constData()) == 0;
 }
 
+// Collects a folder's files and folders for deletion, folders before their
+// contents. Links, to folders too, are collected as files: deleting one
+// removes the link, never what it points to.
+void CollectForDeletion(const QString& strFolder, QStringList& files, QStringList& folders)
+{
+    for (const FolderEntry& entry : ReadFolder(strFolder, QStringLiteral("*.*"), true)) {
+        const QString strPath = strFolder + entry.strName;
+        if (entry.bIsFolder && !entry.bIsLink) {
+            folders.append(strPath);
+            CollectForDeletion(strPath + QDir::separator(), files, folders);
+        } else {
+            files.append(strPath);
+        }
+    }
+}
+
+// Walks the folder's entries; inside holds the folders the walk is in, so
+// that a link to one of them is reported but not entered again.
+bool WalkEntries(const QString& strFolder, const FolderWalkCallback& callback, bool bNoRecurse, bool bSkipFiles,
+                 bool bSkipFolders, bool bFullPaths, const QString& strMask, std::vector<FolderId>& inside)
+{
+    FolderId id;
+    const bool bKnown = GetFolderId(strFolder, id);
+    if (bKnown) {
+        if (std::find(inside.begin(), inside.end(), id) != inside.end())
+            return true;
+        inside.push_back(id);
+    }
+    for (const FolderEntry& entry : ReadFolder(strFolder, strMask)) {
+        const QString strReport = bFullPaths ? strFolder + entry.strName : entry.strName;
+        if (entry.bIsFolder) {
+            if (!bSkipFolders && callback && !callback(strReport, false))
+                return false;
+            if (!bNoRecurse
+                && !WalkEntries(strFolder + entry.strName + QDir::separator(), callback, false, bSkipFiles,
+                                bSkipFolders, bFullPaths, strMask, inside))
+                return false;
+        } else if (!bSkipFiles && callback && !callback(strReport, true)) {
+            return false;
+        }
+    }
+    if (bKnown)
+        inside.pop_back();
+    return true;
+}
+
 } // namespace
 
 bool WalkFolder(const QString& strPath, const FolderWalkCallback& callback, bool bNoRecurse, bool bSkipFiles,
@@ -78,26 +145,14 @@ bool WalkFolder(const QString& strPath, const FolderWalkCallback& callback, bool
     const QFileInfo info(strPath);
     if (!info.exists() && !info.isSymLink())
         return false;
-    if (!info.isDir() || info.isSymLink()) {
+    if (!info.isDir()) {
         if (!bSkipFiles && callback)
             callback(strPath, true);
         return true;
     }
-    const QString strFolder = WithSeparator(strPath);
-    for (const FolderEntry& entry : ReadFolder(strFolder, strMask)) {
-        const QString strReport = bFullPaths ? strFolder + entry.strName : entry.strName;
-        if (entry.bIsFolder) {
-            if (!bSkipFolders && callback && !callback(strReport, false))
-                return false;
-            if (!bNoRecurse
-                && !WalkFolder(strFolder + entry.strName + QDir::separator(), callback, false, bSkipFiles, bSkipFolders,
-                               bFullPaths, strMask))
-                return false;
-        } else if (!bSkipFiles && callback && !callback(strReport, true)) {
-            return false;
-        }
-    }
-    return true;
+    std::vector<FolderId> inside;
+    return WalkEntries(WithSeparator(strPath), callback, bNoRecurse, bSkipFiles, bSkipFolders, bFullPaths, strMask,
+                       inside);
 }
 
 int CountFolderItems(const QString& strPath, int& nCount, bool bNoRecurse, bool bSkipFiles, bool bSkipFolders,
@@ -131,27 +186,28 @@ bool ListFolderFiles(const QString& strPath, QStringList* pFiles, QStringList* p
 
 int DeleteFolderTree(const QString& strPath)
 {
+    QString strFolder = strPath;
+    SetTrailingBackslash(strFolder, false);
+    // A linked folder goes as a link.
+    if (QFileInfo(strFolder).isSymLink())
+        return ::unlink(Native(strFolder).constData()) == 0 ? 1 : 0;
+    if (!QFileInfo(strFolder).isDir()) {
+        errno = QFileInfo::exists(strFolder) ? ENOTDIR : ENOENT;
+        return 0;
+    }
     // Local lists: a deletion started from an event delivered during the walk
     // cannot disturb this one.
     QStringList files;
     QStringList folders;
-    WalkFolder(
-        strPath,
-        [&files, &folders](const QString& strItem, bool bIsFile) {
-            (bIsFile ? files : folders).append(strItem);
-            return true;
-        },
-        false, false, false, true);
+    CollectForDeletion(WithSeparator(strFolder), files, folders);
     std::reverse(folders.begin(), folders.end());
     for (const QString& strFile : std::as_const(files)) {
         if (!RemoveFile(strFile))
             return 0;
     }
-    for (const QString& strFolder : std::as_const(folders)) {
-        if (!RemoveFolder(strFolder))
+    for (const QString& strSub : std::as_const(folders)) {
+        if (!RemoveFolder(strSub))
             return 0;
     }
-    QString strFolder = strPath;
-    SetTrailingBackslash(strFolder, false);
     return RemoveFolder(strFolder) ? 1 : 0;
 }

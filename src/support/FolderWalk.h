@@ -11,9 +11,12 @@ using FolderWalkCallback = std::function<bool(const QString& strPath, bool bIsFi
 
 // Walks a folder (path ending with a separator) in name order, folders before
 // their contents, reporting entries that match the search mask ("*.*" matches
-// everything). Symbolic links are reported as files and never followed.
-// A path naming a file reports that file once. Returns false for an empty or
-// missing path or when the callback asked to stop.
+// everything). A symbolic link to a folder is a folder and is walked into,
+// unless it leads back into a folder the walk is inside of (then it is
+// reported but not entered). The temporaries of unfinished writes (see
+// CSafeFileWriter) are never reported. A path naming a file reports that
+// file once. Returns false for an empty or missing path or when the callback
+// asked to stop.
 bool WalkFolder(const QString& strPath, const FolderWalkCallback& callback, bool bNoRecurse, bool bSkipFiles,
                 bool bSkipFolders, bool bFullPaths, const QString& strMask = QStringLiteral("*.*"));
 
@@ -27,7 +30,9 @@ bool ListFolderFiles(const QString& strPath, QStringList* pFiles, QStringList* p
                      bool bSkipFolders, bool bFullPaths, const QString& strMaskList = QString());
 
 // Deletes a folder tree (path ending with a separator), files first, then
-// folders innermost first, then the folder itself. Stops at the first item
-// that cannot be removed (a read-only file is one) and returns 0, leaving
-// the system error as it is; nonzero when everything was removed.
+// folders innermost first, then the folder itself. Never deletes through a
+// symbolic link: a linked folder inside the tree, or the path itself when it
+// is one, loses only its link. Stops at the first item that cannot be
+// removed (a read-only file is one) and returns 0, leaving the system error
+// as it is; nonzero when everything was removed.
 int DeleteFolderTree(const QString& strPath);

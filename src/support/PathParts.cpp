@@ -68,6 +68,12 @@ QString GetPathDrive(const QString& strPath)
     return SplitPath(strPath).strDrive;
 }
 
+QString ReplacePathExt(const QString& strPath, const QString& strExt)
+{
+    const PathSplit parts = SplitPath(strPath);
+    return parts.strDrive + parts.strDir + parts.strTitle + strExt;
+}
+
 void SetTrailingBackslash(QString& str, bool bAdd)
 {
     qsizetype nEnd = str.size();

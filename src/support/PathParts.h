@@ -9,6 +9,11 @@ QString GetPathExt(const QString& strPath);   // extension with its dot, or empt
 QString GetPathDir(const QString& strPath);   // folder part without the drive, with trailing separator
 QString GetPathDrive(const QString& strPath); // "C:" or empty
 
+// The path with the extension of its file name (from the name's last dot on;
+// a dot in a folder name does not count) replaced by strExt, or strExt
+// appended when the name has none.
+QString ReplacePathExt(const QString& strPath, const QString& strExt);
+
 // Trims white space at the right end; then either appends one native
 // separator (unless empty or already there) or removes one trailing separator.
 void SetTrailingBackslash(QString& str, bool bAdd);

@@ -1,5 +1,6 @@
 #include "catalog/FileDragData.h"
 
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void copiesLocalFilesOnly_data();
     void copiesLocalFilesOnly();
     void marksCopiesOfOwnData();
+    void copyCutOffIsNotMarked();
 };
 
 void TestFileDragData::copiesLocalFilesOnly_data()
@@ -79,6 +81,24 @@ void TestFileDragData::marksCopiesOfOwnData()
     QVERIFY(again.WasReceived());
     QVERIFY(!again.WasCopied(strA));
     QCOMPARE(QFile(strA).size(), 1);
+}
+
+void TestFileDragData::copyCutOffIsNotMarked()
+{
+    QTemporaryDir dir;
+    // Small enough to wait in the write buffer until the copy is finished.
+    const QString strSource = WriteFile(dir.filePath(QStringLiteral("stone.jpg")), QByteArray(3000, 's'));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("to")));
+    CFileDragData data({ strSource });
+    {
+        const CFileSizeLimit limit(1024);
+        QVERIFY(limit.IsSet());
+        QCOMPARE(CopyDroppedFiles(&data, dir.filePath(QStringLiteral("to"))), 0);
+    }
+    // So a move keeps its source: the only good copy.
+    QVERIFY(data.WasReceived());
+    QVERIFY(!data.WasCopied(strSource));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("to"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFileDragData)

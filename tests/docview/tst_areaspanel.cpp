@@ -10,6 +10,7 @@
 #include "ModelTestSupport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,6 +108,10 @@ struct PanelFixture : CatalogFixture {
         MakeFolder(QStringLiteral("textures/wood"));
         Solid(kRed).save(Path(QStringLiteral("textures/wood/oak.png")));
         Solid(kRed).save(Path(QStringLiteral("textures/granite.png")));
+        // A group kept elsewhere, linked into the catalogue.
+        MakeFolder(QStringLiteral("shared/marble"));
+        Solid(kBlue).save(Path(QStringLiteral("shared/marble/veined.png")));
+        QFile::link(Path(QStringLiteral("shared/marble")), Path(QStringLiteral("textures/marble")));
         panel.show();
     }
 
@@ -229,6 +234,8 @@ void TestAreasPanel::groupsAreTheFoldersTheTemplateAllows_data()
     // Folder order, not string order.
     QTest::newRow("two strings") << QStringList { "wood", "Granite" } << QStringList { "Granite", "wood" }
                                  << QStringList { "upper.png" } << QStringList { "oak.png" };
+    QTest::newRow("a linked folder is a group")
+        << QStringList { "marble" } << QStringList { "marble" } << QStringList { "veined.png" } << QStringList();
     QTest::newRow("a file is no group") << QStringList { "granite.png" } << QStringList() << QStringList()
                                         << QStringList();
 }

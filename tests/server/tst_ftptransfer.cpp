@@ -29,6 +29,7 @@ private slots:
     void sessionRoundTrip_data();
     void sessionRoundTrip();
     void folderChain();
+    void fetchIntoALinkKeepsTheLink();
     void send_data();
     void send();
     void useProxyTunnelsThroughIt();
@@ -304,6 +305,21 @@ void TestFtpTransfer::folderChain()
     QVERIFY(!CreateFtpFolderChain(QStringLiteral("/a/b/c/"), session));
     QVERIFY(CreateFtpFolderChain(QStringLiteral("/a/b/d"), session));
     QVERIFY(QFileInfo(m_pServerRoot->filePath(QStringLiteral("a/b/d"))).isDir());
+}
+
+void TestFtpTransfer::fetchIntoALinkKeepsTheLink()
+{
+    WriteFiles(m_pServerRoot->path(), { { "pics/stone.jpg", "from the server" } });
+    WriteFiles(m_pLocal->path(), { { "elsewhere/stone.jpg", "old" } });
+    const QString strReal = m_pLocal->filePath(QStringLiteral("elsewhere/stone.jpg"));
+    const QString strLink = m_pLocal->filePath(QStringLiteral("stone.jpg"));
+    QVERIFY(QFile::link(strReal, strLink));
+
+    CFtpSession session;
+    session.Connect(ServerAccount { "127.0.0.1", m_strUser, m_strPassword, "/", m_pServer->Port() }, FtpProxy());
+    session.Get(QStringLiteral("/pics/stone.jpg"), strLink);
+    QVERIFY(QFileInfo(strLink).isSymLink());
+    QCOMPARE(ReadTree(m_pLocal->path()).value(QStringLiteral("elsewhere/stone.jpg")), QByteArray("from the server"));
 }
 
 void TestFtpTransfer::send_data()

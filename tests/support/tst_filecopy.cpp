@@ -1,6 +1,7 @@
 #include "support/FileCopy.h"
 #include "support/SystemError.h"
 
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@ class TestFileCopy : public QObject {
 private Q_SLOTS:
     void copyIntoFolder_data();
     void copyIntoFolder();
+    void copyCutOffBySizeLimitFails_data();
+    void copyCutOffBySizeLimitFails();
 };
 
 void TestFileCopy::copyIntoFolder_data()
@@ -82,6 +85,38 @@ void TestFileCopy::copyIntoFolder()
     // Nothing but the target is left in the target folder (no temporary file).
     const QStringList strLeft = QDir(strTo).entryList(QDir::Files);
     QCOMPARE(strLeft, targetAfter == "<missing>" ? QStringList() : QStringList { QStringLiteral("stone.jpg") });
+}
+
+void TestFileCopy::copyCutOffBySizeLimitFails_data()
+{
+    QTest::addColumn<int>("nSourceBytes");
+    QTest::addColumn<bool>("bTargetExists");
+    // A file small enough to wait in the write buffer fails only when that is emptied.
+    QTest::newRow("buffered, new target") << 3000 << false;
+    QTest::newRow("buffered, old target") << 3000 << true;
+    QTest::newRow("large, old target") << 300000 << true;
+}
+
+void TestFileCopy::copyCutOffBySizeLimitFails()
+{
+    QFETCH(int, nSourceBytes);
+    QFETCH(bool, bTargetExists);
+    QTemporaryDir dir;
+    const QString strSource = WriteFile(dir.filePath(QStringLiteral("from/stone.jpg")), QByteArray(nSourceBytes, 's'));
+    const QString strTo = dir.filePath(QStringLiteral("to"));
+    QVERIFY(QDir().mkpath(strTo));
+    if (bTargetExists)
+        WriteFile(strTo + QStringLiteral("/stone.jpg"), "old");
+    {
+        const CFileSizeLimit limit(1024);
+        QVERIFY(limit.IsSet());
+        QVERIFY(!CopyFileIntoFolder(strSource, strTo, true));
+    }
+    QCOMPARE(ReadFile(strTo + QStringLiteral("/stone.jpg")),
+             bTargetExists ? QByteArray("old") : QByteArray("<missing>"));
+    QCOMPARE(QDir(strTo).entryList(QDir::Files | QDir::Hidden),
+             bTargetExists ? QStringList { QStringLiteral("stone.jpg") } : QStringList());
+    QCOMPARE(ReadFile(strSource).size(), nSourceBytes);
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

@@ -71,6 +71,9 @@ private Q_SLOTS:
     void deleteFolderTree();
     void deleteStopsAtReadOnlyFile();
     void deleteDoesNotFollowLinks();
+    void linkedFoldersAreWalkedAsFolders();
+    void linkedFolderIsListedAsFolder();
+    void deletingALinkedFolderRemovesOnlyTheLink();
     void systemErrorText();
 };
 
@@ -282,6 +285,58 @@ void TestFolders::deleteDoesNotFollowLinks()
     QVERIFY(DeleteFolderTree(strRoot) != 0);
     QVERIFY(!QFileInfo::exists(strRoot));
     QVERIFY(QFileInfo::exists(strOutside + QStringLiteral("/keep.jpg")));
+}
+
+void TestFolders::linkedFoldersAreWalkedAsFolders()
+{
+    QTemporaryDir dir;
+    const QString strRoot = MakeTree(dir);
+    const QString strOutside = dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(strOutside);
+    MakeFile(strOutside + QStringLiteral("/e.jpg"));
+    QVERIFY(QFile::link(strOutside, strRoot + QStringLiteral("sub2/linked")));
+    // A link back up is reported, but the walk does not go round in it.
+    QVERIFY(QFile::link(strRoot, strRoot + QStringLiteral("sub1/back")));
+    bool bResult = false;
+    QCOMPARE(Walk(strRoot, false, false, false, true, QStringLiteral("*.*"), strRoot, &bResult),
+             (QStringList { "F a.jpg", "F b.txt", "D sub1", "D sub1/back", "F sub1/c.jpg", "D sub1/deep",
+                            "F sub1/deep/d.jpg", "D sub2", "D sub2/linked", "F sub2/linked/e.jpg" }));
+    QVERIFY(bResult);
+    // A walk that starts at a link walks the folder behind it.
+    QCOMPARE(Walk(strRoot + QStringLiteral("sub2/linked/"), false, false, false, false, QStringLiteral("*.*"),
+                  QString(), &bResult),
+             QStringList { "F e.jpg" });
+}
+
+void TestFolders::linkedFolderIsListedAsFolder()
+{
+    QTemporaryDir dir;
+    const QString strRoot = MakeTree(dir);
+    const QString strOutside = dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(strOutside);
+    QVERIFY(QFile::link(strOutside, strRoot + QStringLiteral("group")));
+    QVERIFY(QFile::link(strRoot + QStringLiteral("a.jpg"), strRoot + QStringLiteral("linked.jpg")));
+    QStringList files;
+    QStringList folders;
+    QVERIFY(ListFolderFiles(strRoot, &files, &folders, false, false, false));
+    QCOMPARE(files, (QStringList { "a.jpg", "b.txt", "linked.jpg" }));
+    QCOMPARE(folders, (QStringList { "group", "sub1", "sub2" }));
+}
+
+void TestFolders::deletingALinkedFolderRemovesOnlyTheLink()
+{
+    QTemporaryDir dir;
+    const QString strRoot = MakeTree(dir);
+    const QString strOutside = dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(strOutside);
+    MakeFile(strOutside + QStringLiteral("/keep.jpg"));
+    const QString strLink = strRoot + QStringLiteral("group");
+    QVERIFY(QFile::link(strOutside, strLink));
+    QVERIFY(DeleteFolderTree(strLink + QLatin1Char('/')) != 0);
+    QVERIFY(!QFileInfo(strLink).isSymLink());
+    QVERIFY(!QFileInfo::exists(strLink));
+    QVERIFY(QFileInfo::exists(strOutside + QStringLiteral("/keep.jpg")));
+    QVERIFY(QFileInfo::exists(strRoot + QStringLiteral("a.jpg")));
 }
 
 void TestFolders::systemErrorText()

@@ -27,34 +27,47 @@ void TestPathsAndStrings::pathParts_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("ext");
     QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("asPng"); // the extension replaced by ".png"
     QTest::newRow("dots in the name") << "/a/b.c.jpg"
                                       << "b.c"
                                       << ".jpg"
-                                      << "/a/";
+                                      << "/a/"
+                                      << "/a/b.c.png";
     QTest::newRow("no folder, no extension") << "stone"
                                              << "stone"
                                              << ""
-                                             << "";
+                                             << ""
+                                             << "stone.png";
     QTest::newRow("relative") << "rel/x.tar.gz"
                               << "x.tar"
                               << ".gz"
-                              << "rel/";
+                              << "rel/"
+                              << "rel/x.tar.png";
     QTest::newRow("folder path") << "/a/b/"
                                  << ""
                                  << ""
-                                 << "/a/b/";
+                                 << "/a/b/"
+                                 << "/a/b/.png";
     QTest::newRow("dot file") << "/home/.profile"
                               << ""
                               << ".profile"
-                              << "/home/";
+                              << "/home/"
+                              << "/home/.png";
     QTest::newRow("dot in a folder only") << "/a.d/stone"
                                           << "stone"
                                           << ""
-                                          << "/a.d/";
+                                          << "/a.d/"
+                                          << "/a.d/stone.png";
     QTest::newRow("empty") << ""
                            << ""
                            << ""
-                           << "";
+                           << ""
+                           << ".png";
+    QTest::newRow("dot in a folder, extension in the name") << "/home/u/my.pics/poster.bmp"
+                                                            << "poster"
+                                                            << ".bmp"
+                                                            << "/home/u/my.pics/"
+                                                            << "/home/u/my.pics/poster.png";
 }
 
 void TestPathsAndStrings::pathParts()
@@ -63,7 +76,9 @@ void TestPathsAndStrings::pathParts()
     QFETCH(QString, title);
     QFETCH(QString, ext);
     QFETCH(QString, dir);
+    QFETCH(QString, asPng);
     QCOMPARE(GetPathTitle(path), title);
+    QCOMPARE(ReplacePathExt(path, QStringLiteral(".png")), asPng);
     QCOMPARE(GetPathExt(path), ext);
     QCOMPARE(GetPathDir(path), dir);
     // No drive letters on this system.

@@ -5,6 +5,7 @@
 #include "settings/FolderSettings.h"
 #include "support/AppIdentity.h"
 #include "support/EncoderLookup.h"
+#include "support/PathParts.h"
 #include "support/widgets/QvFileBrowseEdit.h"
 
 #include <QCheckBox>
@@ -198,12 +199,8 @@ ExportFormat CExportDialog::SelectedFormat() const
 void CExportDialog::OnFormatChange()
 {
     const ExportFormatInfo& info = FormatInfo(SelectedFormat());
-    // The cut is at the last dot of the whole text, even when that dot lies in a folder name.
-    QString strFileName = m_pFileNameEdit->text();
-    const qsizetype nDot = strFileName.lastIndexOf(QLatin1Char('.'));
-    if (nDot >= 0)
-        strFileName.truncate(nDot);
-    m_pFileNameEdit->setText(strFileName + QLatin1String(info.pszExtension));
+    // Only the file name's extension goes: a dot in a folder name stays.
+    m_pFileNameEdit->setText(ReplacePathExt(m_pFileNameEdit->text(), QLatin1String(info.pszExtension)));
     FindEncoderClsid(QLatin1String(info.pszMimeType), *m_pClsid);
 
     CEncoderOptionsPage* pPage = nullptr;

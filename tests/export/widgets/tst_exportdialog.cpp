@@ -209,9 +209,14 @@ void TestExportDialog::formatChange_data()
     QTest::newRow("only the last dot goes") << "sunset.old.bmp" << QStringList { "PNG" } << "sunset.old.png"
                                             << ""
                                             << "image/png";
-    QTest::newRow("a dot in a folder name") << "/my.pictures/sunset" << QStringList { "PNG" } << "/my.png"
-                                            << ""
-                                            << "image/png";
+    QTest::newRow("a dot in a folder name stays")
+        << "/my.pictures/sunset" << QStringList { "PNG" } << "/my.pictures/sunset.png"
+        << ""
+        << "image/png";
+    QTest::newRow("a dot in a folder name, and an extension")
+        << "/home/u/my.pics/poster.jpg" << QStringList { "PNG" } << "/home/u/my.pics/poster.png"
+        << ""
+        << "image/png";
 }
 
 void TestExportDialog::formatChange()
