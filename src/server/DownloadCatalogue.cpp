@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <curl/curl.h>
+
 #include <memory>
 
 namespace {
@@ -55,14 +57,34 @@ DownloadJob MakeDownloadJob(Catalogue catalogue, const ConnectionSettings& conne
     return job;
 }
 
-void ListServerFiles(CFtpSession& session, const QString& strAddress, QStringList& files, QStringList* pRefused)
+namespace {
+
+// What the listing of one catalogue has used of its limits so far.
+struct ListingBudget {
+    QString strTop;
+    int nFolders = 0;
+    int nEntries = 0;
+};
+
+[[noreturn]] void ThrowOverLimit(const QString& strText)
 {
-    const QString strPrefix = QStringLiteral("ftp://") + strAddress;
+    throw CInternetException(CURLE_FILESIZE_EXCEEDED, strText);
+}
+
+void ListFolderFiles(CFtpSession& session, const QString& strPrefix, int nDepth, ListingBudget& budget,
+                     QStringList& files, QStringList* pRefused)
+{
     QString strFolder = session.GetCurrentFolder();
     if (!strFolder.endsWith(QLatin1Char('/')))
         strFolder += QLatin1Char('/');
     QStringList folders;
-    for (const FtpEntry& entry : session.ListCurrentFolder()) {
+    const std::vector<FtpEntry> entries = session.ListCurrentFolder();
+    budget.nEntries += static_cast<int>(entries.size());
+    if (budget.nEntries > kServerEntryLimit)
+        ThrowOverLimit(QStringLiteral("The server's folder %1 holds more than the limit of %2 files and folders.")
+                           .arg(budget.strTop)
+                           .arg(kServerEntryLimit));
+    for (const FtpEntry& entry : entries) {
         if (!entry.bIsFolder && IsPlainEntryName(entry.strName))
             files.append(strPrefix + strFolder + entry.strName);
         else if (!entry.bIsFolder && pRefused != nullptr)
@@ -70,12 +92,30 @@ void ListServerFiles(CFtpSession& session, const QString& strAddress, QStringLis
         else if (IsPlainEntryName(entry.strName))
             folders.append(strFolder + entry.strName);
     }
+    budget.nFolders += static_cast<int>(folders.size());
+    if (budget.nFolders > kServerFolderLimit)
+        ThrowOverLimit(QStringLiteral("The server's folder %1 holds more than the limit of %2 folders.")
+                           .arg(budget.strTop)
+                           .arg(kServerFolderLimit));
+    if (!folders.isEmpty() && nDepth >= kServerFolderDepthLimit)
+        ThrowOverLimit(QStringLiteral("The server's folders go deeper than the limit of %1 levels below %2.")
+                           .arg(kServerFolderDepthLimit)
+                           .arg(budget.strTop));
     for (const QString& strSubfolder : folders) {
         // A folder that vanished or cannot be entered would otherwise be
         // listed in place of itself.
         if (session.SetCurrentFolder(strSubfolder))
-            ListServerFiles(session, strAddress, files, pRefused);
+            ListFolderFiles(session, strPrefix, nDepth + 1, budget, files, pRefused);
     }
+}
+
+} // namespace
+
+void ListServerFiles(CFtpSession& session, const QString& strAddress, QStringList& files, QStringList* pRefused)
+{
+    ListingBudget budget;
+    budget.strTop = session.GetCurrentFolder();
+    ListFolderFiles(session, QStringLiteral("ftp://") + strAddress, 0, budget, files, pRefused);
 }
 
 MappedFile MapServerUrl(const QString& strUrl, const DownloadJob& job)

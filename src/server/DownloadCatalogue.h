@@ -53,11 +53,22 @@ struct MappedFile {
 
 DownloadJob MakeDownloadJob(Catalogue catalogue, const ConnectionSettings& connection, const FolderSettings& folders);
 
+// Bounds of one catalogue's listing below its server folder: how deep its
+// folders go, how many folders it holds and how many entries (files and
+// folders) all its listings name together. A server whose every folder
+// holds another folder, or one that names folders without end, is stopped
+// by them.
+constexpr int kServerFolderDepthLimit = 32;
+constexpr int kServerFolderLimit = 10000;
+constexpr int kServerEntryLimit = 500000;
+
 // Appends the URL ("ftp://" + address + server path) of every file below the
 // session's current folder: the folder's own files in listing order, then
 // each subfolder's, depth first. Folders whose names are not plain names are
 // not entered. File names that are not plain names (see IsPlainEntryName) go
-// to pRefused instead, when given: they must never be written.
+// to pRefused instead, when given: they must never be written. Going over a
+// limit above (or one of a single listing, see CFtpSession) throws a
+// CInternetException that names the limit.
 void ListServerFiles(CFtpSession& session, const QString& strAddress, QStringList& files,
                      QStringList* pRefused = nullptr);
 

@@ -47,9 +47,28 @@ struct CurlList {
     void Append(const QByteArray& line) { pList = curl_slist_append(pList, line.constData()); }
 };
 
-size_t AppendToBuffer(char* pData, size_t nSize, size_t nCount, void* pBuffer)
+// A listing as it arrives, cut off at the first limit it reaches.
+struct ListingBuffer {
+    QByteArray data;
+    qsizetype nLines = 0;
+    bool bTooLarge = false;
+    bool bTooManyLines = false;
+};
+
+size_t AppendToListing(char* pData, size_t nSize, size_t nCount, void* pBuffer)
 {
-    static_cast<QByteArray*>(pBuffer)->append(pData, static_cast<qsizetype>(nSize * nCount));
+    ListingBuffer& buffer = *static_cast<ListingBuffer*>(pBuffer);
+    const auto nBytes = static_cast<qsizetype>(nSize * nCount);
+    if (buffer.data.size() + nBytes > kFtpListingByteLimit) {
+        buffer.bTooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    buffer.nLines += std::count(pData, pData + nBytes, '\n');
+    if (buffer.nLines > kFtpListingLineLimit) {
+        buffer.bTooManyLines = true;
+        return 0;
+    }
+    buffer.data.append(pData, nBytes);
     return nSize * nCount;
 }
 
@@ -333,13 +352,23 @@ bool CFtpSession::SetCurrentFolder(const QString& strFolder)
 
 QByteArray CFtpSession::FetchListing(const char* pszCommand, int& nCode)
 {
-    QByteArray listing;
+    ListingBuffer listing;
     PrepareRequest(UrlFor(m_strCurrentFolder, true));
     curl_easy_setopt(m_pEasy, CURLOPT_CUSTOMREQUEST, pszCommand);
-    curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &AppendToBuffer);
+    curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &AppendToListing);
     curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, &listing);
     nCode = Perform();
-    return listing;
+    if (listing.bTooLarge)
+        throw CInternetException(CURLE_FILESIZE_EXCEEDED,
+                                 QStringLiteral("The server's listing of %1 is larger than the limit of %2 MB.")
+                                     .arg(m_strCurrentFolder)
+                                     .arg(kFtpListingByteLimit / (1024 * 1024)));
+    if (listing.bTooManyLines)
+        throw CInternetException(CURLE_FILESIZE_EXCEEDED,
+                                 QStringLiteral("The server's listing of %1 has more than the limit of %2 entries.")
+                                     .arg(m_strCurrentFolder)
+                                     .arg(kFtpListingLineLimit));
+    return std::move(listing.data);
 }
 
 std::vector<FtpEntry> CFtpSession::ListCurrentFolder()

@@ -14,6 +14,11 @@ struct ServerAccount;
 using CURL = void;
 using CURLM = void;
 
+// A listing that goes over either limit is refused: a server whose listing
+// never ends must not grow the memory without bound.
+constexpr qsizetype kFtpListingByteLimit = 16 * 1024 * 1024;
+constexpr qsizetype kFtpListingLineLimit = 100000;
+
 // Where a session connects through when the user asked for a proxy; without
 // one, libcurl follows the proxy variables of the environment.
 struct FtpProxy {
@@ -48,7 +53,8 @@ public:
     const QString& GetCurrentFolder() const { return m_strCurrentFolder; }
 
     // A fresh listing of the current folder: MLSD where the server knows it,
-    // LIST otherwise.
+    // LIST otherwise. A listing larger than kFtpListingByteLimit or with more
+    // lines than kFtpListingLineLimit throws, naming the limit.
     std::vector<FtpEntry> ListCurrentFolder();
 
     // Streams the server file into a temporary file beside the local path and

@@ -61,15 +61,39 @@ void CUninstallDialog::OnUninstall()
     m_pProgress->setValue(0);
     m_pProgress->show();
     m_strScriptPath = uninstaller.Remove(
-        [this](const QString& strFile) {
-            return QMessageBox::question(this, windowTitle(), UninstallText::AskSystemFile().arg(strFile),
-                                         QMessageBox::Yes | QMessageBox::No)
+        [this](const QStringList& files) {
+            const QString strQuestion = files.size() == 1
+                                            ? UninstallText::AskSystemFile().arg(files.constFirst())
+                                            : UninstallText::AskSystemFiles().arg(files.size()).arg(files.constFirst());
+            return QMessageBox::question(this, windowTitle(), strQuestion, QMessageBox::Yes | QMessageBox::No)
                    == QMessageBox::Yes;
         },
         [this] { m_pProgress->setValue(m_pProgress->value() + 1); });
     m_bRemoved = true;
-    QMessageBox::information(this, windowTitle(), UninstallText::Complete());
+    ShowOutcome(uninstaller);
     accept();
+}
+
+void CUninstallDialog::ShowOutcome(const CUninstaller& uninstaller)
+{
+    QStringList lines;
+    for (const LeftEntry& left : uninstaller.GetFailed())
+        lines.append(UninstallText::NotRemoved().arg(left.strEntry, left.strReason));
+    for (const LeftEntry& left : uninstaller.GetRefused())
+        lines.append(UninstallText::Refused().arg(left.strEntry, left.strReason));
+    if (lines.isEmpty()) {
+        QMessageBox::information(this, windowTitle(), UninstallText::Complete());
+        return;
+    }
+    // The box names the first few; the details hold them all.
+    constexpr qsizetype kShownLines = 10;
+    QString strText = UninstallText::CompleteExcept().arg(lines.size()) + QLatin1Char('\n');
+    strText += lines.mid(0, kShownLines).join(QLatin1Char('\n'));
+    if (lines.size() > kShownLines)
+        strText += QLatin1Char('\n') + UninstallText::More().arg(lines.size() - kShownLines);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), strText, QMessageBox::Ok, this);
+    box.setDetailedText(lines.join(QLatin1Char('\n')));
+    box.exec();
 }
 
 void CUninstallDialog::OnAbout()

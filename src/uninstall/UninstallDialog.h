@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CUninstaller;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,6 +25,8 @@ public:
 private:
     void OnUninstall();
     void OnAbout();
+    // "Uninstall complete!", or the entries that stay and why.
+    void ShowOutcome(const CUninstaller& uninstaller);
 
     const CUninstallLog& m_log;
     QString m_strProgramPath;

@@ -4,12 +4,29 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool CUninstallLog::Read(const QString& strPath)
 {
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting, so that a pipe or a device named as the log
+    // can be refused instead of holding the program up.
+    const int nFd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (nFd < 0)
         return false;
-    ReadText(file.readAll());
+    QFile file;
+    if (!file.open(nFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(nFd);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLogByteLimit)
+        return false;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    ReadText(text);
     return true;
 }
 

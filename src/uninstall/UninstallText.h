@@ -17,9 +17,31 @@ inline QString AskSystemFile() // 103
 {
     return QStringLiteral("The file \"%1\" can be used by another applications. Do you want to delete this file?");
 }
+// For more than one file in the system's folders: asked once for all of them.
+inline QString AskSystemFiles()
+{
+    return QStringLiteral("%1 files, the first of them \"%2\", lie in the system's folders and can be used by "
+                          "another applications. Do you want to delete these files?");
+}
 inline QString Complete()
 {
     return QStringLiteral("Uninstall complete!");
+}
+inline QString CompleteExcept()
+{
+    return QStringLiteral("Uninstall finished, but %1 entries of the log were not removed:");
+}
+inline QString NotRemoved()
+{
+    return QStringLiteral("Could not remove %1: %2");
+}
+inline QString Refused()
+{
+    return QStringLiteral("Refused %1: %2");
+}
+inline QString More()
+{
+    return QStringLiteral("... and %1 more (see the details).");
 }
 
 } // namespace UninstallText

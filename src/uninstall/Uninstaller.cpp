@@ -4,9 +4,9 @@
 #include "uninstall/RemovalScript.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -29,17 +29,17 @@ bool IsUnderSystemFolder(const QString& strPath)
     });
 }
 
-// A null character would cut the path short where it reaches the system:
-// such an entry names no file, and touches none.
-bool IsUsable(const QString& strEntry)
+// Whether the folder holds the path, at any depth.
+bool Holds(const QString& strFolder, const QString& strPath)
 {
-    return !strEntry.isEmpty() && !strEntry.contains(QChar(0));
+    return !strPath.isEmpty() && QDir::cleanPath(strPath).startsWith(QDir::cleanPath(strFolder) + QLatin1Char('/'));
 }
 
 } // namespace
 
 CUninstaller::CUninstaller(const CUninstallLog& log, QString strProgramPath)
     : m_log(log)
+    , m_installFolder(log.GetInstallDir())
     , m_strProgramPath(std::move(strProgramPath))
 {
 }
@@ -69,33 +69,89 @@ QStringList CUninstaller::ScriptFolders() const
 
 QString CUninstaller::Remove(const ConfirmFunction& confirm, const StepFunction& step)
 {
+    m_refused.clear();
+    m_failed.clear();
+    // One question for the whole run: under a prefix such as /usr/local
+    // every file lies in a system folder.
+    QStringList systemFiles;
+    QSet<QString> systemSet;
     for (const QString& strFile : m_log.GetFiles()) {
-        if (IsUsable(strFile) && (!IsSystemFile(strFile) || confirm(strFile)) && QFile::remove(strFile))
-            NoteDatabase(strFile);
+        if (!strFile.isEmpty() && m_installFolder.Refusal(strFile, false).isEmpty() && IsSystemFile(strFile)) {
+            systemFiles.append(strFile);
+            systemSet.insert(strFile);
+        }
+    }
+    const bool bDeleteSystemFiles = systemFiles.isEmpty() || confirm(systemFiles);
+    for (const QString& strFile : m_log.GetFiles()) {
+        if (bDeleteSystemFiles || !systemSet.contains(strFile))
+            RemoveFile(strFile);
         step();
     }
     for (const QString& strShortcut : m_log.GetShortcuts()) {
-        if (IsUsable(strShortcut) && QFile::remove(strShortcut))
-            NoteDatabase(strShortcut);
+        RemoveFile(strShortcut);
         step();
     }
 
     CRemovalScript script(m_strProgramPath);
-    QString strScript;
-    if (script.Create(ScriptFolders())) {
-        const QStringList& directories = m_log.GetDirectories();
-        for (auto it = directories.crbegin(); it != directories.crend(); ++it) {
-            QString strFolder = *it;
-            SetTrailingBackslash(strFolder, false);
-            if (!IsUsable(strFolder) || !QDir().rmdir(strFolder))
-                script.AddFolder(*it);
-            step();
-        }
-        if (script.Close())
-            strScript = script.GetPath();
+    // Without a script the folders are left alone.
+    const bool bScript = script.Create(ScriptFolders());
+    const QStringList& directories = m_log.GetDirectories();
+    for (auto it = directories.crbegin(); it != directories.crend(); ++it) {
+        RemoveFolder(*it, bScript ? &script : nullptr);
+        step();
     }
+    QString strScript;
+    if (bScript && script.Close())
+        strScript = script.GetPath();
     UpdateDatabases();
     return strScript;
+}
+
+void CUninstaller::RemoveFolder(const QString& strEntry, CRemovalScript* pScript)
+{
+    // A blank line names nothing.
+    if (strEntry.isEmpty())
+        return;
+    const QString strRefusal = m_installFolder.Refusal(strEntry, true);
+    if (!strRefusal.isEmpty()) {
+        m_refused.push_back({ strEntry, strRefusal });
+        return;
+    }
+    if (pScript == nullptr) {
+        if (QFileInfo::exists(strEntry))
+            m_failed.push_back({ strEntry, QStringLiteral("no removal script could be created") });
+        return;
+    }
+    QString strError;
+    if (m_installFolder.Remove(strEntry, true, strError) != CInstallFolder::Removal::failed)
+        return;
+    // The script tries again once the program and the script are gone.
+    pScript->AddFolder(strEntry);
+    if (!Holds(strEntry, m_strProgramPath) && !Holds(strEntry, pScript->GetPath()))
+        m_failed.push_back({ strEntry, strError });
+}
+
+void CUninstaller::RemoveFile(const QString& strEntry)
+{
+    // A blank line names nothing.
+    if (strEntry.isEmpty())
+        return;
+    const QString strRefusal = m_installFolder.Refusal(strEntry, false);
+    if (!strRefusal.isEmpty()) {
+        m_refused.push_back({ strEntry, strRefusal });
+        return;
+    }
+    QString strError;
+    switch (m_installFolder.Remove(strEntry, false, strError)) {
+    case CInstallFolder::Removal::removed:
+        NoteDatabase(strEntry);
+        break;
+    case CInstallFolder::Removal::missing:
+        break;
+    case CInstallFolder::Removal::failed:
+        m_failed.push_back({ strEntry, strError });
+        break;
+    }
 }
 
 void CUninstaller::NoteDatabase(const QString& strEntry)

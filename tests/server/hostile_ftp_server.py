@@ -14,7 +14,19 @@ Modes:
   keep    as store, but refuses (550) to store over a file that exists.
   readonly
           as store, but refuses every STOR (553) and every DELE (550).
-In the last three modes each DELE that removes a file prints "DELETED
+  endless knows no MLSD; the LIST of any folder sends lines of junk, 1000
+          bytes each, far past what a client may take in (48 MB).
+  manylines
+          as endless, with 300,000 short lines.
+  firstdrop
+          closes the first control connection at once, without a greeting;
+          later ones stall on STOR as in slow.
+  nested  every folder holds a file f.ctp and a folder "deeper", down to 40
+          levels.
+  wide    /cat holds 10,001 empty folders.
+  crowded /cat holds the file top.ctp and five folders of 100,000 files
+          each, all with names that are refused (they hold a backslash).
+In the modes store, keep and readonly each DELE that removes a file prints "DELETED
 <path>", and when the server stops it prints "FILE <path> <content>" for
 every file it holds.
 Any user and password are accepted. Prints "PORT <n>" once it listens and
@@ -45,8 +57,17 @@ LISTINGS = {
     "noepsv": ["-rw-r--r-- 1 u g 5 Jan 01 2024 one.ctp"],
 }
 
+# Junk line and how many of them the endless listings send.
+ENDLESS = {"endless": ("j" * 998, 48 * 1024), "manylines": ("j", 300000)}
+
 STORING = ("store", "keep", "readonly")
 FILES = {"/cat/One.ctp": b"old copy"}
+
+
+def send_lines(conn, line, count):
+    block = ((line + "\r\n") * 1024).encode("latin-1")
+    for _ in range(count // 1024):
+        conn.sendall(block)
 
 
 class Handler(socketserver.StreamRequestHandler):
@@ -59,7 +80,15 @@ class Handler(socketserver.StreamRequestHandler):
         self.data_listener.close()
         return conn
 
+    connections = 0
+    lock = threading.Lock()
+
     def handle(self):
+        with Handler.lock:
+            Handler.connections += 1
+            first = Handler.connections == 1
+        if MODE == "firstdrop" and first:
+            return
         self.cwd = "/"
         self.data_listener = None
         self.reply("220 hostile test server")
@@ -93,7 +122,16 @@ class Handler(socketserver.StreamRequestHandler):
             elif command == "LIST":
                 self.reply("150 listing")
                 conn = self.open_data()
-                conn.sendall(("\r\n".join(LISTINGS[MODE]) + "\r\n").encode("latin-1"))
+                try:
+                    if MODE in ENDLESS:
+                        line, count = ENDLESS[MODE]
+                        send_lines(conn, line, count)
+                    else:
+                        conn.sendall(("\r\n".join(self.listing()) + "\r\n").encode("latin-1"))
+                except OSError:
+                    # The client stopped reading: what a bound is for.
+                    conn.close()
+                    continue
                 conn.close()
                 self.reply("226 done")
             elif command == "RETR":
@@ -109,6 +147,24 @@ class Handler(socketserver.StreamRequestHandler):
                 return
             else:
                 self.reply("500 unknown command")
+
+    def listing(self):
+        if MODE == "nested":
+            depth = len([piece for piece in self.cwd.split("/") if piece == "deeper"])
+            lines = ["-rw-r--r-- 1 u g 5 Jan 01 2024 f.ctp"]
+            if depth < 40:
+                lines.append("drwxr-xr-x 2 u g 0 Jan 01 2024 deeper")
+            return lines
+        if MODE == "wide":
+            if self.cwd.rstrip("/") != "/cat":
+                return []
+            return ["drwxr-xr-x 2 u g 0 Jan 01 2024 d%d" % n for n in range(10001)]
+        if MODE == "crowded":
+            if self.cwd.rstrip("/") == "/cat":
+                return ["-rw-r--r-- 1 u g 5 Jan 01 2024 top.ctp"] + [
+                    "drwxr-xr-x 2 u g 0 Jan 01 2024 f%d" % n for n in range(5)]
+            return ["-rw-r--r-- 1 u g 5 Jan 01 2024 a\\b%d.ctp" % n for n in range(100000)]
+        return LISTINGS[MODE]
 
     def retrieve(self, name):
         self.reply("150 sending")
@@ -169,7 +225,7 @@ class Handler(socketserver.StreamRequestHandler):
     def store(self):
         self.reply("150 receiving")
         conn = self.open_data()
-        if MODE == "slow":
+        if MODE in ("slow", "firstdrop"):
             conn.recv(1)
             print("STALLED", flush=True)
             time.sleep(30)

@@ -14,7 +14,8 @@
 
 // Servers that misbehave: names that try to leave the catalogue, a line that
 // drops in the middle of a file, a server that stalls, one without EPSV, ones
-// that refuse to store over a file or to store at all.
+// that refuse to store over a file or to store at all, listings without end
+// and folders without bottom.
 class TestHostileFtp : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ private slots:
     void droppedTransferKeepsTheOldFile();
     void cancelStopsAStalledTransfer();
     void serverWithoutEpsvFallsBackToPasv();
+    void listingLimitsEndTheDownload_data();
+    void listingLimitsEndTheDownload();
     void sendReplacesTheServerFile_data();
     void sendReplacesTheServerFile();
 
@@ -150,6 +153,45 @@ void TestHostileFtp::serverWithoutEpsvFallsBackToPasv()
     QCOMPARE(outcome.result, DownloadResult::finished);
     QCOMPARE(outcome.nSkipped, 0);
     QCOMPARE(Content(m_pLocal->path() + QStringLiteral("/lib/cat/one.ctp")), QByteArray("server copy of one.ctp"));
+}
+
+void TestHostileFtp::listingLimitsEndTheDownload_data()
+{
+    QTest::addColumn<QString>("strMode");
+    QTest::addColumn<QString>("strMessage");
+    QTest::newRow("listing without end") << QStringLiteral(
+        "endless") << QStringLiteral("The server's listing of /cat is larger than the limit of 16 MB.");
+    QTest::newRow("listing of short lines without end")
+        << QStringLiteral("manylines")
+        << QStringLiteral("The server's listing of /cat has more than the limit of 100000 entries.");
+    QTest::newRow("every folder holds a folder")
+        << QStringLiteral("nested")
+        << QStringLiteral("The server's folders go deeper than the limit of 32 levels below /cat.");
+    QTest::newRow("too many folders") << QStringLiteral(
+        "wide") << QStringLiteral("The server's folder /cat holds more than the limit of 10000 folders.");
+    QTest::newRow("too many entries in all listings")
+        << QStringLiteral("crowded")
+        << QStringLiteral("The server's folder /cat holds more than the limit of 500000 files and folders.");
+}
+
+void TestHostileFtp::listingLimitsEndTheDownload()
+{
+    QFETCH(QString, strMode);
+    QFETCH(QString, strMessage);
+    QVERIFY(Start(strMode));
+    QStringList statuses;
+    int nTotal = -1;
+    DownloadReport report;
+    report.status = [&statuses](const QString& str) { statuses.append(str); };
+    report.total = [&nTotal](int n) { nTotal = n; };
+    CFtpSession session;
+    const DownloadOutcome outcome = DownloadCatalogue(Job(), session, report);
+    QCOMPARE(outcome.result, DownloadResult::failed);
+    QCOMPARE(outcome.strError, strMessage);
+    // The download ends with the listing: nothing is fetched, no folder made.
+    QCOMPARE(statuses.constLast(), QStringLiteral("Receiving the list..."));
+    QCOMPARE(nTotal, -1);
+    QCOMPARE(Entries(m_pLocal->path()), QStringList());
 }
 
 void TestHostileFtp::sendReplacesTheServerFile_data()

@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void download_data();
     void download();
+    void downloadStopsAtTheDepthLimit();
     void send_data();
     void send();
 
@@ -128,6 +129,22 @@ void TestServerCli::download()
         if (expectedFiles.contains(it.key()))
             QCOMPARE(Content(strLocal), it.value());
     }
+}
+
+void TestServerCli::downloadStopsAtTheDepthLimit()
+{
+    CFtpTestServer bottomless;
+    QVERIFY(bottomless.StartHostile(QStringLiteral("nested")));
+    WriteSettings(bottomless.Port());
+    QString strErrors;
+    QCOMPARE(Run({ QStringLiteral("download") }, strErrors), 1);
+    const QStringList lines = strErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(),
+             QStringLiteral("tintovera-cli: The server's folders go deeper than the limit of 32 levels below /t."));
+    // The later catalogues are not downloaded, and no folder was made.
+    QVERIFY(Files(m_pHome->filePath(QStringLiteral("cat"))).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_pHome->filePath(QStringLiteral("cat/templates/deeper"))));
 }
 
 void TestServerCli::send_data()

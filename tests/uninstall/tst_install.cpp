@@ -85,6 +85,11 @@ bool FillWithAnotherPackage(const QString& strPrefix)
     return bOk;
 }
 
+bool Holds(const QString& strFolder, const QString& strPath)
+{
+    return strPath.startsWith(strFolder + QLatin1Char('/'));
+}
+
 } // namespace
 
 class TestInstall : public QObject {
@@ -164,12 +169,17 @@ void TestInstall::RoundTrip()
     CUninstaller uninstaller(log, strPrefix + QStringLiteral("/lib/tintovera/Uninstall"));
     int nAsked = 0;
     const QString strScript = uninstaller.Remove(
-        [&nAsked](const QString&) {
+        [&nAsked](const QStringList&) {
             ++nAsked;
             return true;
         },
         [] {});
     QCOMPARE(nAsked, 0);
+    // Everything the installer logs lies in its folder; only the folders
+    // that hold the user's notes stay.
+    QVERIFY(uninstaller.GetRefused().empty());
+    for (const LeftEntry& left : uninstaller.GetFailed())
+        QVERIFY2(Holds(left.strEntry, strNotes), qPrintable(left.strEntry));
     QCOMPARE(QFileInfo(strScript).absolutePath(), strPrefix + QStringLiteral("/lib/tintovera"));
     QVERIFY(CRemovalScript::Start(strScript));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(strPrefix + QStringLiteral("/lib")) || livedIn, 60000);

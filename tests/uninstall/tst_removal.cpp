@@ -45,7 +45,11 @@ private slots:
     void cleanup();
     void AskingRule_data();
     void AskingRule();
-    void AsksOnlyForSystemFiles();
+    void AsksOnceForAllSystemFiles_data();
+    void AsksOnceForAllSystemFiles();
+    void RefusesWhatLiesOutsideOrBehindALink_data();
+    void RefusesWhatLiesOutsideOrBehindALink();
+    void ListsWhatCouldNotBeRemoved();
     void RemovesFoldersDeepestFirst();
     void ScriptRemovesTheFolderHoldingIt();
     void HostileNamesNeverRunAnything_data();
@@ -57,6 +61,9 @@ private slots:
     void QuotesEveryCharacter();
 
 private:
+    // The log's first line: the test folder as the installation folder.
+    QByteArray InstallDir() const { return "installdir=" + Bytes(m_pDir->path()) + "\n"; }
+
     QTemporaryDir* m_pDir = nullptr;
     QString m_strSavedFolder;
 };
@@ -98,29 +105,152 @@ void TestRemoval::AskingRule()
     QTEST(CUninstaller::IsSystemFile(file), "asks");
 }
 
-void TestRemoval::AsksOnlyForSystemFiles()
+void TestRemoval::AsksOnceForAllSystemFiles_data()
 {
-    const QString strMine = m_pDir->filePath(QStringLiteral("mine"));
-    QVERIFY(Touch(strMine));
+    // "@" stands for the test folder.
+    QTest::addColumn<QString>("installDir");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("asked");
+    const QString strPrefix = QStringLiteral("/usr/tintovera-no-such-prefix");
+    QTest::newRow("prefix in a system folder")
+        << strPrefix << QStringList { strPrefix + "/bin/a", strPrefix + "/share/b", strPrefix + "/share/c" }
+        << QStringList { strPrefix + "/bin/a", strPrefix + "/share/b", strPrefix + "/share/c" };
     // A link into a system folder counts as that folder.
-    const QString strLink = m_pDir->filePath(QStringLiteral("link"));
-    QVERIFY(QFile::link(QStringLiteral("/etc"), strLink));
-    const CUninstallLog log = LogOf("[files]\n/usr/share/no-such-file\n" + Bytes(strMine) + "\n" + Bytes(strLink)
-                                    + "/no-such-file\n[shortcuts]\n/etc/no-such-shortcut\n");
+    QTest::newRow("installation folder linked into one") << "@/link" << QStringList { "@/link/tintovera-no-such-file" }
+                                                         << QStringList { "@/link/tintovera-no-such-file" };
+    QTest::newRow("own folder") << "@" << QStringList { "@/mine" } << QStringList();
+}
+
+void TestRemoval::AsksOnceForAllSystemFiles()
+{
+    QFETCH(QString, installDir);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, asked);
+    const auto here = [this](QString str) { return str.replace(QLatin1Char('@'), m_pDir->path()); };
+    QVERIFY(Touch(m_pDir->filePath(QStringLiteral("mine"))));
+    QVERIFY(QFile::link(QStringLiteral("/etc"), m_pDir->filePath(QStringLiteral("link"))));
+    QByteArray text = "installdir=" + Bytes(here(installDir)) + "\n[files]\n";
+    for (const QString& strFile : std::as_const(files))
+        text += Bytes(here(strFile)) + "\n";
+    // Shortcuts are never asked for; a file outside is refused, not asked for.
+    text += "/etc/tintovera-no-such-file\n[shortcuts]\n" + Bytes(here(installDir)) + "/no-such.desktop\n";
+    const CUninstallLog log = LogOf(text);
     CUninstaller uninstaller(log, m_pDir->filePath(QStringLiteral("Uninstall")));
-    QStringList asked;
+    QList<QStringList> questions;
     int nSteps = 0;
     uninstaller.Remove(
-        [&asked](const QString& strFile) {
-            asked.append(strFile);
+        [&questions](const QStringList& systemFiles) {
+            questions.append(systemFiles);
             return false;
         },
         [&nSteps] { ++nSteps; });
-    QCOMPARE(asked,
-             (QStringList { QStringLiteral("/usr/share/no-such-file"), strLink + QStringLiteral("/no-such-file") }));
-    QVERIFY(!QFileInfo::exists(strMine));
-    QCOMPARE(nSteps, 4);
-    QCOMPARE(uninstaller.GetStepCount(), 4);
+    QStringList expected;
+    for (const QString& strFile : std::as_const(asked))
+        expected.append(here(strFile));
+    QCOMPARE(questions, expected.isEmpty() ? QList<QStringList>() : QList<QStringList> { expected });
+    // Files of the system's folders stay at "No"; the others go without a question.
+    QCOMPARE(QFileInfo::exists(m_pDir->filePath(QStringLiteral("mine"))), !files.contains(QStringLiteral("@/mine")));
+    QCOMPARE(nSteps, files.size() + 2);
+    QCOMPARE(uninstaller.GetStepCount(), nSteps);
+    QCOMPARE(uninstaller.GetRefused().size(), size_t(1));
+    QCOMPARE(uninstaller.GetRefused().front().strEntry, QStringLiteral("/etc/tintovera-no-such-file"));
+    QVERIFY(uninstaller.GetFailed().empty());
+}
+
+void TestRemoval::RefusesWhatLiesOutsideOrBehindALink_data()
+{
+    // "@" stands for the test folder; the installation is in @/inst, whose
+    // folder "link" leads to @/outside.
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<QStringList>("reasons");
+    QTest::newRow("file outside") << QByteArray("installdir=@/inst\n[files]\n@/outside/victim\n")
+                                  << QStringList { "@/outside/victim" }
+                                  << QStringList { "outside the installation folder @/inst" };
+    QTest::newRow("shortcut outside") << QByteArray("installdir=@/inst\n[shortcuts]\n@/outside/victim\n")
+                                      << QStringList { "@/outside/victim" }
+                                      << QStringList { "outside the installation folder @/inst" };
+    QTest::newRow("dot-dot out of the folder")
+        << QByteArray("installdir=@/inst\n[files]\n@/inst/../outside/victim\n")
+        << QStringList { "@/inst/../outside/victim" } << QStringList { "outside the installation folder @/inst" };
+    QTest::newRow("folder name starting like it")
+        << QByteArray("installdir=@/ins\n[files]\n@/inst/own\n") << QStringList { "@/inst/own" }
+        << QStringList { "outside the installation folder @/ins" };
+    QTest::newRow("relative entry") << QByteArray("installdir=@/inst\n[files]\noutside/victim\n")
+                                    << QStringList { "outside/victim" }
+                                    << QStringList { "outside the installation folder @/inst" };
+    QTest::newRow("file through a linked folder")
+        << QByteArray("installdir=@/inst\n[files]\n@/inst/link/victim\n") << QStringList { "@/inst/link/victim" }
+        << QStringList { "reached through the linked folder @/inst/link" };
+    QTest::newRow("folder through a linked folder")
+        << QByteArray("installdir=@/inst\n[directories]\n@/inst/link/empty\n") << QStringList { "@/inst/link/empty" }
+        << QStringList { "reached through the linked folder @/inst/link" };
+    QTest::newRow("no installation folder")
+        << QByteArray("[files]\n@/inst/own\n[directories]\n@/inst\n") << QStringList { "@/inst/own", "@/inst" }
+        << QStringList { "the log names no installation folder", "the log names no installation folder" };
+    QTest::newRow("the root as installation folder")
+        << QByteArray("installdir=/\n[files]\n@/inst/own\n") << QStringList { "@/inst/own" }
+        << QStringList { "the log names no installation folder" };
+}
+
+void TestRemoval::RefusesWhatLiesOutsideOrBehindALink()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, refused);
+    QFETCH(QStringList, reasons);
+    const QString strRoot = m_pDir->path();
+    QVERIFY(QDir().mkpath(strRoot + QStringLiteral("/outside/empty")));
+    QVERIFY(Touch(strRoot + QStringLiteral("/outside/victim")));
+    QVERIFY(QDir().mkpath(strRoot + QStringLiteral("/inst")));
+    QVERIFY(Touch(strRoot + QStringLiteral("/inst/own")));
+    QVERIFY(QFile::link(strRoot + QStringLiteral("/outside"), strRoot + QStringLiteral("/inst/link")));
+    const CUninstallLog parsed = LogOf(log.replace('@', Bytes(strRoot)));
+    CUninstaller uninstaller(parsed, strRoot + QStringLiteral("/prog/Uninstall"));
+    uninstaller.Remove([](const QStringList&) { return true; }, [] {});
+    QStringList gotEntries;
+    QStringList gotReasons;
+    for (const LeftEntry& left : uninstaller.GetRefused()) {
+        gotEntries.append(left.strEntry);
+        gotReasons.append(left.strReason);
+    }
+    for (QString& str : refused)
+        str.replace(QLatin1Char('@'), strRoot);
+    for (QString& str : reasons)
+        str.replace(QLatin1Char('@'), strRoot);
+    QCOMPARE(gotEntries, refused);
+    QCOMPARE(gotReasons, reasons);
+    QVERIFY(uninstaller.GetFailed().empty());
+    // Nothing outside the installation, and nothing that was refused, is gone.
+    QVERIFY(QFileInfo::exists(strRoot + QStringLiteral("/outside/victim")));
+    QVERIFY(QFileInfo::exists(strRoot + QStringLiteral("/outside/empty")));
+    QVERIFY(QFileInfo(strRoot + QStringLiteral("/inst/link")).isSymLink());
+    QVERIFY(QFileInfo::exists(strRoot + QStringLiteral("/inst/own")));
+}
+
+void TestRemoval::ListsWhatCouldNotBeRemoved()
+{
+    const QString strInst = m_pDir->filePath(QStringLiteral("inst"));
+    const QString strProgram = strInst + QStringLiteral("/lib/Uninstall");
+    QVERIFY(QDir().mkpath(strInst + QStringLiteral("/lib")));
+    QVERIFY(Touch(strProgram));
+    // A file entry that has become a folder, a folder that holds the user's
+    // own file, one already gone, and the folder of the program, which the
+    // script removes later.
+    QVERIFY(QDir().mkpath(strInst + QStringLiteral("/busy/inner")));
+    QVERIFY(QDir().mkpath(strInst + QStringLiteral("/kept")));
+    QVERIFY(Touch(strInst + QStringLiteral("/kept/notes.txt")));
+    const CUninstallLog log = LogOf("installdir=" + Bytes(strInst) + "\n[files]\n" + Bytes(strInst) + "/busy\n"
+                                    + Bytes(strInst) + "/gone\n[directories]\n" + Bytes(strInst) + "\n" + Bytes(strInst)
+                                    + "/lib\n" + Bytes(strInst) + "/kept\n" + Bytes(strInst) + "/gone-folder\n");
+    CUninstaller uninstaller(log, strProgram);
+    const QString strScript = uninstaller.Remove([](const QStringList&) { return true; }, [] {});
+    QVERIFY(!strScript.isEmpty());
+    QStringList failed;
+    for (const LeftEntry& left : uninstaller.GetFailed())
+        failed.append(left.strEntry + QStringLiteral(": ") + left.strReason);
+    QCOMPARE(failed, (QStringList { strInst + QStringLiteral("/busy: Is a directory"),
+                                    strInst + QStringLiteral("/kept: Directory not empty") }));
+    QVERIFY(uninstaller.GetRefused().empty());
 }
 
 void TestRemoval::RemovesFoldersDeepestFirst()
@@ -129,10 +259,10 @@ void TestRemoval::RemovesFoldersDeepestFirst()
     QVERIFY(QDir().mkpath(strTop + QStringLiteral("/mid/deep")));
     QVERIFY(Touch(strTop + QStringLiteral("/mid/deep/file")));
     // Parent first, as an installer writes them; one with a trailing separator.
-    const CUninstallLog log = LogOf("[files]\n" + Bytes(strTop) + "/mid/deep/file\n[directories]\n" + Bytes(strTop)
-                                    + "\n" + Bytes(strTop) + "/mid/\n" + Bytes(strTop) + "/mid/deep\n");
+    const CUninstallLog log = LogOf(InstallDir() + "[files]\n" + Bytes(strTop) + "/mid/deep/file\n[directories]\n"
+                                    + Bytes(strTop) + "\n" + Bytes(strTop) + "/mid/\n" + Bytes(strTop) + "/mid/deep\n");
     CUninstaller uninstaller(log, m_pDir->filePath(QStringLiteral("Uninstall")));
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
+    const QString strScript = uninstaller.Remove([](const QStringList&) { return true; }, [] {});
     QVERIFY(!QFileInfo::exists(strTop));
     QVERIFY(!strScript.isEmpty());
     QFile script(strScript);
@@ -146,10 +276,10 @@ void TestRemoval::ScriptRemovesTheFolderHoldingIt()
     QVERIFY(QDir().mkpath(strProgramFolder));
     const QString strProgram = strProgramFolder + QStringLiteral("/Uninstall");
     QVERIFY(Touch(strProgram));
-    const CUninstallLog log = LogOf("[directories]\n" + Bytes(m_pDir->filePath(QStringLiteral("lib"))) + "\n"
-                                    + Bytes(strProgramFolder) + "\n");
+    const CUninstallLog log = LogOf(InstallDir() + "[directories]\n" + Bytes(m_pDir->filePath(QStringLiteral("lib")))
+                                    + "\n" + Bytes(strProgramFolder) + "\n");
     CUninstaller uninstaller(log, strProgram);
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
+    const QString strScript = uninstaller.Remove([](const QStringList&) { return true; }, [] {});
     QCOMPARE(QFileInfo(strScript).absolutePath(), strProgramFolder);
     QVERIFY(QFileInfo::exists(strProgramFolder)); // still holds the program and the script
     QVERIFY(RunScript(strScript, m_pDir->path()));
@@ -190,12 +320,12 @@ void TestRemoval::HostileNamesNeverRunAnything()
     // Absolute entries, and the bare name relative to the current folder
     // (the script runs there too); "$(...)" and the like also as entries
     // that name nothing.
-    QByteArray text = "[files]\n" + Bytes(strFile) + "\n/no such folder/" + Bytes(name) + "\n";
+    QByteArray text = InstallDir() + "[files]\n" + Bytes(strFile) + "\n/no such folder/" + Bytes(name) + "\n";
     text += "[directories]\n" + Bytes(strProgramFolder) + "\n" + Bytes(strFolder) + "\n" + Bytes(name) + "\n";
     CUninstallLog log;
     log.ReadText(text);
     CUninstaller uninstaller(log, strProgram);
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
+    const QString strScript = uninstaller.Remove([](const QStringList&) { return true; }, [] {});
     QVERIFY(!strScript.isEmpty());
     // A name with a line end cannot stand on one log line: what it names is
     // left alone; everything else goes. The program file always goes.
@@ -219,11 +349,11 @@ void TestRemoval::NullCharacterTouchesNothing()
     QVERIFY(Touch(strVictim));
     const QString strFolder = m_pDir->filePath(QStringLiteral("folder"));
     QVERIFY(QDir().mkdir(strFolder));
-    const CUninstallLog log = LogOf("[files]\n" + Bytes(strVictim) + QByteArray("\0/x\n", 4) + "[directories]\n"
-                                    + Bytes(strFolder) + QByteArray("\0/y\n", 4));
+    const CUninstallLog log = LogOf(InstallDir() + "[files]\n" + Bytes(strVictim) + QByteArray("\0/x\n", 4)
+                                    + "[directories]\n" + Bytes(strFolder) + QByteArray("\0/y\n", 4));
     QCOMPARE(log.GetFiles().size(), 1);
     CUninstaller uninstaller(log, m_pDir->filePath(QStringLiteral("Uninstall")));
-    const QString strScript = uninstaller.Remove([](const QString&) { return true; }, [] {});
+    const QString strScript = uninstaller.Remove([](const QStringList&) { return true; }, [] {});
     QVERIFY(RunScript(strScript, m_pDir->path()));
     QVERIFY(QFileInfo::exists(strVictim));
     QVERIFY(QFileInfo::exists(strFolder));

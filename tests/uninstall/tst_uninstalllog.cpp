@@ -3,12 +3,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestUninstallLog : public QObject {
     Q_OBJECT
 private slots:
     void ReadsLines_data();
     void ReadsLines();
     void MissingLogReadsNothing();
+    void RefusesWhatIsNoRegularFile_data();
+    void RefusesWhatIsNoRegularFile();
 };
 
 void TestUninstallLog::ReadsLines_data()
@@ -90,6 +94,45 @@ void TestUninstallLog::MissingLogReadsNothing()
     QVERIFY(!log.Read(dir.filePath(QStringLiteral("none.log"))));
     QVERIFY(!log.Read(dir.path())); // a folder is no log
     QVERIFY(log.GetFiles().isEmpty());
+}
+
+void TestUninstallLog::RefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("pipe") << "pipe" << false;
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("over the size limit") << "large" << false;
+    QTest::newRow("at the size limit") << "limit" << true;
+    QTest::newRow("link to a regular file") << "link" << true;
+}
+
+void TestUninstallLog::RefusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("uninstall.log"));
+    const QByteArray path = QFile::encodeName(strPath);
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), strPath));
+    } else {
+        // Sparse: the size without the disk space.
+        const QString strFile = kind == QLatin1String("link") ? dir.filePath(QStringLiteral("real.log")) : strPath;
+        QFile file(strFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[files]\n/opt/demo/a\n");
+        if (kind != QLatin1String("link"))
+            QVERIFY(file.resize(kind == QLatin1String("large") ? kLogByteLimit + 1 : kLogByteLimit));
+        file.close();
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(strFile, strPath));
+    }
+    QFETCH(bool, read);
+    CUninstallLog log;
+    QCOMPARE(log.Read(strPath), read);
+    QCOMPARE(log.GetFiles().isEmpty(), !read);
 }
 
 QTEST_GUILESS_MAIN(TestUninstallLog)

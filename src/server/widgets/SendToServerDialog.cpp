@@ -94,7 +94,7 @@ QString CSendToServerDialog::Line2() const
 
 bool CSendToServerDialog::IsSending() const
 {
-    return std::any_of(m_workers.begin(), m_workers.end(), [](CSendWorker* p) { return !p->isFinished(); });
+    return m_nWorkersLeft > 0;
 }
 
 void CSendToServerDialog::reject()
@@ -230,12 +230,16 @@ void CSendToServerDialog::OnSend()
     qDeleteAll(m_workers);
     m_workers.clear();
     g_sendToken.Set();
+    // The controls stay off until the last worker has ended, also between
+    // two workers and while one worker's message is open: the others go on
+    // meanwhile, and Send and Close could do nothing while they run.
+    SetControlsEnabled(false);
+    m_nWorkersLeft = static_cast<int>(m_roots.size());
     for (size_t i = 0; i < m_roots.size(); ++i) {
         SendJob job = m_jobs[i];
         job.files.clear();
         CollectChecked(m_roots[i], QString(), job.files);
         auto* pWorker = new CSendWorker(std::move(job), this);
-        connect(pWorker, &CSendWorker::Started, this, [this] { SetControlsEnabled(false); });
         connect(pWorker, &CSendWorker::Line, this,
                 [this](int nLine, const QString& str) { (nLine == 1 ? m_pLine1 : m_pLine2)->setText(str); });
         connect(pWorker, &CSendWorker::Ended, this, [this, pWorker] {
@@ -252,7 +256,10 @@ void CSendToServerDialog::OnSend()
                 if (outcome.result == SendResult::noConnection)
                     AppPrompter().ShowMessage(strWhy, QString(), MessageButtons::Ok);
             }
-            SetControlsEnabled(true);
+        });
+        connect(pWorker, &QThread::finished, this, [this] {
+            if (--m_nWorkersLeft == 0)
+                SetControlsEnabled(true);
         });
         m_workers.push_back(pWorker);
         pWorker->start();

@@ -31,6 +31,7 @@ public:
     QPushButton* SendButton() const { return m_pSend; }
     QString Line1() const;
     QString Line2() const;
+    // Whether a worker of the last "Send" has not ended yet.
     bool IsSending() const;
 
 public slots:
@@ -56,5 +57,6 @@ private:
     QLabel* m_pLine2;
     std::array<QTreeWidgetItem*, 3> m_roots {};
     std::vector<CSendWorker*> m_workers;
+    int m_nWorkersLeft = 0; // workers of the last "Send" that have not ended
     bool m_bChecking = false;
 };

@@ -21,7 +21,6 @@ void CSendWorker::run()
         m_outcome.result = SendResult::cancelled;
         return;
     }
-    emit Started();
     SendReport report;
     report.line = [this](int nLine, const QString& str) { emit Line(nLine, str); };
     m_outcome = SendCatalogue(m_job, m_session, report);

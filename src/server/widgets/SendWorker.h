@@ -20,7 +20,6 @@ public:
     const SendOutcome& Outcome() const { return m_outcome; }
 
 signals:
-    void Started();
     void Line(int nLine, const QString& strText);
     void Ended();
 

@@ -21,6 +21,7 @@ private slots:
     void downloadsAndCloses();
     void unreachableServerIsReported();
     void cancelStopsAndDoesNotRefresh();
+    void endlessListingIsStoppedWithItsLimit();
 
 private:
     DownloadJob Job(int nPort, const QString& strServerFolder, const QString& strLocal) const;
@@ -109,6 +110,25 @@ void TestDownloadDialog::cancelStopsAndDoesNotRefresh()
     QCOMPARE(finished.size(), 0);
     QCOMPARE(Files(m_pLocal->path()), QStringList());
     QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestDownloadDialog::endlessListingIsStoppedWithItsLimit()
+{
+    QVERIFY(m_pServer->StartHostile(QStringLiteral("endless")));
+    CFtpTestServer real;
+    QVERIFY(real.StartReal(m_pServerRoot->path(), QStringLiteral("viewer"), QStringLiteral("dialog pass")));
+    WriteFile(m_pServerRoot->filePath(QStringLiteral("x/oak.jpg")), "oak");
+    CScriptedPrompter prompter;
+    CDownloadDialog dialog({ Job(m_pServer->Port(), "/cat", "templates"), Job(real.Port(), "/x", "textures") });
+    QSignalSpy finished(&dialog, &CDownloadDialog::Finished);
+    dialog.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.first().strText,
+             QStringLiteral("The server's listing of /cat is larger than the limit of 16 MB."));
+    QVERIFY(!dialog.isVisible());
+    // The download ends there: the next catalogue is not fetched.
+    QCOMPARE(Files(m_pLocal->path()), QStringList());
 }
 
 QTEST_MAIN(TestDownloadDialog)

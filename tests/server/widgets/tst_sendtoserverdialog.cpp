@@ -22,6 +22,7 @@ private slots:
     void send_data();
     void send();
     void closeIsRefusedWhileSending();
+    void controlsStayOffUntilTheLastWorkerEnds();
 
 private:
     std::array<SendJob, 3> Jobs() const;
@@ -169,15 +170,56 @@ void TestSendToServerDialog::closeIsRefusedWhileSending()
     Item(*pDialog, QStringLiteral("Mosavelles/Rose.clr"))->setCheckState(0, Qt::Checked);
     QTest::mouseClick(pDialog->SendButton(), Qt::LeftButton);
     QVERIFY(slow.WaitForLine("STALLED"));
-    QTRY_VERIFY(!pDialog->SendButton()->isEnabled());
+    QVERIFY(!pDialog->SendButton()->isEnabled());
+    // The worker's lines arrive as queued signals.
+    QTRY_COMPARE(pDialog->Line2(), QStringLiteral("File 1 of 1: Rose.clr"));
     QCOMPARE(pDialog->Line1(), QStringLiteral("Sending files..."));
-    QCOMPARE(pDialog->Line2(), QStringLiteral("File 1 of 1: Rose.clr"));
     // Neither Esc nor the close box ends the window while a worker runs.
     QTest::keyClick(pDialog.get(), Qt::Key_Escape);
     pDialog->close();
     QVERIFY(pDialog->isVisible());
     QVERIFY(pDialog->IsSending());
     // Destroying it anyway stops the workers instead of leaving them behind.
+    pDialog.reset();
+}
+
+void TestSendToServerDialog::controlsStayOffUntilTheLastWorkerEnds()
+{
+    // Whichever worker comes first cannot connect; the next one stalls in
+    // the middle of its file, and the last one waits for its turn.
+    CFtpTestServer server;
+    QVERIFY(server.StartHostile(QStringLiteral("firstdrop")));
+    std::array<SendJob, 3> jobs = Jobs();
+    for (SendJob& job : jobs)
+        job.nPort = server.Port();
+    CScriptedPrompter prompter;
+    auto pDialog = std::make_unique<CSendToServerDialog>(jobs);
+    pDialog->show();
+    for (const char* pszPath : { "Templates/Stone/B.ctp", "Textures/Notes.txt", "Mosavelles/Rose.clr" })
+        Item(*pDialog, QLatin1String(pszPath))->setCheckState(0, Qt::Checked);
+    QPushButton* pClose = nullptr;
+    for (QPushButton* pButton : pDialog->findChildren<QPushButton*>()) {
+        if (pButton->text() == QStringLiteral("Cl&ose"))
+            pClose = pButton;
+    }
+    QVERIFY(pClose != nullptr);
+    // While the message is open its own event loop runs: the next worker
+    // starts and stalls meanwhile.
+    bool bStalled = false;
+    prompter.m_onMessage = [&server, &bStalled] {
+        bStalled = server.WaitForLine("STALLED");
+        QCoreApplication::processEvents();
+    };
+    QTest::mouseClick(pDialog->SendButton(), Qt::LeftButton);
+    QTRY_COMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(prompter.m_messages.constFirst().strText, QStringLiteral("Can't establish connection!"));
+    QVERIFY(bStalled);
+    QCoreApplication::processEvents();
+    QCOMPARE(pDialog->Line1(), QStringLiteral("Sending files..."));
+    QVERIFY(pDialog->IsSending());
+    QVERIFY(!pDialog->SendButton()->isEnabled());
+    QVERIFY(!pClose->isEnabled());
+    QVERIFY(!pDialog->Tree()->isEnabled());
     pDialog.reset();
 }
 
