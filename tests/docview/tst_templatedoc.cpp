@@ -1,4 +1,5 @@
 #include "DocTestSupport.h"
+#include "FileSizeLimit.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "docview/AreasPanelHost.h"
@@ -20,8 +21,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -55,31 +54,6 @@ public:
 
     int m_nSelected;
     QList<QPair<CDocument*, bool>> m_attached;
-};
-
-// Files may grow to this many bytes while it lives; a write beyond fails as
-// on a full disk.
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(rlim_t nBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = nBytes;
-        m_bSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsSet() const { return m_bSet; }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_bSet = false;
 };
 
 // Stops every file job while it lives at its first step into the work: from
