@@ -87,7 +87,7 @@ void CUninstallDialog::ShowOutcome(const CUninstaller& uninstaller)
     }
     // The box names the first few; the details hold them all.
     constexpr qsizetype kShownLines = 10;
-    QString strText = UninstallText::CompleteExcept().arg(lines.size()) + QLatin1Char('\n');
+    QString strText = UninstallText::CompleteExcept(lines.size()) + QLatin1Char('\n');
     strText += lines.mid(0, kShownLines).join(QLatin1Char('\n'));
     if (lines.size() > kShownLines)
         strText += QLatin1Char('\n') + UninstallText::More().arg(lines.size() - kShownLines);

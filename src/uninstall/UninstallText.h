@@ -27,9 +27,10 @@ inline QString Complete()
 {
     return QStringLiteral("Uninstall complete!");
 }
-inline QString CompleteExcept()
+inline QString CompleteExcept(qsizetype nLeft)
 {
-    return QStringLiteral("Uninstall finished, but %1 entries of the log were not removed:");
+    return nLeft == 1 ? QStringLiteral("Uninstall finished, but 1 entry of the log was not removed:")
+                      : QStringLiteral("Uninstall finished, but %1 entries of the log were not removed:").arg(nLeft);
 }
 inline QString NotRemoved()
 {

@@ -34,6 +34,7 @@ private slots:
     void AsksOnceForTheWholeRun();
     void SaysWhatStays();
     void LongListsAreCut();
+    void OneEntryLeftIsSaidSo();
     void FifoLogEndsAtOnce();
     void RunEndsWithTheScriptRemovingTheRest();
     void NoLogNoWindow_data();
@@ -209,6 +210,22 @@ void TestUninstallDialog::SaysWhatStays()
                            + lines.join(QLatin1Char('\n')) });
     QCOMPARE(strDetails, lines.join(QLatin1Char('\n')));
     QVERIFY(QFileInfo::exists(strOutside + QStringLiteral("/victim")));
+}
+
+void TestUninstallDialog::OneEntryLeftIsSaidSo()
+{
+    QTemporaryDir dir;
+    CUninstallLog log;
+    log.ReadText("installdir=" + QFile::encodeName(dir.path()) + "\n[files]\n/elsewhere/one\n");
+    CUninstallDialog dialog(log, dir.filePath(QStringLiteral("Uninstall")));
+    CModalAnswerer answerer(&dialog);
+    answerer.Add(CModalAnswerer::Press(QMessageBox::Ok));
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>(QStringLiteral("uninstall"))->click(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(answerer.MessageTexts(),
+             QStringList { QStringLiteral("Uninstall finished, but 1 entry of the log was not removed:\n"
+                                          "Refused /elsewhere/one: outside the installation folder %1")
+                               .arg(dir.path()) });
 }
 
 void TestUninstallDialog::LongListsAreCut()
