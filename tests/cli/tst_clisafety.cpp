@@ -238,14 +238,22 @@ void TestCliSafety::saveWritesInPlaceWhereTheFolderTakesNoNewFile()
     QVERIFY(SetMode(dir.path(), 0755));
     QVERIFY(SetMode(strFile, 0666));
     QVERIFY(SetMode(strFolder, RunsAsRoot() ? 0755 : 0555));
-    const auto Run = [](const QStringList& args) {
+    // The other user may not reach the build folder (a checkout under a
+    // private folder): it runs a copy of the program placed beside the files.
+    QString strProgram = QStringLiteral(TINTOVERA_CLI);
+    if (RunsAsRoot()) {
+        strProgram = dir.filePath(QStringLiteral("tintovera-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(TINTOVERA_CLI), strProgram));
+        QVERIFY(SetMode(strProgram, 0755));
+    }
+    const auto Run = [&strProgram](const QStringList& args) {
         QProcess process;
         process.setChildProcessModifier([] {
             if (RunsAsRoot()
                 && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0))
                 ::_exit(99);
         });
-        process.start(QStringLiteral(TINTOVERA_CLI), args);
+        process.start(strProgram, args);
         process.waitForFinished(60000);
         return CliResult { process.exitCode(), process.readAllStandardError() };
     };
