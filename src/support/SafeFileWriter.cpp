@@ -332,7 +332,8 @@ CResult<void> CSafeFileWriter::OpenTemporaryBeside()
 
 CResult<void> CSafeFileWriter::OpenStaging()
 {
-    auto pStaging = std::make_unique<QTemporaryFile>(StagingFolder() + QStringLiteral("/tintovera-XXXXXX.part"));
+    // QTemporaryFile adds its own random part to the name.
+    auto pStaging = std::make_unique<QTemporaryFile>(StagingFolder() + QStringLiteral("/tintovera-staging"));
     if (!pStaging->open())
         return Failure(QStringLiteral("No temporary file can be made: %1").arg(pStaging->errorString()));
     m_pFile = std::move(pStaging);
