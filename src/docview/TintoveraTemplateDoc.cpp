@@ -100,6 +100,8 @@ bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
         return false;
     }
     import.HandOver(m_model);
+    // The drawing is in no file of ours yet: closing asks to save it.
+    SetModifiedFlag(true);
     return true;
 }
 

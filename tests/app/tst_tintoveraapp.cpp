@@ -385,6 +385,8 @@ void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
     QVERIFY(pDocument != nullptr);
     QCOMPARE(pDocument->GetTitle(), QStringLiteral("Template%1").arg(nFirst));
     QVERIFY(pDocument->GetPathName().isEmpty());
+    // The drawing is in no file yet: closing would ask to save it.
+    QVERIFY(pDocument->IsModified());
     QCOMPARE(pDocument->GetModel()->GetWidth(), 220);
     QCOMPARE(pDocument->GetModel()->GetHeight(), 120);
     QCOMPARE(pDocument->GetModel()->GetDocumentKind(), 2);
@@ -398,6 +400,7 @@ void TestTintoveraApp::importedDrawingBecomesAnUntitledTemplate()
     QCOMPARE(answers.Pending(), 0);
     const QString strSaved = g_folders.templatesFolder + "Shapes.ctp";
     QCOMPARE(QDir::fromNativeSeparators(pDocument->GetPathName()), QDir::fromNativeSeparators(strSaved));
+    QVERIFY(!pDocument->IsModified());
     CTemplateModel back;
     QVERIFY(back.LoadFile(strSaved));
     QCOMPARE(back.GetWidth(), 220);
