@@ -98,7 +98,7 @@ CViewTool* CTintoveraTemplateView::ActiveTool() const
     return pModel != nullptr && pModel->IsCorrectionMode() ? m_pCurrentTool : nullptr;
 }
 
-void CTintoveraTemplateView::UpdateCursor()
+void CTintoveraTemplateView::ShowToolCursor()
 {
     CViewTool* pTool = ActiveTool();
     if (pTool == nullptr || !pTool->OnSetCursor(viewport()))
@@ -115,8 +115,10 @@ void CTintoveraTemplateView::OnLButtonDown(const QPointF& point)
             m_pCurrentTool->OnLButtonDown(point);
         return;
     }
-    RecordEdit(tr("Region click"), true, [pModel, point](CModelChange&) {
-        pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()), g_nGapSize);
+    // The model finds the pixel as if the picture were shown at 1:1.
+    const QPointF unzoomed = ToUnzoomedClient(point);
+    RecordEdit(tr("Region click"), true, [pModel, unzoomed](CModelChange&) {
+        pModel->ToggleRegionAt(static_cast<float>(unzoomed.x()), static_cast<float>(unzoomed.y()), g_nGapSize);
     });
     GetDocument()->SetModifiedFlag();
     RequestCommandUpdate();

@@ -49,6 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
     void DrawOverlay(QPainter& painter) override;
+    void ShowToolCursor() override;
 
 private:
     void RegisterCommands();
@@ -57,7 +58,6 @@ private:
     void BeginStroke(Qt::MouseButton button);
     // The tool that gets the mouse now, or null in normal mode or without a document.
     CViewTool* ActiveTool() const;
-    void UpdateCursor();
 
     CPenTool m_penTool;
     CZoomTool m_zoomTool;

@@ -1,14 +1,20 @@
 #include "docview/TintoveraViewBase.h"
 
+#include "docview/CommandIds.h"
+#include "docview/CommandUpdate.h"
 #include "docview/Document.h"
 #include "model/TemplateModel.h"
 #include "platform/Rgn.h"
 #include "support/PictureMemory.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +35,21 @@ constexpr float kMaxZoom = 64.0f;
 // holds exactly and which keeps scroll ranges and positions far from the int
 // range, however large the model.
 constexpr float kMaxZoomedSide = 16777216.0f;
+// The smallest zoom the view's own commands go to, however large the picture.
+constexpr float kMinViewZoom = 1.0f / 64.0f;
+// One step of the zoom keys and one notch of Ctrl+wheel: two steps double the zoom.
+constexpr double kZoomStep = 1.4142135623730951;
+// A wheel notch as Qt reports it.
+constexpr double kWheelNotch = 120.0;
+
+// Steps of the square root of two land a little off the powers of two;
+// those are taken exactly, where the picture shows whole pixels.
+float SnapZoom(double dZoom)
+{
+    const double dLog = std::log2(dZoom);
+    const double dRound = std::round(dLog);
+    return static_cast<float>(std::abs(dLog - dRound) < 0.002 ? std::exp2(dRound) : dZoom);
+}
 
 void SetUpScrollBar(QScrollBar* pBar, int nTotal, int nClient, int nPage, int nLine)
 {
@@ -63,6 +84,21 @@ CTintoveraViewBase::CTintoveraViewBase(CDocument* pDocument, QWidget* pParent)
     // Every paint covers all it is asked to: no background fill first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    // Space must reach the view while the mouse is over it.
+    setFocusPolicy(Qt::StrongFocus);
+
+    const auto withModel = [this](auto rule) {
+        return [this, rule](CCmdUI& ui) { ui.Enable(GetModel() != nullptr && rule()); };
+    };
+    AddCommand(
+        Cmd::kViewZoomIn, [this] { OnViewZoomIn(); }, withModel([this] { return GetZoomX() < GetMaxZoom(); }));
+    AddCommand(
+        Cmd::kViewZoomOut, [this] { OnViewZoomOut(); }, withModel([this] { return GetZoomX() > GetMinViewZoom(); }));
+    AddCommand(
+        Cmd::kViewZoomFit, [this] { OnViewZoomFit(); }, withModel([] { return true; }));
+    AddCommand(
+        Cmd::kViewZoomActual, [this] { OnViewZoomActual(); },
+        withModel([this] { return GetZoomX() != 1.0f || GetZoomY() != 1.0f; }));
 }
 
 CTintoveraViewBase::~CTintoveraViewBase()
@@ -109,6 +145,75 @@ float CTintoveraViewBase::GetMaxZoom() const
     return std::clamp(kMaxZoomedSide / static_cast<float>(nLongerSide), 1.0f, kMaxZoom);
 }
 
+float CTintoveraViewBase::GetFitZoom() const
+{
+    const CTemplateModel* pModel = GetModel();
+    if (pModel == nullptr || pModel->GetWidth() <= 0 || pModel->GetHeight() <= 0)
+        return 1.0f;
+    // The window as it is without scroll bars, which a fitting picture does not need.
+    const QSize client = maximumViewportSize();
+    const float fFit = std::min(static_cast<float>(client.width()) / static_cast<float>(pModel->GetWidth()),
+                                static_cast<float>(client.height()) / static_cast<float>(pModel->GetHeight()));
+    return std::clamp(fFit, kMinViewZoom, GetMaxZoom());
+}
+
+float CTintoveraViewBase::GetMinViewZoom() const
+{
+    return std::min(1.0f, GetFitZoom());
+}
+
+void CTintoveraViewBase::ZoomAbout(float fZoom, const QPointF& clientAnchor)
+{
+    if (GetModel() == nullptr)
+        return;
+    const float fNew = std::clamp(fZoom, std::min(GetMinViewZoom(), m_fZoomX), GetMaxZoom());
+    const QPointF modelAnchor = ClientToModel(clientAnchor);
+    m_fZoomX = fNew;
+    m_fZoomY = fNew;
+    m_reduced = QImage();
+    UpdateScrollSizes();
+    const QPointF moved = ModelToClient(modelAnchor) - clientAnchor;
+    ScrollBy(QPoint(static_cast<int>(std::lround(moved.x())), static_cast<int>(std::lround(moved.y()))));
+    RepaintAll();
+    RequestCommandUpdate();
+}
+
+void CTintoveraViewBase::OnViewZoomIn()
+{
+    ZoomAbout(SnapZoom(m_fZoomX * kZoomStep), QRectF(viewport()->rect()).center());
+}
+
+void CTintoveraViewBase::OnViewZoomOut()
+{
+    ZoomAbout(std::max(SnapZoom(m_fZoomX / kZoomStep), GetMinViewZoom()), QRectF(viewport()->rect()).center());
+}
+
+void CTintoveraViewBase::OnViewZoomFit()
+{
+    ZoomAbout(GetFitZoom(), QRectF(viewport()->rect()).center());
+}
+
+void CTintoveraViewBase::OnViewZoomActual()
+{
+    ZoomAbout(1.0f, QRectF(viewport()->rect()).center());
+}
+
+void CTintoveraViewBase::ScrollBy(const QPoint& delta)
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + delta.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + delta.y());
+}
+
+QPointF CTintoveraViewBase::ToUnzoomedClient(const QPointF& point) const
+{
+    if (m_fZoomX == 1.0f && m_fZoomY == 1.0f)
+        return point;
+    const QPointF model = ClientToModel(point);
+    const QPoint scroll = GetScrollPosition();
+    return QPointF(std::floor(model.x()) - Trunc(static_cast<float>(scroll.x()) - m_fOffsetX),
+                   std::floor(model.y()) - Trunc(static_cast<float>(scroll.y()) - m_fOffsetY));
+}
+
 void CTintoveraViewBase::UpdateScrollSizes()
 {
     const CTemplateModel* pModel = GetModel();
@@ -117,7 +222,8 @@ void CTintoveraViewBase::UpdateScrollSizes()
         return;
     }
     // A larger model may have come in under the zoom chosen for the last one.
-    SetZoom(m_fZoomX, m_fZoomY);
+    m_fZoomX = std::min(m_fZoomX, GetMaxZoom());
+    m_fZoomY = std::min(m_fZoomY, GetMaxZoom());
     const QSize client = GetClientSize();
     const int w = client.width();
     const int h = client.height();
@@ -148,6 +254,7 @@ void CTintoveraViewBase::CreateBackBuffer(int nWidth, int nHeight)
     m_nBackBufferWidth = nWidth;
     m_nBackBufferHeight = nHeight;
     m_backBuffer = CreatePicture(nWidth, nHeight, QImage::Format_RGB16);
+    m_reduced = QImage();
     m_dirty = QRegion(ModelBounds());
     m_bRedrawPending = false;
     RepaintAll();
@@ -325,6 +432,7 @@ void CTintoveraViewBase::RenderDirty(const QRegion& area)
     // Only the pixels asked for are drawn, as a full render would draw them.
     pModel->Render(painter, false, render);
     m_dirty -= render;
+    m_reduced = QImage();
 }
 
 void CTintoveraViewBase::UpdateBackBuffer()
@@ -348,6 +456,10 @@ void CTintoveraViewBase::paintEvent(QPaintEvent* pEvent)
         m_bRedrawPending = false;
     }
     const QRegion& exposed = pEvent->region();
+    // A reduced picture is made from the whole back buffer.
+    const bool bReduced = m_fZoomX < 1.0f || m_fZoomY < 1.0f;
+    if (bReduced)
+        UpdateBackBuffer();
     // Only what the window shows is brought up to date now; the rest stays
     // marked until it is scrolled into view.
     QRegion seen;
@@ -384,7 +496,9 @@ void CTintoveraViewBase::paintEvent(QPaintEvent* pEvent)
     }
     for (const QRect& rect : white)
         painter.fillRect(rect, Qt::white);
-    if (!m_backBuffer.isNull()) {
+    if (!m_backBuffer.isNull() && bReduced) {
+        DrawReduced(painter, exposed);
+    } else if (!m_backBuffer.isNull()) {
         const QPoint scroll = GetScrollPosition();
         QTransform transform;
         transform.translate(m_fOffsetX - static_cast<float>(scroll.x()), m_fOffsetY - static_cast<float>(scroll.y()));
@@ -403,6 +517,23 @@ void CTintoveraViewBase::paintEvent(QPaintEvent* pEvent)
     DrawOverlay(painter);
 }
 
+void CTintoveraViewBase::DrawReduced(QPainter& painter, const QRegion& exposed)
+{
+    // Each window pixel averages the model pixels below it, so that thin
+    // lines do not vanish between the samples of a plain scaled draw.
+    const QSize size(std::max(1, static_cast<int>(std::lround(m_nBackBufferWidth * m_fZoomX))),
+                     std::max(1, static_cast<int>(std::lround(m_nBackBufferHeight * m_fZoomY))));
+    if (m_reduced.size() != size)
+        m_reduced = m_backBuffer.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPointF topLeft = ModelToClient(QPointF(0, 0));
+    const QPoint origin(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())));
+    for (const QRect& rect : exposed) {
+        const QRect source = rect.translated(-origin) & m_reduced.rect();
+        if (!source.isEmpty())
+            painter.drawImage(source.topLeft() + origin, m_reduced, source);
+    }
+}
+
 void CTintoveraViewBase::DrawOverlay(QPainter&) {}
 
 void CTintoveraViewBase::resizeEvent(QResizeEvent* pEvent)
@@ -416,4 +547,139 @@ void CTintoveraViewBase::scrollContentsBy(int dx, int dy)
     // What stays in the window is moved; only the uncovered strip is painted.
     m_scrollDirection = QPoint(dx < 0 ? 1 : (dx > 0 ? -1 : 0), dy < 0 ? 1 : (dy > 0 ? -1 : 0));
     viewport()->scroll(dx, dy);
+}
+
+bool CTintoveraViewBase::viewportEvent(QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (HandlePanMouse(pEvent))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return CView::viewportEvent(pEvent);
+}
+
+bool CTintoveraViewBase::HandlePanMouse(QEvent* pEvent)
+{
+    auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+    const Qt::MouseButton button = pMouse->button();
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (IsPanning() || m_swallowed.testFlag(button))
+            return true;
+        // With Space held no press clicks, paints or zooms: it only drags.
+        if (button == Qt::MiddleButton || m_bSpaceHeld) {
+            m_swallowed |= button;
+            if (button == Qt::MiddleButton || button == Qt::LeftButton) {
+                m_panButton = button;
+                m_panStart = pMouse->globalPosition();
+                m_panScrollStart = GetScrollPosition();
+                UpdateCursor();
+            }
+            return true;
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (!IsPanning())
+            return m_swallowed != Qt::NoButton;
+        {
+            const QPointF moved = pMouse->globalPosition() - m_panStart;
+            horizontalScrollBar()->setValue(m_panScrollStart.x() - static_cast<int>(std::lround(moved.x())));
+            verticalScrollBar()->setValue(m_panScrollStart.y() - static_cast<int>(std::lround(moved.y())));
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_swallowed.testFlag(button))
+            return false;
+        m_swallowed &= ~Qt::MouseButtons(button);
+        if (button == m_panButton) {
+            m_panButton = Qt::NoButton;
+            UpdateCursor();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTintoveraViewBase::wheelEvent(QWheelEvent* pEvent)
+{
+    pEvent->accept();
+    const QPoint angle = pEvent->angleDelta();
+    if (pEvent->modifiers().testFlag(Qt::ControlModifier)) {
+        const int nAngle = angle.y() != 0 ? angle.y() : angle.x();
+        if (nAngle != 0)
+            ZoomAbout(SnapZoom(m_fZoomX * std::pow(kZoomStep, nAngle / kWheelNotch)), pEvent->position());
+        return;
+    }
+    QPoint delta = pEvent->pixelDelta();
+    if (delta.isNull()) {
+        // A notch moves as many lines as the desktop asks for, a line being
+        // the scroll bar's step but never less than ten window pixels.
+        const double dLines = QApplication::wheelScrollLines() / kWheelNotch;
+        const int nStepX = std::max(horizontalScrollBar()->singleStep(), 10);
+        const int nStepY = std::max(verticalScrollBar()->singleStep(), 10);
+        delta = QPoint(static_cast<int>(std::lround(angle.x() * dLines * nStepX)),
+                       static_cast<int>(std::lround(angle.y() * dLines * nStepY)));
+    }
+    // Shift turns the wheel sideways, unless the system has done so already.
+    if (pEvent->modifiers().testFlag(Qt::ShiftModifier) && delta.x() == 0)
+        delta = QPoint(delta.y(), 0);
+    ScrollBy(-delta);
+}
+
+void CTintoveraViewBase::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() != Qt::Key_Space) {
+        CView::keyPressEvent(pEvent);
+        return;
+    }
+    if (!pEvent->isAutoRepeat() && !m_bSpaceHeld) {
+        m_bSpaceHeld = true;
+        UpdateCursor();
+    }
+    pEvent->accept();
+}
+
+void CTintoveraViewBase::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() != Qt::Key_Space) {
+        CView::keyReleaseEvent(pEvent);
+        return;
+    }
+    if (!pEvent->isAutoRepeat()) {
+        m_bSpaceHeld = false;
+        UpdateCursor();
+    }
+    pEvent->accept();
+}
+
+void CTintoveraViewBase::focusOutEvent(QFocusEvent* pEvent)
+{
+    // The release of a Space held while the focus went elsewhere never comes here.
+    m_bSpaceHeld = false;
+    UpdateCursor();
+    CView::focusOutEvent(pEvent);
+}
+
+void CTintoveraViewBase::UpdateCursor()
+{
+    if (IsPanning())
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    else if (m_bSpaceHeld)
+        viewport()->setCursor(Qt::OpenHandCursor);
+    else
+        ShowToolCursor();
+}
+
+void CTintoveraViewBase::ShowToolCursor()
+{
+    viewport()->unsetCursor();
 }

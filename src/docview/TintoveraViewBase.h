@@ -32,6 +32,23 @@ public:
     // and scroll positions (never below 1).
     float GetMaxZoom() const;
 
+    // The zoom at which the whole picture fills the window without scroll bars.
+    float GetFitZoom() const;
+    // The smallest zoom the view's own zoom commands go to: the whole
+    // picture in the window, or 1 where it fits at 1 already.
+    float GetMinViewZoom() const;
+    // Sets one zoom for both axes, kept between GetMinViewZoom() and
+    // GetMaxZoom(), and scrolls so that the model point under the client
+    // point stays under it.
+    void ZoomAbout(float fZoom, const QPointF& clientAnchor);
+    // The View menu's zoom commands, about the middle of the window.
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewZoomFit();
+    void OnViewZoomActual();
+    // A middle-button or Space drag is moving the picture.
+    bool IsPanning() const { return m_panButton != Qt::NoButton; }
+
     // Centring offsets and scroll sizes for the current zoom, client and model size.
     void UpdateScrollSizes();
     void CreateBackBuffer(int nWidth, int nHeight);
@@ -75,6 +92,19 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Panning takes the mouse before the view's own handlers see it.
+    bool viewportEvent(QEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
+    // The hand while panning or while Space is held, else the view's own cursor.
+    void UpdateCursor();
+    // The cursor of the view's mouse input when it is not panning.
+    virtual void ShowToolCursor();
+    // The client point that the model's zoom-blind click conversion turns
+    // into the model pixel under the given client point.
+    QPointF ToUnzoomedClient(const QPointF& point) const;
     // Drawn over the picture, in client coordinates, within the exposed region.
     virtual void DrawOverlay(QPainter& painter);
 
@@ -89,6 +119,10 @@ private:
     bool ShowsWholePixels(QPoint& shift) const;
     void MarkDirty(const QRegion& modelRegion);
     void RenderDirty(const QRegion& area);
+    // Below zoom 1 the window shows a smoothly reduced copy of the back buffer.
+    void DrawReduced(QPainter& painter, const QRegion& exposed);
+    bool HandlePanMouse(QEvent* pEvent);
+    void ScrollBy(const QPoint& delta);
 
     int m_nBackBufferWidth = 0;
     int m_nBackBufferHeight = 0;
@@ -103,4 +137,13 @@ private:
     bool m_bRedrawPending = false;
     // Where the latest scroll went (each coordinate -1, 0 or 1), until the next paint.
     QPoint m_scrollDirection;
+    // The back buffer reduced to the zoom below 1; null when out of date.
+    QImage m_reduced;
+    bool m_bSpaceHeld = false;
+    // The button that drags the picture, NoButton while not panning.
+    Qt::MouseButton m_panButton = Qt::NoButton;
+    QPointF m_panStart;
+    QPoint m_panScrollStart;
+    // Presses taken while Space was held, whose releases are taken too.
+    Qt::MouseButtons m_swallowed;
 };

@@ -122,7 +122,8 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     QCOMPARE(file.at(7), QStringLiteral("&1 ") + pDocument->GetPathName());
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Edit")), (QStringList { "&Undo\tCtrl+Z", "&Redo\tCtrl+Y" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&View")),
-             (QStringList { "&Toolbar", "&Status Bar", "Areas", "Textures groups" }));
+             (QStringList { "&Toolbar", "&Status Bar", "Areas", "Textures groups", "-", "Zoom &In\tCtrl++",
+                            "Zoom &Out\tCtrl+-", "&Fit in Window\tCtrl+0", "Zoom &1:1\tCtrl+1" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "Template")),
              (QStringList { "Deselect all regions", "-", "Create area from selected", "Add selected to existing group",
                             "Delete selected from existing area", "Delete selected from cache", "-", "Smooth lines",

@@ -8,6 +8,7 @@
 #include "docview/DocManager.h"
 #include "docview/TintoveraDoc.h"
 #include "docview/TintoveraView.h"
+#include "docview/TintoveraViewBase.h"
 #include "settings/FolderSettings.h"
 
 #include "CellTemplate.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +92,10 @@ private slots:
     void ctrlPShowsThePrintDialog();
     void printAction_data();
     void printAction();
+    void zoomKeysReachTheActiveView_data();
+    void zoomKeysReachTheActiveView();
+    void viewMenuAcceleratorsAreUnique_data();
+    void viewMenuAcceleratorsAreUnique();
 
 private:
     QString WriteTiles(const QString& strPath, int nColumns = 2) const;
@@ -155,7 +161,9 @@ void TestMosavelleWindows::newMosavellesAreNumberedAndShowMenu129()
                                             "&Close", "&Save\tCtrl+S", "Save &As...", "-", "Export..." }));
     QCOMPARE(file.mid(file.size() - 5), (QStringList { "-", "Connec&tion setup...", "&Download...", "-", "E&xit" }));
     QVERIFY(!file.contains("Send to ser&ver..."));
-    QCOMPARE(MenuTexts(frame, "&View"), (QStringList { "&Toolbar", "&Status Bar", "Areas" }));
+    QCOMPARE(MenuTexts(frame, "&View"),
+             (QStringList { "&Toolbar", "&Status Bar", "Areas", "-", "Zoom &In\tCtrl++", "Zoom &Out\tCtrl+-",
+                            "&Fit in Window\tCtrl+0", "Zoom &1:1\tCtrl+1" }));
     QCOMPARE(MenuTexts(frame, "Template"), QStringList { "Select template..." });
     for (const int nId : { Cmd::kSelectTemplate, Cmd::kSave, Cmd::kSaveAs, Cmd::kClose, Cmd::kPrint })
         QVERIFY2(frame.GetAction(nId)->isEnabled(), qPrintable(QString::number(nId)));
@@ -400,6 +408,96 @@ void TestMosavelleWindows::printAction()
         QVERIFY(m_pPrompter->m_messages.isEmpty());
     else
         QVERIFY(m_pPrompter->m_messages.value(0).strText.endsWith(message));
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::zoomKeysReachTheActiveView_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<float>("startZoom");
+    // Below zero: the zoom that fits the window.
+    QTest::addColumn<float>("expectedZoom");
+
+    for (const QString& strFile : { QStringLiteral("Tiles.clr"), QStringLiteral("Grid.ctp") }) {
+        const QByteArray name = strFile.toUtf8() + ", ";
+        QTest::newRow(name + "Ctrl++") << strFile << int(Qt::Key_Plus) << int(Qt::ControlModifier) << 1.0f
+                                       << 1.4142135f;
+        QTest::newRow(name + "Ctrl+=") << strFile << int(Qt::Key_Equal) << int(Qt::ControlModifier) << 1.0f
+                                       << 1.4142135f;
+        QTest::newRow(name + "Ctrl+keypad +")
+            << strFile << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::KeypadModifier) << 1.0f << 1.4142135f;
+        QTest::newRow(name + "Ctrl+-") << strFile << int(Qt::Key_Minus) << int(Qt::ControlModifier) << 2.0f
+                                       << 1.4142135f;
+        QTest::newRow(name + "Ctrl+keypad -")
+            << strFile << int(Qt::Key_Minus) << int(Qt::ControlModifier | Qt::KeypadModifier) << 2.0f << 1.4142135f;
+        QTest::newRow(name + "Ctrl+0") << strFile << int(Qt::Key_0) << int(Qt::ControlModifier) << 1.0f << -1.0f;
+        QTest::newRow(name + "Ctrl+1") << strFile << int(Qt::Key_1) << int(Qt::ControlModifier) << 2.0f << 1.0f;
+    }
+}
+
+void TestMosavelleWindows::zoomKeysReachTheActiveView()
+{
+    QFETCH(QString, file);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(float, startZoom);
+    QFETCH(float, expectedZoom);
+    const QString strPath = WriteTiles(m_pDir->filePath(file));
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({ strPath }));
+    CMainFrame& frame = *app.GetMainFrame();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QCOMPARE(app.GetDocManager()->GetDocuments().size(), 1);
+    auto* pView = qobject_cast<CTintoveraViewBase*>(app.GetDocManager()->GetDocuments().at(0)->GetFirstView());
+    QVERIFY(pView != nullptr);
+    pView->ZoomAbout(startZoom, QPointF(0, 0));
+    QCoreApplication::processEvents();
+    if (expectedZoom < 0)
+        expectedZoom = pView->GetFitZoom();
+    QVERIFY(!qFuzzyCompare(pView->GetZoomX(), expectedZoom));
+
+    QTest::keyClick(&frame, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY2(qFuzzyCompare(pView->GetZoomX(), expectedZoom), qPrintable(QString::number(pView->GetZoomX())));
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::viewMenuAcceleratorsAreUnique_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("mosavelle") << "Tiles.clr";
+    QTest::newRow("template") << "Grid.ctp";
+}
+
+void TestMosavelleWindows::viewMenuAcceleratorsAreUnique()
+{
+    QFETCH(QString, file);
+    const QString strPath = WriteTiles(m_pDir->filePath(file));
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({ strPath }));
+    CMainFrame& frame = *app.GetMainFrame();
+    QMenu* pMenu = Menu(frame, "&View");
+    QVERIFY(pMenu != nullptr);
+    emit pMenu->aboutToShow();
+    QSet<QChar> seen;
+    int nZoomItems = 0;
+    for (const QAction* pAction : pMenu->actions()) {
+        const QString strText = pAction->text();
+        const qsizetype nAmp = strText.indexOf(QLatin1Char('&'));
+        if (strText.contains(QStringLiteral("Zoom")) || strText.contains(QStringLiteral("Fit"))) {
+            ++nZoomItems;
+            QVERIFY2(nAmp >= 0, qPrintable(strText));
+            // Each can be reached and is on while a picture is shown.
+            QVERIFY2(pAction->isEnabled() || strText.contains(QStringLiteral("1:1")), qPrintable(strText));
+        }
+        if (nAmp < 0 || nAmp + 1 >= strText.size())
+            continue;
+        const QChar accelerator = strText.at(nAmp + 1).toLower();
+        QVERIFY2(!seen.contains(accelerator), qPrintable(strText));
+        seen.insert(accelerator);
+    }
+    QCOMPARE(nZoomItems, 4);
     app.ExitInstance();
 }
 
