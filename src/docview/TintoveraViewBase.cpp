@@ -42,6 +42,19 @@ constexpr double kZoomStep = 1.4142135623730951;
 // A wheel notch as Qt reports it.
 constexpr double kWheelNotch = 120.0;
 
+const char* const kScrollBarStyle = "QScrollBar { background: palette(window); border: none; margin: 0; }"
+                                    "QScrollBar:vertical { width: 14px; }"
+                                    "QScrollBar:horizontal { height: 14px; }"
+                                    "QScrollBar::handle { background: palette(dark); border: 1px solid palette(shadow);"
+                                    " border-radius: 4px; margin: 2px; }"
+                                    "QScrollBar::handle:hover, QScrollBar::handle:pressed"
+                                    " { background: palette(shadow); }"
+                                    "QScrollBar::handle:vertical { min-height: 24px; }"
+                                    "QScrollBar::handle:horizontal { min-width: 24px; }"
+                                    "QScrollBar::add-line, QScrollBar::sub-line"
+                                    " { width: 0; height: 0; border: none; background: none; }"
+                                    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
+
 // Steps of the square root of two land a little off the powers of two;
 // those are taken exactly, where the picture shows whole pixels.
 float SnapZoom(double dZoom)
@@ -86,6 +99,11 @@ CTintoveraViewBase::CTintoveraViewBase(CDocument* pDocument, QWidget* pParent)
     viewport()->setAutoFillBackground(false);
     // Space must reach the view while the mouse is over it.
     setFocusPolicy(Qt::StrongFocus);
+    // Fusion draws the thumb lighter than its track, which reads as the
+    // track: a darker thumb on a light track shows at a glance where the
+    // window is and how much of the picture it shows.
+    horizontalScrollBar()->setStyleSheet(kScrollBarStyle);
+    verticalScrollBar()->setStyleSheet(kScrollBarStyle);
 
     const auto withModel = [this](auto rule) {
         return [this, rule](CCmdUI& ui) { ui.Enable(GetModel() != nullptr && rule()); };
@@ -569,6 +587,14 @@ bool CTintoveraViewBase::HandlePanMouse(QEvent* pEvent)
 {
     auto* pMouse = static_cast<QMouseEvent*>(pEvent);
     const Qt::MouseButton button = pMouse->button();
+    if (pEvent->type() != QEvent::MouseButtonRelease) {
+        // A release that never came (the mouse was taken elsewhere) ends what its press began.
+        m_swallowed &= pMouse->buttons();
+        if (IsPanning() && !pMouse->buttons().testFlag(m_panButton)) {
+            m_panButton = Qt::NoButton;
+            UpdateCursor();
+        }
+    }
     switch (pEvent->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

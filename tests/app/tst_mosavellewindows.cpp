@@ -488,8 +488,9 @@ void TestMosavelleWindows::viewMenuAcceleratorsAreUnique()
         if (strText.contains(QStringLiteral("Zoom")) || strText.contains(QStringLiteral("Fit"))) {
             ++nZoomItems;
             QVERIFY2(nAmp >= 0, qPrintable(strText));
-            // Each can be reached and is on while a picture is shown.
-            QVERIFY2(pAction->isEnabled() || strText.contains(QStringLiteral("1:1")), qPrintable(strText));
+            // A picture that fits the window at 1:1 can be made larger and fitted.
+            if (strText.contains(QStringLiteral("&In")) || strText.contains(QStringLiteral("Fit")))
+                QVERIFY2(pAction->isEnabled(), qPrintable(strText));
         }
         if (nAmp < 0 || nAmp + 1 >= strText.size())
             continue;

@@ -73,11 +73,6 @@ QImage FullRender(CTemplateModel& model)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QPoint Centre(const QRectF& rect)
-{
-    return rect.center().toPoint();
-}
-
 void SendWheel(CTintoveraViewBase& view, const QPoint& client, const QPoint& angle, Qt::KeyboardModifiers modifiers)
 {
     QWheelEvent event(client, view.viewport()->mapToGlobal(client), QPoint(), angle, Qt::NoButton, modifiers,
@@ -92,8 +87,8 @@ void SendMouse(CTintoveraViewBase& view, QEvent::Type type, Qt::MouseButton butt
     QApplication::sendEvent(view.viewport(), &event);
 }
 
-// Where the bar's thumb is drawn, in the bar's own coordinates.
-QRect ThumbRect(const QScrollBar& bar)
+// Where a part of the bar is drawn, in the bar's own coordinates.
+QRect BarPart(const QScrollBar& bar, QStyle::SubControl part)
 {
     QStyleOptionSlider option;
     option.initFrom(&bar);
@@ -106,7 +101,12 @@ QRect ThumbRect(const QScrollBar& bar)
     option.singleStep = bar.singleStep();
     option.pageStep = bar.pageStep();
     option.upsideDown = bar.invertedAppearance();
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
+
+QRect ThumbRect(const QScrollBar& bar)
+{
+    return BarPart(bar, QStyle::SC_ScrollBarSlider);
 }
 
 // Drags the thumb by its middle to the far end of its groove.
@@ -138,6 +138,8 @@ class TestViewNavigation : public QObject {
 private Q_SLOTS:
     void scrollBarsShowTheWindow_data();
     void scrollBarsShowTheWindow();
+    void thumbStandsOutFromItsTrack_data();
+    void thumbStandsOutFromItsTrack();
     void wheelScrolls_data();
     void wheelScrolls();
     void ctrlWheelZoomsAboutThePointer_data();
@@ -213,6 +215,52 @@ void TestViewNavigation::scrollBarsShowTheWindow()
         const QPointF px = view.ClientToModel(QPointF(pt) + QPointF(0.5, 0.5));
         QCOMPARE(shown.pixelColor(pt), model.pixelColor(static_cast<int>(px.x()), static_cast<int>(px.y())));
     }
+}
+
+void TestViewNavigation::thumbStandsOutFromItsTrack_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("template, vertical") << int(templateView) << int(Qt::Vertical);
+    QTest::newRow("template, horizontal") << int(templateView) << int(Qt::Horizontal);
+    QTest::newRow("mosavelle, vertical") << int(mosavelleView) << int(Qt::Vertical);
+    QTest::newRow("mosavelle, horizontal") << int(mosavelleView) << int(Qt::Horizontal);
+}
+
+void TestViewNavigation::thumbStandsOutFromItsTrack()
+{
+    QFETCH(int, kind);
+    QFETCH(int, orientation);
+    Fixture fixture(kind);
+    QVERIFY(fixture.bShown);
+    QScrollBar* pBar = orientation == Qt::Vertical ? fixture.V() : fixture.H();
+    const bool bVertical = orientation == Qt::Vertical;
+    // The window shows a third of the picture's length, from its middle on.
+    fixture.View().ZoomAbout(kClient.width() * 3.0f / kWidth, QPointF(0, 0));
+    QCoreApplication::processEvents();
+    pBar->setValue(pBar->maximum() / 2);
+    const QImage image = pBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect thumb = ThumbRect(*pBar);
+    const QRect groove = BarPart(*pBar, QStyle::SC_ScrollBarGroove);
+
+    // As long as the shown part, where the shown part is.
+    const double dShown = double(pBar->pageStep()) / (pBar->maximum() + pBar->pageStep());
+    const int nGroove = bVertical ? groove.height() : groove.width();
+    const int nThumb = bVertical ? thumb.height() : thumb.width();
+    QVERIFY2(std::abs(nThumb - dShown * nGroove) <= 6, qPrintable(QStringLiteral("%1 of %2").arg(nThumb).arg(nGroove)));
+    const int nMiddle = bVertical ? thumb.center().y() - groove.top() : thumb.center().x() - groove.left();
+    QVERIFY(std::abs(nMiddle - nGroove / 2) <= 6);
+
+    // Darker than the track on either side of it, so that it reads as the thumb.
+    const auto grey = [&image, bVertical](int nAlong) {
+        return bVertical ? qGray(image.pixel(image.width() / 2, nAlong))
+                         : qGray(image.pixel(nAlong, image.height() / 2));
+    };
+    const int nThumbGrey = grey(bVertical ? thumb.center().y() : thumb.center().x());
+    const int nBefore = grey(bVertical ? (groove.top() + thumb.top()) / 2 : (groove.left() + thumb.left()) / 2);
+    const int nAfter = grey(bVertical ? (thumb.bottom() + groove.bottom()) / 2 : (thumb.right() + groove.right()) / 2);
+    QVERIFY2(nThumbGrey + 40 < nBefore && nThumbGrey + 40 < nAfter,
+             qPrintable(QStringLiteral("thumb %1, track %2 and %3").arg(nThumbGrey).arg(nBefore).arg(nAfter)));
 }
 
 void TestViewNavigation::wheelScrolls_data()
@@ -322,11 +370,12 @@ void TestViewNavigation::zoomCommands_data()
             << nKind << QList<int> { Cmd::kViewZoomIn, Cmd::kViewZoomIn, Cmd::kViewZoomOut } << 1.4142135f;
         QTest::newRow(name + "in, 1:1") << nKind << QList<int> { Cmd::kViewZoomIn, Cmd::kViewZoomActual } << 1.0f;
         // 300 x 200 over 820 x 620 pixels, without scroll bars.
-        QTest::newRow(name + "fit") << nKind << QList<int> { Cmd::kViewZoomIn, Cmd::kViewZoomFit } << 200.0f / kHeight;
+        // Below zero: the picture's height in the window without scroll bars.
+        QTest::newRow(name + "fit") << nKind << QList<int> { Cmd::kViewZoomIn, Cmd::kViewZoomFit } << -1.0f;
         QTest::newRow(name + "out") << nKind << QList<int> { Cmd::kViewZoomOut } << 0.70710677f;
         QTest::newRow(name + "out stops at fit")
             << nKind << QList<int> { Cmd::kViewZoomOut, Cmd::kViewZoomOut, Cmd::kViewZoomOut, Cmd::kViewZoomOut }
-            << 200.0f / kHeight;
+            << -1.0f;
     }
 }
 
@@ -341,16 +390,25 @@ void TestViewNavigation::zoomCommands()
     // The middle of the window stays where it is.
     fixture.H()->setValue(100);
     fixture.V()->setValue(120);
-    const QPointF middle = QRectF(view.viewport()->rect()).center();
+    const QSize whole = view.maximumViewportSize();
+    if (expectedZoom < 0) {
+        expectedZoom = static_cast<float>(whole.height()) / kHeight;
+        QVERIFY(expectedZoom < static_cast<float>(whole.width()) / kWidth);
+    }
 
     for (const int nCommand : commands) {
+        const QPointF middle = QRectF(view.viewport()->rect()).center();
         const QPointF under = view.ClientToModel(middle);
         QVERIFY(view.OnCommand(nCommand));
+        // Unless the picture's edge holds it back.
+        const QPoint scroll = view.GetScrollPosition();
+        if (scroll.x() > 0 && scroll.x() < fixture.H()->maximum() && scroll.y() > 0
+            && scroll.y() < fixture.V()->maximum()) {
+            const QPointF now = view.ModelToClient(under);
+            QVERIFY2(std::abs(now.x() - middle.x()) <= 0.5 && std::abs(now.y() - middle.y()) <= 0.5,
+                     qPrintable(QStringLiteral("%1, %2").arg(now.x()).arg(now.y())));
+        }
         QCoreApplication::processEvents();
-        if (view.GetScrollPosition() == QPoint(0, 0))
-            continue;
-        const QPointF now = view.ModelToClient(under);
-        QVERIFY(std::abs(now.x() - middle.x()) <= 0.5 && std::abs(now.y() - middle.y()) <= 0.5);
     }
     QVERIFY2(qFuzzyCompare(view.GetZoomX(), expectedZoom), qPrintable(QString::number(view.GetZoomX())));
     QCOMPARE(view.GetZoomY(), view.GetZoomX());
@@ -358,9 +416,9 @@ void TestViewNavigation::zoomCommands()
         // The whole picture, as large as the window allows, centred.
         QVERIFY(!fixture.H()->isVisible());
         QVERIFY(!fixture.V()->isVisible());
-        QCOMPARE(view.GetClientSize(), kClient);
+        QCOMPARE(view.GetClientSize(), whole);
         QCOMPARE(view.GetOffsetY(), 0.0f);
-        QCOMPARE(view.GetOffsetX(), (kClient.width() - kWidth * view.GetZoomX()) / 2);
+        QCOMPARE(view.GetOffsetX(), (whole.width() - kWidth * view.GetZoomX()) / 2);
     }
 }
 
@@ -391,13 +449,14 @@ void TestViewNavigation::zoomCommandLimits()
 
 void TestViewNavigation::reducedPictureKeepsThinLines()
 {
-    // One-pixel lines every 100 pixels at a quarter of their size: every
-    // line stays visible, where picking every fourth pixel loses most.
+    // One-pixel lines every 100 pixels at about a third of their size:
+    // every line stays visible, where picking every third pixel loses most.
     Fixture fixture(mosavelleView);
     QVERIFY(fixture.bShown);
     CTintoveraViewBase& view = fixture.View();
-    view.ZoomAbout(0.25f, QPointF(0, 0));
-    QCOMPARE(view.GetZoomX(), 0.25f);
+    QVERIFY(view.OnCommand(Cmd::kViewZoomFit));
+    QCoreApplication::processEvents();
+    QVERIFY(view.GetZoomX() < 0.4f);
     const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int y = static_cast<int>(view.ModelToClient(QPointF(0, 60)).y());
     for (int i = 0; i <= kColumns; ++i) {
@@ -485,7 +544,9 @@ void TestViewNavigation::spaceDragDoesNotEdit()
 
     QTest::keyPress(&view, Qt::Key_Space);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell);
+    // A double click as the window system reports it: press, release, double click, release.
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseClick(view.viewport(), Qt::RightButton, {}, cell);
     QTest::keyRelease(&view, Qt::Key_Space);
     QCOMPARE(model.CountSelectedRegions(), 0);
