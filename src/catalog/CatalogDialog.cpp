@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -105,6 +106,9 @@ void CCatalogDialog::InitCatalog(CThumbBrowser* pThumbs, const QString& strMask)
         FillChildren(m_pRootItem);
         ExpandTreeItem(m_pTree, m_pRootItem);
     }
+    // The designed size, which a first showing would cut to two thirds of a small screen.
+    resize(sizeHint().boundedTo(screen()->availableGeometry().size()));
+
     // A folder deleted or moved away since leaves the dialog at the top.
     if (m_kind.pLastFolder != nullptr && !m_kind.pLastFolder->isEmpty()
         && WithSeparator(*m_kind.pLastFolder) != m_strRootFolder)
