@@ -19,6 +19,7 @@
 #include "settings/ConnectionSettings.h"
 #include "settings/FolderSettings.h"
 #include "settings/GapSetting.h"
+#include "settings/PickerFolders.h"
 #include "settings/SettingsStore.h"
 #include "support/AppIdentity.h"
 #include "support/widgets/Prompter.h"
@@ -50,6 +51,7 @@ void CTintoveraApp::CreateFrameAndTypes()
         m_recentFiles.ReadList(settings);
         CSettingsStore(settings, CSettingsStore::KeyFileFor(settings)).Read(g_connection, g_folders);
         g_nGapSize = ReadGapSize(settings, CGapClosingFill::kMaxGap);
+        ReadPickerFolders(settings, g_pickerFolders);
     }
     PrepareWorkingFolders(g_folders);
 
@@ -97,6 +99,7 @@ int CTintoveraApp::ExitInstance()
     QSettings settings(RegistryRoot(), ApplicationTitle());
     CSettingsStore(settings, CSettingsStore::KeyFileFor(settings)).Write(g_connection, g_folders);
     m_recentFiles.WriteList(settings);
+    WritePickerFolders(settings, g_pickerFolders);
     return 0;
 }
 

@@ -53,10 +53,11 @@ bool CWidgetPrompter::AskAreaName(const QString& strProposal, QString& strName)
     return true;
 }
 
-bool CWidgetPrompter::AskTemplateSize(int& nWidth, int& nHeight)
+bool CWidgetPrompter::AskTemplateSize(const QSizeF& drawingSize, int& nWidth, int& nHeight)
 {
     QSettings settings(RegistryRoot(), ApplicationTitle());
     CMosavelleSizeDlg dialog(settings, m_pMainWindow);
+    dialog.SetDrawingSize(drawingSize);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     nWidth = dialog.GetWidth();

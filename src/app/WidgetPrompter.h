@@ -13,7 +13,7 @@ public:
 
     MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override;
     bool AskAreaName(const QString& strProposal, QString& strName) override;
-    bool AskTemplateSize(int& nWidth, int& nHeight) override;
+    bool AskTemplateSize(const QSizeF& drawingSize, int& nWidth, int& nHeight) override;
     std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override;
 
 private:

@@ -23,6 +23,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
+constexpr int kCellSide = 100; // of the thumbnail cells, in pixels
 
 QString WithSeparator(QString strPath)
 {
@@ -89,32 +92,81 @@ void CCatalogDialog::InitCatalog(CThumbBrowser* pThumbs, const QString& strMask)
 {
     m_pThumbs = pThumbs;
     m_strMask = strMask;
-    m_pThumbs->SetCellSize(100, 100);
+    m_pThumbs->SetCellSize(kCellSide, kCellSide);
     m_pThumbs->EnableDragDrop(true);
     m_pThumbs->SetMultiSelect(true);
     m_pThumbs->LoadFolder(m_strRootFolder, m_strMask);
 
     CreateShellIconList(m_icons, false);
-    const QScopedValueRollback<bool> filling(m_bFilling, true);
-    m_pRootItem = InsertFolderItem(nullptr, m_kind.strRootText, m_strRootFolder);
-    m_pInsertParent = m_pRootItem;
-    CollectSubfolders(m_strRootFolder);
-    FillChildren(m_pRootItem);
-    ExpandTreeItem(m_pTree, m_pRootItem);
+    {
+        const QScopedValueRollback<bool> filling(m_bFilling, true);
+        m_pRootItem = InsertFolderItem(nullptr, m_kind.strRootText, m_strRootFolder);
+        m_pInsertParent = m_pRootItem;
+        CollectSubfolders(m_strRootFolder);
+        FillChildren(m_pRootItem);
+        ExpandTreeItem(m_pTree, m_pRootItem);
+    }
+    // The designed size, which a first showing would cut to two thirds of a small screen.
+    resize(sizeHint().boundedTo(screen()->availableGeometry().size()));
+
+    // A folder deleted or moved away since leaves the dialog at the top.
+    if (m_kind.pLastFolder != nullptr && !m_kind.pLastFolder->isEmpty()
+        && WithSeparator(*m_kind.pLastFolder) != m_strRootFolder)
+        SelectFolder(*m_kind.pLastFolder);
 }
 
-QGridLayout* CCatalogDialog::CreateCatalogLayout(QWidget* pThumbs, const QSize& thumbsSize,
+bool CCatalogDialog::SelectFolder(const QString& strFolder)
+{
+    const QString strWanted = WithSeparator(strFolder);
+    if (m_pRootItem == nullptr || !strWanted.startsWith(m_strRootFolder) || !QFileInfo(strWanted).isDir())
+        return false;
+    QTreeWidgetItem* pItem = m_pRootItem;
+    while (GetItemFolder(pItem) != strWanted) {
+        // Opening an item reads its subfolders from the disk.
+        if (!m_kind.bOneLevel && !pItem->isExpanded())
+            pItem->setExpanded(true);
+        QTreeWidgetItem* pNext = nullptr;
+        for (int i = 0; i < pItem->childCount() && pNext == nullptr; ++i) {
+            const QString strChild = pItem->child(i)->data(0, kFolderRole).toString();
+            if (!strChild.isEmpty() && strWanted.startsWith(strChild))
+                pNext = pItem->child(i);
+        }
+        if (pNext == nullptr)
+            return false;
+        pItem = pNext;
+    }
+    m_pTree->setCurrentItem(pItem);
+    m_pTree->scrollToItem(pItem);
+    return true;
+}
+
+void CCatalogDialog::done(int nResult)
+{
+    if (nResult == QDialog::Accepted && m_kind.pLastFolder != nullptr)
+        *m_kind.pLastFolder = GetSelectedFolder();
+    QDialog::done(nResult);
+}
+
+QGridLayout* CCatalogDialog::CreateCatalogLayout(CThumbBrowser* pThumbs, const QSize& thumbsSize,
                                                  const QList<QPushButton*>& treeButtons,
                                                  const QList<QPushButton*>& fileButtons)
 {
     auto* pLayout = new QGridLayout(this);
-    pLayout->setSizeConstraint(QLayout::SetFixedSize);
     pLayout->setContentsMargins(DialogX(7), DialogY(7), DialogX(7), DialogY(7));
     pLayout->setHorizontalSpacing(DialogX(5));
     m_pTree->setMinimumWidth(DialogX(149));
-    pThumbs->setFixedSize(thumbsSize);
+    m_pTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // At least a row of two cells; the window starts at the designed size.
+    pThumbs->SetPreferredSize(thumbsSize);
+    const int nFrame = 2 * pThumbs->frameWidth();
+    pThumbs->setMinimumSize(2 * kCellSide + pThumbs->verticalScrollBar()->sizeHint().width() + nFrame,
+                            kCellSide + nFrame);
+    pThumbs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pLayout->addWidget(m_pTree, 0, 0);
     pLayout->addWidget(pThumbs, 0, 1);
+    pLayout->setRowStretch(0, 1);
+    pLayout->setColumnStretch(1, 1);
+    setSizeGripEnabled(true);
     const QList<QPushButton*>* pRows[] = { &treeButtons, &fileButtons };
     for (int nColumn = 0; nColumn < 2; ++nColumn) {
         auto* pRow = new QHBoxLayout;

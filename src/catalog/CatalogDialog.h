@@ -31,6 +31,10 @@ public:
         QString strProposal;       // "Folder%1": the proposal with the kind's counter
         QString strDeleteQuestion; // first question of Delete folder
         bool bOneLevel = false;    // groups: one level, new ones directly in the root folder
+        // Where the kind keeps the folder selected when its dialog last
+        // closed with OK; the next dialog starts there while it exists
+        // inside the catalogue. Null: always at the top.
+        QString* pLastFolder = nullptr;
     };
 
     CFolderTree* Tree() const { return m_pTree; }
@@ -43,6 +47,11 @@ public:
     QString GetItemFolder(const QTreeWidgetItem* pItem) const;
     // The folder of the selected item (the root folder when none is).
     QString GetSelectedFolder() const;
+    // Selects the tree item of a folder inside the catalogue, opening the
+    // items above it; false (and nothing selected) when there is no such folder.
+    bool SelectFolder(const QString& strFolder);
+
+    void done(int nResult) override;
 
 protected:
     // nProposalCounter is the dialog kind's process-wide counter of name
@@ -53,10 +62,11 @@ protected:
     // folder's files and fills the tree.
     void InitCatalog(CThumbBrowser* pThumbs, const QString& strMask);
     // The tree and the thumbnails side by side, each with its row of buttons
-    // below; the dialog adds its own rows under them. The thumbnail area
-    // keeps its size in pixels: it decides how many cells a row shows.
-    QGridLayout* CreateCatalogLayout(QWidget* pThumbs, const QSize& thumbsSize, const QList<QPushButton*>& treeButtons,
-                                     const QList<QPushButton*>& fileButtons);
+    // below; the dialog adds its own rows under them. The dialog opens with
+    // the thumbnail area at thumbsSize and can be resized: the thumbnails
+    // take what the window gains or loses, and their cells reflow.
+    QGridLayout* CreateCatalogLayout(CThumbBrowser* pThumbs, const QSize& thumbsSize,
+                                     const QList<QPushButton*>& treeButtons, const QList<QPushButton*>& fileButtons);
     void ShowFolder(const QString& strFolder);
 
     void OnNewFolder();

@@ -4,6 +4,7 @@
 #include "catalog/PreviewBrowser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +47,7 @@ CCatalogPicker::CCatalogPicker(const QString& strRootFolder, const PickerValues&
     connect(pDeleteFolder, &QPushButton::clicked, this, &CCatalogPicker::OnDeleteFolder);
     connect(pOk, &QPushButton::clicked, this, &CCatalogPicker::accept);
     connect(pCancel, &QPushButton::clicked, this, &CCatalogPicker::reject);
+    connect(m_pThumbs, &CThumbBrowser::Activated, this, &CCatalogPicker::OnThumbnailActivated);
 
     InitCatalog(m_pThumbs, m_values.strMask);
 }
@@ -58,6 +60,18 @@ void CCatalogPicker::SetPickerMode(int nMode)
     m_pMessage->setText(nMode == 0 ? m_values.strPickMessage : m_values.strSaveMessage);
     m_pNameLabel->setVisible(nMode == 1);
     m_pNameEdit->setVisible(nMode == 1);
+}
+
+void CCatalogPicker::OnThumbnailActivated()
+{
+    // Saving over a file takes its name, and asks as OK does before replacing it.
+    if (m_nPickerMode == 1) {
+        QString strName = QFileInfo(m_pThumbs->GetFocusedPath()).fileName();
+        if (strName.endsWith(m_values.strExtension))
+            strName.chop(m_values.strExtension.size());
+        m_pNameEdit->setText(strName);
+    }
+    accept();
 }
 
 QString CCatalogPicker::GetFocusedPath() const

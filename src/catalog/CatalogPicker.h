@@ -44,6 +44,9 @@ protected:
     QPushButton* DeleteFilesButton() const { return m_pDeleteFiles; }
 
 private:
+    // A double-click on a thumbnail (the focused one): OK for its file.
+    void OnThumbnailActivated();
+
     PickerValues m_values;
     QString m_strResultPath;
     int m_nPickerMode = 0;

@@ -1,6 +1,7 @@
 #include "catalog/MosavellePicker.h"
 
 #include "settings/FolderSettings.h"
+#include "settings/PickerFolders.h"
 
 #include <QPushButton>
 
@@ -18,6 +19,7 @@ CCatalogPicker::PickerValues MosavelleValues()
     values.tree.strProposal = QStringLiteral("Folder%1");
     values.tree.strDeleteQuestion =
         CMosavellePicker::tr("Would you like to delete selected folder and all it's mosavlelles?");
+    values.tree.pLastFolder = &g_pickerFolders.strMosavelles;
     values.strCaption = CMosavellePicker::tr("Select mosavelle");
     values.strMask = QStringLiteral("*.clr");
     values.strExtension = QStringLiteral(".clr");

@@ -1,6 +1,7 @@
 #include "catalog/TemplatePicker.h"
 
 #include "settings/FolderSettings.h"
+#include "settings/PickerFolders.h"
 
 #include <QPushButton>
 
@@ -18,6 +19,7 @@ CCatalogPicker::PickerValues TemplateValues()
     values.tree.strProposal = QStringLiteral("Folder%1");
     values.tree.strDeleteQuestion =
         CTemplatePicker::tr("Would you like to delete selected folder and all it's templates?");
+    values.tree.pLastFolder = &g_pickerFolders.strTemplates;
     values.strCaption = CTemplatePicker::tr("Select template");
     values.strMask = QStringLiteral("*.ctp");
     values.strExtension = QStringLiteral(".ctp");

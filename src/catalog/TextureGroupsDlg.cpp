@@ -3,6 +3,7 @@
 #include "catalog/DialogUnits.h"
 #include "catalog/TextureBrowser.h"
 #include "settings/FolderSettings.h"
+#include "settings/PickerFolders.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ CCatalogDialog::TreeKind GroupsKind()
     kind.strProposal = QStringLiteral("Group%1");
     kind.strDeleteQuestion = CTextureGroupsDlg::tr("Would you like to delete selected group and all it's textures?");
     kind.bOneLevel = true;
+    kind.pLastFolder = &g_pickerFolders.strTextures;
     return kind;
 }
 

@@ -351,6 +351,11 @@ void CThumbBrowser::scrollContentsBy(int, int)
         viewport()->update();
 }
 
+QSize CThumbBrowser::sizeHint() const
+{
+    return m_preferredSize.isValid() ? m_preferredSize : QAbstractScrollArea::sizeHint();
+}
+
 void CThumbBrowser::resizeEvent(QResizeEvent* pEvent)
 {
     QAbstractScrollArea::resizeEvent(pEvent);
@@ -444,6 +449,18 @@ void CThumbBrowser::mouseReleaseEvent(QMouseEvent* pEvent)
         return;
     }
     QAbstractScrollArea::mouseReleaseEvent(pEvent);
+}
+
+void CThumbBrowser::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    // The first click of the two has picked the cell already.
+    const int nPosition = HitTest(pEvent->position().toPoint());
+    if (pEvent->button() == Qt::LeftButton && nPosition >= 0 && nPosition == m_nFocus) {
+        pEvent->accept();
+        emit Activated(nPosition);
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(pEvent);
 }
 
 void CThumbBrowser::FinishPress()

@@ -38,6 +38,14 @@ public:
     void SetCellSize(int nWidth, int nHeight);
     void EnableDragDrop(bool bEnable);
     void SetMultiSelect(bool bEnable);
+    // The size the control asks its layout for; the layout may give it more
+    // or less, and the cells reflow to the width it has.
+    void SetPreferredSize(const QSize& size)
+    {
+        m_preferredSize = size;
+        updateGeometry();
+    }
+    QSize sizeHint() const override;
 
     QString GetFocusedPath() const;
     int GetSelectedPaths(QStringList& strPaths) const;
@@ -73,6 +81,8 @@ signals:
     void RightClicked();
     // A thumbnail arrived from the loader; its cell is being repainted.
     void ThumbnailReady(int nPosition);
+    // The left button was double-clicked on the focused cell: its file is to be opened.
+    void Activated(int nPosition);
 
 protected:
     // Whether a listed path is lower-cased for what is shown, sorted and
@@ -104,6 +114,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
@@ -142,4 +153,5 @@ private:
     Qt::MouseButton m_pressButton = Qt::NoButton;
     Qt::KeyboardModifiers m_pressModifiers;
     QPoint m_pressPoint;
+    QSize m_preferredSize;
 };

@@ -3,6 +3,7 @@
 #include "support/AppIdentity.h"
 #include "support/StringSplit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -13,9 +14,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -59,6 +62,12 @@ bool ReadSide(QWidget* pParent, QLineEdit* pEdit, int& nValue)
     return true;
 }
 
+// One side from the other through the proportions, kept to sizes a template can have.
+int ScaledSide(double dSide)
+{
+    return static_cast<int>(std::lround(std::clamp(dSide, 1.0, double(kMaxSide))));
+}
+
 } // namespace
 
 CMosavelleSizeDlg::CMosavelleSizeDlg(QSettings& settings, QWidget* pParent)
@@ -67,6 +76,7 @@ CMosavelleSizeDlg::CMosavelleSizeDlg(QSettings& settings, QWidget* pParent)
     , m_pSizeList(new QComboBox(this))
     , m_pWidthEdit(new QLineEdit(this))
     , m_pHeightEdit(new QLineEdit(this))
+    , m_pKeepProportions(new QCheckBox(tr("&Keep proportions"), this))
 {
     setWindowTitle(tr("Mosavelle size"));
     QStringList sizes { QStringLiteral("320x200"),  QStringLiteral("640x480"), QStringLiteral("800x600"),
@@ -77,14 +87,24 @@ CMosavelleSizeDlg::CMosavelleSizeDlg(QSettings& settings, QWidget* pParent)
 
     auto* pGroup = new QGroupBox(tr("Please specify size for new mosavelle"), this);
     auto* pGrid = new QGridLayout(pGroup);
-    pGrid->addWidget(new QLabel(tr("Standard sizes:"), pGroup), 0, 0);
+    auto* pSizesLabel = new QLabel(tr("&Standard sizes:"), pGroup);
+    pSizesLabel->setBuddy(m_pSizeList);
+    auto* pWidthLabel = new QLabel(tr("&Width:"), pGroup);
+    pWidthLabel->setBuddy(m_pWidthEdit);
+    auto* pHeightLabel = new QLabel(tr("&Height:"), pGroup);
+    pHeightLabel->setBuddy(m_pHeightEdit);
+    pGrid->addWidget(pSizesLabel, 0, 0);
     pGrid->addWidget(m_pSizeList, 0, 1, 1, 3);
-    pGrid->addWidget(new QLabel(tr("Width:"), pGroup), 1, 0);
+    pGrid->addWidget(pWidthLabel, 1, 0);
     pGrid->addWidget(m_pWidthEdit, 1, 1);
     pGrid->addWidget(new QLabel(tr("pixels"), pGroup), 1, 2);
-    pGrid->addWidget(new QLabel(tr("Height:"), pGroup), 2, 0);
+    pGrid->addWidget(pHeightLabel, 2, 0);
     pGrid->addWidget(m_pHeightEdit, 2, 1);
     pGrid->addWidget(new QLabel(tr("pixels"), pGroup), 2, 2);
+    // Shown once there is a drawing whose proportions it keeps.
+    m_pKeepProportions->setChecked(true);
+    m_pKeepProportions->hide();
+    pGrid->addWidget(m_pKeepProportions, 3, 1, 1, 3);
 
     auto* pButtons = new QDialogButtonBox(Qt::Vertical, this);
     pButtons->addButton(tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -107,6 +127,58 @@ CMosavelleSizeDlg::CMosavelleSizeDlg(QSettings& settings, QWidget* pParent)
         OnSelectSize(0);
     }
     connect(m_pSizeList, &QComboBox::currentIndexChanged, this, &CMosavelleSizeDlg::OnSelectSize);
+    // Only the user's own typing, not the other box being set from it.
+    connect(m_pWidthEdit, &QLineEdit::textEdited, this, &CMosavelleSizeDlg::OnWidthEdited);
+    connect(m_pHeightEdit, &QLineEdit::textEdited, this, &CMosavelleSizeDlg::OnHeightEdited);
+    connect(m_pKeepProportions, &QCheckBox::toggled, this, [this](bool bKeep) {
+        if (bKeep)
+            OnWidthEdited();
+    });
+}
+
+void CMosavelleSizeDlg::SetDrawingSize(const QSizeF& drawingSize)
+{
+    if (drawingSize.isEmpty())
+        return;
+    m_dAspectRatio = drawingSize.width() / drawingSize.height();
+    const int nLonger = std::max(m_nWidth, m_nHeight);
+    if (m_dAspectRatio >= 1) {
+        m_nWidth = nLonger;
+        m_nHeight = ScaledSide(nLonger / m_dAspectRatio);
+    } else {
+        m_nHeight = nLonger;
+        m_nWidth = ScaledSide(nLonger * m_dAspectRatio);
+    }
+    {
+        const QSignalBlocker blocker(m_pSizeList);
+        m_pSizeList->setCurrentIndex(m_pSizeList->findText(QStringLiteral("%1x%2").arg(m_nWidth).arg(m_nHeight)));
+    }
+    ShowSize();
+    m_pKeepProportions->show();
+}
+
+bool CMosavelleSizeDlg::IsKeepingProportions() const
+{
+    return m_dAspectRatio > 0 && m_pKeepProportions->isChecked();
+}
+
+// Text that is no size yet waits for OK, where it is refused.
+void CMosavelleSizeDlg::OnWidthEdited()
+{
+    bool bOk = false;
+    const int nWidth = m_pWidthEdit->text().trimmed().toInt(&bOk);
+    if (!IsKeepingProportions() || !bOk || !IsSideInRange(nWidth))
+        return;
+    m_pHeightEdit->setText(QString::number(ScaledSide(nWidth / m_dAspectRatio)));
+}
+
+void CMosavelleSizeDlg::OnHeightEdited()
+{
+    bool bOk = false;
+    const int nHeight = m_pHeightEdit->text().trimmed().toInt(&bOk);
+    if (!IsKeepingProportions() || !bOk || !IsSideInRange(nHeight))
+        return;
+    m_pWidthEdit->setText(QString::number(ScaledSide(nHeight * m_dAspectRatio)));
 }
 
 void CMosavelleSizeDlg::OnSelectSize(int nIndex)
@@ -117,6 +189,13 @@ void CMosavelleSizeDlg::OnSelectSize(int nIndex)
         return;
     m_nWidth = LeadingInt(strWidth);
     m_nHeight = LeadingInt(strHeight);
+    // The drawing goes into the standard size as large as it fits.
+    if (IsKeepingProportions() && IsSideInRange(m_nWidth) && IsSideInRange(m_nHeight)) {
+        if (m_nWidth > m_nHeight * m_dAspectRatio)
+            m_nWidth = ScaledSide(m_nHeight * m_dAspectRatio);
+        else
+            m_nHeight = ScaledSide(m_nWidth / m_dAspectRatio);
+    }
     ShowSize();
 }
 

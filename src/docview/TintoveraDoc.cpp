@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStatusTipEvent>
 
 CTintoveraDoc::CTintoveraDoc(QObject* pParent)
     : CModelDocument(CTemplateModel::kindMosavelle, pParent)
@@ -103,8 +104,17 @@ void CTintoveraDoc::OnExport()
                            strPath, clsid, pParams.get());
     }
     // A picture that was not written is said, with the system's reason; a cancel was the user's own.
-    if (!exported && !exported.IsCancelled())
-        AppPrompter().ShowMessage(tr("The picture could not be exported to \"%1\".\n%2")
-                                      .arg(QDir::toNativeSeparators(strPath), exported.Failure().Message()),
-                                  QString(), MessageButtons::Ok);
+    if (!exported) {
+        if (!exported.IsCancelled())
+            AppPrompter().ShowMessage(tr("The picture could not be exported to \"%1\".\n%2")
+                                          .arg(QDir::toNativeSeparators(strPath), exported.Failure().Message()),
+                                      QString(), MessageButtons::Ok);
+        return;
+    }
+    dialog.NoteExported();
+    // Where the picture went shows in the status bar of the window holding the view.
+    QStatusTipEvent tip(tr("Exported to %1").arg(QDir::toNativeSeparators(strPath)));
+    QWidget* pTarget = GetFirstView() != nullptr ? static_cast<QWidget*>(GetFirstView()) : pMainWindow;
+    if (pTarget != nullptr)
+        QApplication::sendEvent(pTarget, &tip);
 }

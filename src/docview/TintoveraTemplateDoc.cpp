@@ -83,7 +83,7 @@ bool CTintoveraTemplateDoc::ImportDrawing(const QString& strPath)
         AppPrompter().ShowMessage(strWarning, QString(), MessageButtons::Ok);
     int nWidth = 0;
     int nHeight = 0;
-    if (!AppPrompter().AskTemplateSize(nWidth, nHeight))
+    if (!AppPrompter().AskTemplateSize(read.Value().bounds.size(), nWidth, nHeight))
         return false;
     const bool bSmoothLines = m_model.IsSmoothLines();
     const CResult<void> finished = CWorkerJob(JobParent()).RunFor([&](const CWorkControl& control) {

@@ -52,3 +52,10 @@ QList<EncoderParameterInfo> GetEncoderParameterList(const QUuid& clsid)
     }
     return {};
 }
+
+bool TiffCompressionWritesDepth(qint32 nCompression, qint32 nBitsPerPixel)
+{
+    const bool bOneBitOnly = nCompression == kTiffCompressionCcitt3 || nCompression == kTiffCompressionCcitt4
+                             || nCompression == kTiffCompressionRle;
+    return !bOneBitOnly || nBitsPerPixel == 1;
+}

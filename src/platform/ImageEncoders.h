@@ -62,6 +62,13 @@ inline constexpr qint32 kTiffCompressionCcitt4 = 4;
 inline constexpr qint32 kTiffCompressionRle = 5;
 inline constexpr qint32 kTiffCompressionNone = 6;
 
+// Whether the TIFF encoder writes a picture of that many bits per pixel
+// with the compression (encoder codes): the CCITT ones only write one bit.
+bool TiffCompressionWritesDepth(qint32 nCompression, qint32 nBitsPerPixel);
+
+// The JPEG quality of a save that chooses none.
+inline constexpr qint32 kJpegDefaultQuality = 75;
+
 // JPEG transformation codes of the encoder.
 inline constexpr qint32 kTransformRotate90 = 13;
 inline constexpr qint32 kTransformRotate180 = 14;

@@ -115,7 +115,7 @@ bool Write(const QImage& image, QIODevice& device, const QUuid& clsid, const Enc
     if (strMime == QLatin1String("image/png"))
         return WriteWithQt(image, device, "png", -1, strError);
     if (strMime == QLatin1String("image/jpeg")) {
-        const qint32 nQuality = ChosenValue(clsid, pParams, EncoderParameterKind::Quality, 75);
+        const qint32 nQuality = ChosenValue(clsid, pParams, EncoderParameterKind::Quality, kJpegDefaultQuality);
         const qint32 nTransformation = ChosenValue(clsid, pParams, EncoderParameterKind::Transformation, -1);
         if (nTransformation < 0)
             return WriteWithQt(image, device, "jpeg", nQuality, strError);

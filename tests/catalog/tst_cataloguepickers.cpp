@@ -5,6 +5,8 @@
 #include "catalog/MosavellePicker.h"
 #include "catalog/PreviewBrowser.h"
 #include "catalog/TemplatePicker.h"
+#include "catalog/TextureGroupsDlg.h"
+#include "settings/PickerFolders.h"
 
 #include "HelperChecks.h"
 
@@ -12,10 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -60,6 +66,7 @@ void Drop(CFolderTree* pTree, QTreeWidgetItem* pOver, const QMimeData* pData)
 class TestCataloguePickers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
     // First: it sees the counters as the program starts.
     void proposalCountersCountIndependently();
     void lookOfTheModes_data();
@@ -88,7 +95,19 @@ private Q_SLOTS:
     void addTemplatesKeepsExistingFiles();
     void deleteTemplate_data();
     void deleteTemplate();
+    void windowResizesAndCellsReflow_data();
+    void windowResizesAndCellsReflow();
+    void doubleClickOpensTheFile_data();
+    void doubleClickOpensTheFile();
+    void startsInTheFolderLastUsed_data();
+    void startsInTheFolderLastUsed();
 };
+
+void TestCataloguePickers::init()
+{
+    // Each test starts as a first run of the program.
+    g_pickerFolders = {};
+}
 
 void TestCataloguePickers::proposalCountersCountIndependently()
 {
@@ -660,6 +679,184 @@ void TestCataloguePickers::deleteTemplate()
     QCOMPARE(answers.MessageTexts(), QStringList { QStringLiteral("Would you like to delete selected template?") });
     QCOMPARE(catalog.Exists(QStringLiteral("templates/a.ctp")), !answerYes);
     QVERIFY(catalog.Exists(QStringLiteral("templates/b.ctp")));
+}
+
+void TestCataloguePickers::windowResizesAndCellsReflow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("template picker") << "template";
+    QTest::newRow("mosavelle picker") << "mosavelle";
+}
+
+// The cell under a viewport point, as a click there picks it.
+static int ClickedCell(CThumbBrowser* pThumbs, const QPoint& point)
+{
+    QTest::mouseClick(pThumbs->viewport(), Qt::LeftButton, {}, point);
+    return pThumbs->GetFocus();
+}
+
+void TestCataloguePickers::windowResizesAndCellsReflow()
+{
+    QFETCH(QString, kind);
+    CatalogFixture catalog;
+    const QString strFolder =
+        kind == QLatin1String("template") ? QStringLiteral("templates/") : QStringLiteral("mosavelles/");
+    const QString strExtension = kind == QLatin1String("template") ? QStringLiteral(".ctp") : QStringLiteral(".clr");
+    for (int i = 0; i < 20; ++i)
+        catalog.WriteFile(strFolder + QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')) + strExtension, "x");
+    const auto pPicker = MakePicker(kind);
+    pPicker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pPicker.get()));
+    CThumbBrowser* pThumbs = pPicker->Thumbnails();
+    QCOMPARE(pThumbs->GetCount(), 20);
+    const QSize designed = pThumbs->size();
+    const int nColumns = pThumbs->viewport()->width() / 100;
+    QCOMPARE(nColumns, 4);
+
+    // Wider and taller: the thumbnails take it all, and a row holds more cells.
+    pPicker->resize(pPicker->size() + QSize(300, 200));
+    QCOMPARE(pThumbs->size(), designed + QSize(300, 200));
+    const int nWide = pThumbs->viewport()->width() / 100;
+    QCOMPARE(nWide, 7);
+    QCOMPARE(ClickedCell(pThumbs, QPoint(nWide * 100 - 50, 50)), nWide - 1);
+    QCOMPARE(ClickedCell(pThumbs, QPoint(50, 150)), nWide);
+    QCOMPARE(pThumbs->verticalScrollBar()->maximum(),
+             std::max(0, (20 + nWide - 1) / nWide - pThumbs->viewport()->height() / 100));
+
+    // As small as it goes: a row of two cells still shows.
+    pPicker->resize(1, 1);
+    QVERIFY(pThumbs->width() < designed.width());
+    QCOMPARE(pThumbs->viewport()->width() / 100, 2);
+    QCOMPARE(ClickedCell(pThumbs, QPoint(150, 50)), 1);
+    QCOMPARE(ClickedCell(pThumbs, QPoint(50, 50 + 100 * (pThumbs->viewport()->height() / 100 - 1))),
+             2 * (pThumbs->viewport()->height() / 100 - 1));
+    QVERIFY(pThumbs->viewport()->height() >= 100);
+    QVERIFY(pPicker->isSizeGripEnabled());
+}
+
+void TestCataloguePickers::doubleClickOpensTheFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QPoint>("where"); // in the thumbnails' viewport; the files lie in the first row
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("result"); // the focused path (mode 0) or the result path (mode 1)
+    QTest::addColumn<int>("questions");  // replace questions asked
+    QTest::newRow("template") << "template" << 0 << QPoint(150, 50) << true << "Stone.ctp" << 0;
+    QTest::newRow("mosavelle") << "mosavelle" << 0 << QPoint(50, 50) << true << "Rose.clr" << 0;
+    QTest::newRow("between the cells") << "template" << 0 << QPoint(350, 50) << false << "" << 0;
+    QTest::newRow("save over a template") << "template" << 1 << QPoint(150, 50) << true << "Stone.ctp" << 1;
+    QTest::newRow("save over a mosavelle") << "mosavelle" << 1 << QPoint(50, 50) << true << "Rose.clr" << 1;
+}
+
+void TestCataloguePickers::doubleClickOpensTheFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    QFETCH(QPoint, where);
+    QFETCH(bool, accepted);
+    QFETCH(QString, result);
+    QFETCH(int, questions);
+    CatalogFixture catalog;
+    catalog.WriteFile(QStringLiteral("templates/Arch.ctp"), "a");
+    catalog.WriteFile(QStringLiteral("templates/Stone.ctp"), "s");
+    catalog.WriteFile(QStringLiteral("mosavelles/Rose.clr"), "r");
+    const auto pPicker = MakePicker(kind);
+    pPicker->SetPickerMode(mode);
+    CModalAnswerer answers;
+    answers.Add(CModalAnswerer::Press(QMessageBox::Yes));
+    QTimer::singleShot(0, pPicker.get(), [&pPicker, where] {
+        QTest::mouseClick(pPicker->Thumbnails()->viewport(), Qt::LeftButton, {}, where);
+        QTest::mouseDClick(pPicker->Thumbnails()->viewport(), Qt::LeftButton, {}, where);
+        if (pPicker->isVisible())
+            CModalAnswerer::ClickButton(pPicker.get(), QStringLiteral("&Cancel"));
+    });
+    QCOMPARE(pPicker->exec() == QDialog::Accepted, accepted);
+    QCOMPARE(answers.ModalsSeen(), questions);
+    if (!accepted)
+        return;
+    const QString strExpected = catalog.Path(
+        (kind == QLatin1String("template") ? QStringLiteral("templates/") : QStringLiteral("mosavelles/")) + result);
+    QCOMPARE(mode == 0 ? pPicker->GetFocusedPath() : pPicker->GetResultPath(), strExpected);
+}
+
+void TestCataloguePickers::startsInTheFolderLastUsed_data()
+{
+    QTest::addColumn<QString>("kind");       // template, mosavelle or textures
+    QTest::addColumn<QString>("closing");    // the button that closes the first dialog
+    QTest::addColumn<QString>("afterwards"); // what happens to the folder before the next dialog
+    QTest::addColumn<bool>("remembered");
+    for (const char* pszKind : { "template", "mosavelle", "textures" }) {
+        const QString strKind = QString::fromLatin1(pszKind);
+        QTest::addRow("%s: OK", pszKind) << strKind << "&OK"
+                                         << "" << true;
+        QTest::addRow("%s: Cancel", pszKind) << strKind << "&Cancel"
+                                             << "" << false;
+        QTest::addRow("%s: folder deleted", pszKind) << strKind << "&OK"
+                                                     << "delete" << false;
+        QTest::addRow("%s: catalogue moved", pszKind) << strKind << "&OK"
+                                                      << "new root" << false;
+    }
+}
+
+void TestCataloguePickers::startsInTheFolderLastUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, closing);
+    QFETCH(QString, afterwards);
+    QFETCH(bool, remembered);
+    CatalogFixture catalog;
+    const bool bTextures = kind == QLatin1String("textures");
+    const QString strRoot = bTextures                           ? QStringLiteral("textures/")
+                            : kind == QLatin1String("template") ? QStringLiteral("templates/")
+                                                                : QStringLiteral("mosavelles/");
+    // Groups are one level deep; the other catalogues nest.
+    const QStringList strPath = bTextures ? QStringList { "Stone" } : QStringList { "Garden", "Paths", "Stone" };
+    catalog.MakeFolder(strRoot + strPath.join(QLatin1Char('/')));
+    catalog.MakeFolder(strRoot + QStringLiteral("Other"));
+    const auto makeDialog = [&kind, bTextures]() -> std::unique_ptr<CCatalogDialog> {
+        if (bTextures)
+            return std::make_unique<CTextureGroupsDlg>();
+        auto pPicker = MakePicker(kind);
+        pPicker->SetPickerMode(1); // saves take a folder with any name
+        return pPicker;
+    };
+    {
+        const auto pDialog = makeDialog();
+        pDialog->show();
+        // The user opens the folders one by one down to the last.
+        QTreeWidgetItem* pItem = pDialog->RootItem();
+        for (const QString& strName : strPath) {
+            pItem->setExpanded(true);
+            pItem = ChildItem(pItem, strName);
+            QVERIFY(pItem != nullptr);
+        }
+        pDialog->Tree()->setCurrentItem(pItem);
+        if (auto* pPicker = qobject_cast<CCatalogPicker*>(pDialog.get()))
+            pPicker->NameEdit()->setText(QStringLiteral("new"));
+        QVERIFY(Click(pDialog.get(), closing));
+        QVERIFY(!pDialog->isVisible());
+    }
+    const QString strFolder = catalog.Path(strRoot + strPath.join(QLatin1Char('/')) + QLatin1Char('/'));
+    if (afterwards == QLatin1String("delete"))
+        QVERIFY(QDir(strFolder).removeRecursively());
+    // A catalogue moved elsewhere may hold a folder of the same name: it is another folder.
+    std::optional<CatalogFixture> moved;
+    if (afterwards == QLatin1String("new root")) {
+        moved.emplace();
+        moved->MakeFolder(strRoot + strPath.join(QLatin1Char('/')));
+    }
+    const auto pDialog = makeDialog();
+    pDialog->show();
+    const QString strExpected = remembered ? strFolder : pDialog->GetRootFolder();
+    QCOMPARE(pDialog->GetSelectedFolder(), strExpected);
+    QCOMPARE(pDialog->Thumbnails()->GetFolder(), strExpected);
+    if (remembered) {
+        QTreeWidgetItem* pCurrent = pDialog->Tree()->currentItem();
+        QVERIFY(pCurrent != nullptr);
+        QCOMPARE(pCurrent->text(0), strPath.last());
+        QVERIFY(pCurrent->parent()->isExpanded());
+    }
 }
 
 QTEST_MAIN(TestCataloguePickers)

@@ -45,9 +45,10 @@ public:
     }
 
     // Answers with the next scripted size; an empty script cancels.
-    bool AskTemplateSize(int& nWidth, int& nHeight) override
+    bool AskTemplateSize(const QSizeF& drawingSize, int& nWidth, int& nHeight) override
     {
         ++m_nSizeQuestions;
+        m_drawingSizes.append(drawingSize);
         if (m_sizes.isEmpty())
             return false;
         const QSize size = m_sizes.takeFirst();
@@ -88,6 +89,7 @@ public:
     QStringList m_areaNameProposals;
     QList<QSize> m_sizes;
     int m_nSizeQuestions = 0;
+    QList<QSizeF> m_drawingSizes; // the drawing's extent each size question was asked with
 
 private:
     CPrompterScope m_scope;

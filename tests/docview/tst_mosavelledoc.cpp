@@ -4,6 +4,7 @@
 #include "docview/DocTemplate.h"
 #include "docview/TintoveraDoc.h"
 #include "docview/TintoveraView.h"
+#include "export/widgets/ExportDialog.h"
 #include "settings/FolderSettings.h"
 #include "settings/RecentFileList.h"
 #include "support/widgets/ProgressDialog.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -146,6 +148,42 @@ QByteArray PageContents(const QByteArray& pdf)
     return contents;
 }
 
+// Keeps the status texts that reach a window, as its status bar would show them.
+class CStatusRecorder : public QObject {
+public:
+    explicit CStatusRecorder(QWidget* pWindow) { pWindow->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::StatusTip)
+            m_tips.append(static_cast<QStatusTipEvent*>(pEvent)->tip());
+        return false;
+    }
+    QStringList m_tips;
+};
+
+// Answers the export dialog keeping the proposed name as PNG (or a name in a
+// missing folder, or Cancel), and notes the proposed number.
+CModalAnswerer::Answer ExportProposed(const QString& strHow, QList<int>& numbers)
+{
+    return [strHow, &numbers](QWidget* pModal) {
+        auto* pDialog = qobject_cast<CExportDialog*>(pModal);
+        if (pDialog == nullptr) {
+            pModal->close();
+            return;
+        }
+        static const QRegularExpression number(QStringLiteral("export(\\d+)\\.bmp$"));
+        numbers.append(number.match(pDialog->FileNameEdit()->text()).captured(1).toInt());
+        if (strHow == QStringLiteral("cancel")) {
+            pDialog->reject();
+            return;
+        }
+        pDialog->FormatList()->setCurrentText(QStringLiteral("PNG"));
+        if (strHow == QStringLiteral("missing folder"))
+            pDialog->FileNameEdit()->setText(QDir::tempPath() + QStringLiteral("/no-such-folder-here/picture.png"));
+        QTest::mouseClick(pDialog->OkButton(), Qt::LeftButton);
+    };
+}
+
 } // namespace
 
 class TestMosavelleDoc : public QObject {
@@ -168,6 +206,8 @@ private slots:
     void exportWritesThePicture_data();
     void exportWritesThePicture();
     void cancelledExportWritesNothing();
+    void exportNumberAndStatus_data();
+    void exportNumberAndStatus();
     void printingFillsOnePage_data();
     void printingFillsOnePage();
 };
@@ -605,6 +645,46 @@ void TestMosavelleDoc::cancelledExportWritesNothing()
     QCOMPARE(answers.Pending(), 0);
     QCOMPARE(QImage(fixture.Path(QStringLiteral("export/picture.png"))).size(), QSize(400, 200));
     QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestMosavelleDoc::exportNumberAndStatus_data()
+{
+    QTest::addColumn<QString>("how"); // "cancel", "missing folder" or "export"
+    QTest::addColumn<int>("step");    // of the next proposal's number
+    QTest::addColumn<QString>("status");
+    QTest::newRow("cancel") << "cancel" << 0 << "";
+    QTest::newRow("failed write") << "missing folder" << 0 << "";
+    QTest::newRow("exported") << "export" << 1 << "Exported to <file>";
+}
+
+void TestMosavelleDoc::exportNumberAndStatus()
+{
+    QFETCH(QString, how);
+    QFETCH(int, step);
+    QFETCH(QString, status);
+    CScriptedPrompter prompter;
+    MosavelleFixture fixture;
+    CStatusRecorder recorder(&fixture.area);
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(fixture.manager.OpenDocumentFile(
+        fixture.WriteCells(QStringLiteral("Tiles.clr"), QSize(40, 20), 2, 1, { qRgb(255, 0, 0), qRgb(0, 0, 255) })));
+    QVERIFY(pDocument != nullptr);
+    CModalAnswerer answers;
+    QList<int> numbers;
+    answers.Add(ExportProposed(how, numbers));
+    answers.Add(ExportProposed(QStringLiteral("cancel"), numbers));
+    pDocument->OnExport();
+    pDocument->OnExport();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(numbers.size(), 2);
+    QVERIFY(numbers.first() > 0);
+    QCOMPARE(numbers.last(), numbers.first() + step);
+    QCOMPARE(prompter.m_messages.size(), how == QStringLiteral("missing folder") ? 1 : 0);
+    const QString strFile =
+        QDir::toNativeSeparators(fixture.Path(QStringLiteral("export/export%1.png").arg(numbers.first())));
+    QCOMPARE(QFileInfo::exists(strFile), !status.isEmpty());
+    QCOMPARE(recorder.m_tips, status.isEmpty()
+                                  ? QStringList()
+                                  : QStringList { QString(status).replace(QStringLiteral("<file>"), strFile) });
 }
 
 void TestMosavelleDoc::printingFillsOnePage_data()

@@ -2,6 +2,7 @@
 #include "support/AppIdentity.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,13 @@ private Q_SLOTS:
     void sizesNoTemplateCanHaveAreRefused_data();
     void sizesNoTemplateCanHaveAreRefused();
     void cancelStoresNothing();
+    void drawingProportionsComeFirst_data();
+    void drawingProportionsComeFirst();
+    void typingKeepsTheProportions_data();
+    void typingKeepsTheProportions();
+    void standardSizeHoldsTheDrawing_data();
+    void standardSizeHoldsTheDrawing();
+    void withoutADrawingNothingIsKept();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pDir;
@@ -188,6 +196,168 @@ void TestMosavelleSizeDlg::cancelStoresNothing()
     dialog.WidthEdit()->setText(QStringLiteral("500"));
     dialog.reject();
     QVERIFY(!m_pSettings->contains(QStringLiteral("LastMosavelleWidth")));
+}
+
+void TestMosavelleSizeDlg::drawingProportionsComeFirst_data()
+{
+    QTest::addColumn<QVariant>("lastWidth"); // invalid: not set
+    QTest::addColumn<QVariant>("lastHeight");
+    QTest::addColumn<QSizeF>("drawing");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    // The drawing's longer side takes the longer side of the size proposed without it.
+    QTest::newRow("wide drawing, first use") << QVariant() << QVariant() << QSizeF(300, 150) << ""
+                                             << "100"
+                                             << "50";
+    QTest::newRow("tall drawing, first use") << QVariant() << QVariant() << QSizeF(20, 80) << ""
+                                             << "25"
+                                             << "100";
+    QTest::newRow("4 by 3 into 800 x 800") << QVariant(800) << QVariant(800) << QSizeF(4, 3) << "800x600"
+                                           << "800"
+                                           << "600";
+    QTest::newRow("portrait A4 after 1024 x 768") << QVariant(1024) << QVariant(768) << QSizeF(210, 297) << ""
+                                                  << "724"
+                                                  << "1024";
+    QTest::newRow("square after 640 x 480") << QVariant(640) << QVariant(480) << QSizeF(7.5, 7.5) << ""
+                                            << "640"
+                                            << "640";
+    QTest::newRow("a thin line keeps one pixel") << QVariant(400) << QVariant(400) << QSizeF(5000, 1) << ""
+                                                 << "400"
+                                                 << "1";
+}
+
+void TestMosavelleSizeDlg::drawingProportionsComeFirst()
+{
+    QFETCH(QVariant, lastWidth);
+    QFETCH(QVariant, lastHeight);
+    QFETCH(QSizeF, drawing);
+    QFETCH(QString, listed);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    if (lastWidth.isValid()) {
+        m_pSettings->setValue(QStringLiteral("LastMosavelleWidth"), lastWidth);
+        m_pSettings->setValue(QStringLiteral("LastMosavelleHeight"), lastHeight);
+    }
+    CMosavelleSizeDlg dialog(*m_pSettings);
+    dialog.SetDrawingSize(drawing);
+    dialog.show();
+    QCOMPARE(dialog.WidthEdit()->text(), width);
+    QCOMPARE(dialog.HeightEdit()->text(), height);
+    QCOMPARE(dialog.SizeList()->currentText(), listed);
+    QVERIFY(dialog.KeepProportionsCheck()->isVisible());
+    QVERIFY(dialog.KeepProportionsCheck()->isChecked());
+    QTest::keyClick(dialog.WidthEdit(), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.GetWidth(), width.toInt());
+    QCOMPARE(dialog.GetHeight(), height.toInt());
+}
+
+void TestMosavelleSizeDlg::typingKeepsTheProportions_data()
+{
+    QTest::addColumn<bool>("uncheck"); // before typing
+    QTest::addColumn<bool>("height");  // typed into the height box, else into the width box
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("expectedHeight");
+    // A 3 : 2 drawing, proposed at 100 x 67.
+    QTest::newRow("width typed") << false << false << "600"
+                                 << "600"
+                                 << "400";
+    QTest::newRow("width rounds") << false << false << "605"
+                                  << "605"
+                                  << "403";
+    QTest::newRow("height typed") << false << true << "403"
+                                  << "605"
+                                  << "403";
+    // The height follows the 6; the letter waits for OK, which refuses it.
+    QTest::newRow("letters wait for OK") << false << false << "6a"
+                                         << "6a"
+                                         << "4";
+    QTest::newRow("unchecked, width") << true << false << "600"
+                                      << "600"
+                                      << "67";
+    QTest::newRow("unchecked, height") << true << true << "77"
+                                       << "100"
+                                       << "77";
+}
+
+void TestMosavelleSizeDlg::typingKeepsTheProportions()
+{
+    QFETCH(bool, uncheck);
+    QFETCH(bool, height);
+    QFETCH(QString, typed);
+    QFETCH(QString, width);
+    QFETCH(QString, expectedHeight);
+    CMosavelleSizeDlg dialog(*m_pSettings);
+    dialog.SetDrawingSize(QSizeF(30, 20));
+    dialog.show();
+    QCOMPARE(dialog.HeightEdit()->text(), QStringLiteral("67"));
+    if (uncheck)
+        dialog.KeepProportionsCheck()->click();
+    QLineEdit* pEdit = height ? dialog.HeightEdit() : dialog.WidthEdit();
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, typed);
+    QCOMPARE(dialog.WidthEdit()->text(), width);
+    QCOMPARE(dialog.HeightEdit()->text(), expectedHeight);
+    if (uncheck) {
+        // Checked again, the height follows the width.
+        dialog.KeepProportionsCheck()->click();
+        QCOMPARE(dialog.HeightEdit()->text(), QString::number(qRound(width.toInt() / 1.5)));
+    }
+}
+
+void TestMosavelleSizeDlg::standardSizeHoldsTheDrawing_data()
+{
+    QTest::addColumn<QSizeF>("drawing");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::newRow("wide drawing in 640 x 480") << QSizeF(2, 1) << true << "640x480"
+                                               << "640"
+                                               << "320";
+    QTest::newRow("tall drawing in 640 x 480") << QSizeF(1, 2) << true << "640x480"
+                                               << "240"
+                                               << "480";
+    QTest::newRow("same proportions") << QSizeF(4, 3) << true << "1024x768"
+                                      << "1024"
+                                      << "768";
+    QTest::newRow("not kept") << QSizeF(2, 1) << false << "640x480"
+                              << "640"
+                              << "480";
+}
+
+void TestMosavelleSizeDlg::standardSizeHoldsTheDrawing()
+{
+    QFETCH(QSizeF, drawing);
+    QFETCH(bool, keep);
+    QFETCH(QString, entry);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    CMosavelleSizeDlg dialog(*m_pSettings);
+    dialog.SetDrawingSize(drawing);
+    dialog.show();
+    if (!keep)
+        dialog.KeepProportionsCheck()->click();
+    dialog.SizeList()->setFocus();
+    dialog.SizeList()->setCurrentIndex(dialog.SizeList()->findText(entry));
+    QCOMPARE(dialog.WidthEdit()->text(), width);
+    QCOMPARE(dialog.HeightEdit()->text(), height);
+}
+
+void TestMosavelleSizeDlg::withoutADrawingNothingIsKept()
+{
+    CMosavelleSizeDlg dialog(*m_pSettings);
+    dialog.SetDrawingSize(QSizeF(100, 0)); // a line has no proportions to keep
+    dialog.show();
+    QVERIFY(!dialog.KeepProportionsCheck()->isVisible());
+    QCOMPARE(dialog.WidthEdit()->text(), QStringLiteral("100"));
+    dialog.WidthEdit()->setFocus();
+    dialog.WidthEdit()->selectAll();
+    QTest::keyClicks(dialog.WidthEdit(), QStringLiteral("640"));
+    QCOMPARE(dialog.HeightEdit()->text(), QStringLiteral("100"));
 }
 
 QTEST_MAIN(TestMosavelleSizeDlg)

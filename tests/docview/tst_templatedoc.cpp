@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -152,6 +153,8 @@ private slots:
     void cancelledOpenLeavesNoDocument();
     void cancelledSaveKeepsTheOldFile_data();
     void cancelledSaveKeepsTheOldFile();
+    void sizeQuestionGetsTheDrawingsProportions_data();
+    void sizeQuestionGetsTheDrawingsProportions();
     void cancelledImportLeavesNoDocument_data();
     void cancelledImportLeavesNoDocument();
     void windowPaintsDuringTheImport();
@@ -758,6 +761,35 @@ void TestTemplateDoc::cancelledSaveKeepsTheOldFile()
     QVERIFY(!pDocument->IsModified());
     QCOMPARE(ReadBack(strPath).model.GetName(), QStringLiteral("Changed"));
     QCOMPARE(prompter.m_messages.size(), 1);
+}
+
+void TestTemplateDoc::sizeQuestionGetsTheDrawingsProportions_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<double>("ratio"); // width / height of the drawing's extent
+    const auto line = [](const char* pszEndX, const char* pszEndY) {
+        return QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n") + pszEndX + "\n21\n" + pszEndY
+               + "\n0\nENDSEC\n0\nEOF\n";
+    };
+    QTest::newRow("wide") << line("4", "1") << 4.0;
+    QTest::newRow("tall") << line("1", "3") << 1.0 / 3;
+    QTest::newRow("square") << line("2.5", "2.5") << 1.0;
+}
+
+void TestTemplateDoc::sizeQuestionGetsTheDrawingsProportions()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(double, ratio);
+    const QTemporaryDir dir;
+    CScriptedPrompter prompter;
+    prompter.m_sizes = { QSize(100, 80) };
+    CTintoveraTemplateDoc document;
+    QVERIFY(document.ImportDrawing(WriteFile(dir.filePath(QStringLiteral("d.dxf")), bytes)));
+    QCOMPARE(prompter.m_drawingSizes.size(), 1);
+    const QSizeF drawing = prompter.m_drawingSizes.first();
+    QVERIFY(!drawing.isEmpty());
+    QVERIFY2(std::abs(drawing.width() / drawing.height() - ratio) < 1e-6,
+             qPrintable(QStringLiteral("%1 x %2").arg(drawing.width()).arg(drawing.height())));
 }
 
 void TestTemplateDoc::cancelledImportLeavesNoDocument_data()

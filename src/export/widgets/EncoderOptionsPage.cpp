@@ -19,10 +19,10 @@ QList<EncoderParameterInfo> CEncoderOptionsPage::EncoderParameterList(const QStr
     return GetEncoderParameterList(clsid);
 }
 
-void CEncoderOptionsPage::AddValues(QComboBox* pList, const QList<qint32>& values)
+void CEncoderOptionsPage::AddValues(QComboBox* pList, const QList<qint32>& values, QString (*pName)(qint32))
 {
     for (const qint32 nValue : values)
-        pList->addItem(QString::number(nValue), nValue);
+        pList->addItem(pName(nValue), nValue);
 }
 
 qint32 CEncoderOptionsPage::SelectedValue(const QComboBox* pList)

@@ -21,8 +21,8 @@ public:
 protected:
     // The parameters the installed encoder for the MIME type offers; empty when there is none.
     static QList<EncoderParameterInfo> EncoderParameterList(const QString& strMimeType);
-    // Lists each value as its decimal number, with the value as item data.
-    static void AddValues(QComboBox* pList, const QList<qint32>& values);
+    // Lists each value under its name, with the value as item data.
+    static void AddValues(QComboBox* pList, const QList<qint32>& values, QString (*pName)(qint32));
     // Item data of the selected entry, -1 when none is selected.
     static qint32 SelectedValue(const QComboBox* pList);
 };

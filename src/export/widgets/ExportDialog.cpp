@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,7 +25,8 @@
 
 namespace {
 
-// Proposed names count the dialog's openings in this run, exported or not.
+// The number the next proposed name starts from: one past the last export
+// of this run that took the proposed number.
 int g_nNextExportNumber = 1;
 
 struct ExportFormatInfo {
@@ -47,6 +49,15 @@ const ExportFormatInfo& FormatInfo(ExportFormat format)
 {
     return *std::find_if(std::begin(kFormats), std::end(kFormats),
                          [format](const ExportFormatInfo& info) { return info.format == format; });
+}
+
+// Whether a picture of any format was written under the numbered name.
+bool IsExportNameTaken(const QString& strFolder, int nNumber)
+{
+    return std::any_of(std::begin(kFormats), std::end(kFormats), [&](const ExportFormatInfo& info) {
+        return QFileInfo::exists(
+            QStringLiteral("%1export%2%3").arg(strFolder).arg(nNumber).arg(QLatin1String(info.pszExtension)));
+    });
 }
 
 bool ParseUnsigned(const QString& strText, quint32& nValue)
@@ -90,7 +101,7 @@ CExportDialog::CExportDialog(QWidget* pParent, QUuid* pClsid, std::unique_ptr<En
     pHeightLabel->setBuddy(m_pHeightEdit);
     auto* pFileNameLabel = new QLabel(tr("&Filename:"), this);
     pFileNameLabel->setBuddy(m_pFileNameEdit);
-    auto* pFormatLabel = new QLabel(tr("File format:"), this);
+    auto* pFormatLabel = new QLabel(tr("File f&ormat:"), this);
     pFormatLabel->setBuddy(m_pFormatList);
 
     // Sizes are a few digits; paths are long.
@@ -145,6 +156,11 @@ CExportDialog::CExportDialog(QWidget* pParent, QUuid* pClsid, std::unique_ptr<En
 
 CExportDialog::~CExportDialog() = default;
 
+void CExportDialog::NoteExported()
+{
+    g_nNextExportNumber = std::max(g_nNextExportNumber, m_nNumber + 1);
+}
+
 QString CExportDialog::GetFileName() const
 {
     return m_pFileNameEdit->text();
@@ -162,8 +178,11 @@ void CExportDialog::showEvent(QShowEvent* pEvent)
 
 void CExportDialog::OnInitDialog()
 {
-    m_pFileNameEdit->setText(QStringLiteral("%1export%2.jpg").arg(g_folders.exportFolder).arg(g_nNextExportNumber));
-    ++g_nNextExportNumber;
+    // A proposal never names a picture already there, from this run or an earlier one.
+    m_nNumber = g_nNextExportNumber;
+    while (IsExportNameTaken(g_folders.exportFolder, m_nNumber))
+        ++m_nNumber;
+    m_pFileNameEdit->setText(QStringLiteral("%1export%2.jpg").arg(g_folders.exportFolder).arg(m_nNumber));
     UpdateData(false);
     m_pFileNameEdit->SetDialogOptions(false, CQvFileBrowseEdit::kPathMustExist | CQvFileBrowseEdit::kEnableSizing);
     m_pFormatList->setCurrentIndex(0);

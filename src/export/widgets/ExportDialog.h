@@ -37,6 +37,9 @@ public:
     ~CExportDialog() override;
 
     QString GetFileName() const;
+    // Tells the dialog that its picture was written: the next proposal takes
+    // the next number. Openings that export nothing leave the number free.
+    void NoteExported();
 
     quint32 m_nWidth = 0;
     quint32 m_nHeight = 0;
@@ -79,4 +82,5 @@ private:
     QPushButton* m_pOkButton;
     CEncoderOptionsPage* m_pCurrentPage = nullptr;
     bool m_bInitialized = false;
+    int m_nNumber = 0; // of the proposed name
 };

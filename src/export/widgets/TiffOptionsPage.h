@@ -4,7 +4,9 @@
 
 class QComboBox;
 
-// TIFF options: compression and colour depth, offered as the TIFF encoder reports them.
+// TIFF options: compression and colour depth, offered as the TIFF encoder
+// reports them; the depth list holds only the depths the chosen compression
+// writes.
 class CTiffOptionsPage : public CEncoderOptionsPage {
     Q_OBJECT
 public:
@@ -15,7 +17,14 @@ public:
     QComboBox* CompressionList() const { return m_pCompressionList; }
     QComboBox* ColorDepthList() const { return m_pColorDepthList; }
 
+    // What the lists show for an encoder code, and for a number of bits per pixel.
+    static QString CompressionName(qint32 nCode);
+    static QString ColorDepthName(qint32 nBitsPerPixel);
+
 private:
+    void OfferDepths();
+
     QComboBox* m_pCompressionList;
     QComboBox* m_pColorDepthList;
+    QList<qint32> m_depths; // every depth the encoder offers, in its order
 };

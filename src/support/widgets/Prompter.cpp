@@ -31,7 +31,7 @@ bool CConsolePrompter::AskAreaName(const QString&, QString&)
     return false;
 }
 
-bool CConsolePrompter::AskTemplateSize(int&, int&)
+bool CConsolePrompter::AskTemplateSize(const QSizeF&, int&, int&)
 {
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "support/Progress.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -20,8 +21,10 @@ public:
     // Asks for the name of a new area, the edit starting with the proposal.
     // False when the user cancels.
     virtual bool AskAreaName(const QString& strProposal, QString& strName) = 0;
-    // Asks for the size of a new template in pixels. False when the user cancels.
-    virtual bool AskTemplateSize(int& nWidth, int& nHeight) = 0;
+    // Asks for the size of a new template in pixels, proposing the
+    // proportions of the drawing's extent (none when it is empty). False
+    // when the user cancels.
+    virtual bool AskTemplateSize(const QSizeF& drawingSize, int& nWidth, int& nHeight) = 0;
     // Shows a progress window with line 1 set; it closes when the result is
     // destroyed. May return null where no progress can be shown.
     virtual std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) = 0;
@@ -33,7 +36,7 @@ class CConsolePrompter : public IPrompter {
 public:
     MessageAnswer ShowMessage(const QString& strText, const QString& strCaption, MessageButtons buttons) override;
     bool AskAreaName(const QString& strProposal, QString& strName) override;
-    bool AskTemplateSize(int& nWidth, int& nHeight) override;
+    bool AskTemplateSize(const QSizeF& drawingSize, int& nWidth, int& nHeight) override;
     std::unique_ptr<IProgress> BeginProgress(const QString& strLine1) override;
 };
 

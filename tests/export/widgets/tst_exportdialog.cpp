@@ -3,6 +3,7 @@
 #include "export/widgets/TiffOptionsPage.h"
 
 #include "platform/ImageEncoders.h"
+#include "platform/ImageWriter.h"
 #include "settings/FolderSettings.h"
 #include "support/AppIdentity.h"
 #include "support/widgets/QvFileBrowseEdit.h"
@@ -11,16 +12,25 @@
 #include "ModalAnswerer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <tiffio.h>
+
+#include <memory>
 
 namespace {
 
@@ -68,6 +78,56 @@ void ClickCheckBox(QCheckBox* pCheck)
                       QPoint(pCheck->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2, pCheck->height() / 2));
 }
 
+// Opens the dialog and answers it with the button of that text, noting the proposed name.
+int RunAndAnswer(ExportRun& run, const QString& strButton, QString& strProposed)
+{
+    QTimer::singleShot(0, [&run, &strButton, &strProposed] {
+        strProposed = run.dialog.FileNameEdit()->text();
+        for (QAbstractButton* pButton : run.dialog.findChildren<QDialogButtonBox*>().first()->buttons())
+            if (pButton->text() == strButton)
+                QTest::mouseClick(pButton, Qt::LeftButton);
+    });
+    return run.dialog.exec();
+}
+
+// The accelerator letters of the texts of a dialog's labels, buttons and check boxes, upper-cased.
+QStringList Accelerators(const QWidget* pDialog)
+{
+    QStringList letters;
+    const auto add = [&letters](const QString& strText) {
+        const qsizetype n = strText.indexOf(QLatin1Char('&'));
+        if (n >= 0 && n + 1 < strText.size() && strText.at(n + 1) != QLatin1Char('&'))
+            letters.append(strText.at(n + 1).toUpper());
+    };
+    for (const QLabel* pLabel : pDialog->findChildren<QLabel*>())
+        add(pLabel->text());
+    for (const QAbstractButton* pButton : pDialog->findChildren<QAbstractButton*>())
+        add(pButton->text());
+    for (const QGroupBox* pGroup : pDialog->findChildren<QGroupBox*>())
+        add(pGroup->title());
+    return letters;
+}
+
+// What a TIFF file holds: its compression tag and bits per pixel.
+QPair<int, int> TiffFormat(const QByteArray& bytes, const QString& strFolder)
+{
+    const QString strPath = strFolder + QStringLiteral("probe.tiff");
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return { -1, -1 };
+    file.close();
+    std::unique_ptr<TIFF, void (*)(TIFF*)> pTiff(TIFFOpen(qPrintable(strPath), "r"), TIFFClose);
+    if (!pTiff)
+        return { -1, -1 };
+    uint16_t nCompression = 0;
+    uint16_t nBits = 0;
+    uint16_t nSamples = 0;
+    TIFFGetField(pTiff.get(), TIFFTAG_COMPRESSION, &nCompression);
+    TIFFGetFieldDefaulted(pTiff.get(), TIFFTAG_BITSPERSAMPLE, &nBits);
+    TIFFGetFieldDefaulted(pTiff.get(), TIFFTAG_SAMPLESPERPIXEL, &nSamples);
+    return { nCompression, nBits * nSamples };
+}
+
 QUuid EncoderFor(const QString& strMimeType)
 {
     for (const ImageCodecInfo& info : GetImageEncoders())
@@ -113,14 +173,21 @@ class TestExportDialog : public QObject {
 private Q_SLOTS:
     void initTestCase();
     // Runs first: it opens the first dialogs of the process.
-    void openingsAreCounted();
+    void proposedNumberAdvancesOnlyWithAnExport();
     void opening();
     void formatChange_data();
     void formatChange();
     void keepAspect_data();
     void keepAspect();
     void jpegPage();
+    void qualityBoxAndSliderAgree_data();
+    void qualityBoxAndSliderAgree();
     void tiffPage();
+    void depthsFollowTheCompression_data();
+    void depthsFollowTheCompression();
+    void writtenPicturesFollowTheWords_data();
+    void writtenPicturesFollowTheWords();
+    void noAcceleratorIsUsedTwice();
     void okFillsTheParameters_data();
     void okFillsTheParameters();
     void validation_data();
@@ -138,22 +205,40 @@ void TestExportDialog::initTestCase()
     g_folders.exportFolder = m_strFolder;
 }
 
-void TestExportDialog::openingsAreCounted()
+void TestExportDialog::proposedNumberAdvancesOnlyWithAnExport()
 {
     QStringList names;
-    for (int i = 0; i < 3; ++i) {
+    QString strProposed;
+    // Cancelled openings, and an OK whose picture was never written, leave the number free.
+    for (const QString& strButton : { QStringLiteral("Cancel"), QStringLiteral("Cancel"), QStringLiteral("OK") }) {
         ExportRun run;
-        QTimer::singleShot(0, [&run, &names] {
-            names.append(run.dialog.FileNameEdit()->text());
-            for (QAbstractButton* pButton : run.dialog.findChildren<QDialogButtonBox*>().first()->buttons())
-                if (pButton->text() == QStringLiteral("Cancel"))
-                    QTest::mouseClick(pButton, Qt::LeftButton);
-        });
-        QCOMPARE(run.dialog.exec(), int(QDialog::Rejected));
+        RunAndAnswer(run, strButton, strProposed);
+        names.append(strProposed);
     }
-    // Cancelled openings count as well.
+    {
+        ExportRun run;
+        QCOMPARE(RunAndAnswer(run, QStringLiteral("OK"), strProposed), int(QDialog::Accepted));
+        names.append(strProposed);
+        run.dialog.NoteExported();
+    }
+    {
+        ExportRun run;
+        RunAndAnswer(run, QStringLiteral("Cancel"), strProposed);
+        names.append(strProposed);
+    }
+    // A picture already in the folder, from an earlier run, is never proposed.
+    QFile taken(m_strFolder + QStringLiteral("export2.png"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    {
+        ExportRun run;
+        RunAndAnswer(run, QStringLiteral("Cancel"), strProposed);
+        names.append(strProposed);
+    }
+    QVERIFY(taken.remove());
     QCOMPARE(names,
-             (QStringList { m_strFolder + "export1.bmp", m_strFolder + "export2.bmp", m_strFolder + "export3.bmp" }));
+             (QStringList { m_strFolder + "export1.bmp", m_strFolder + "export1.bmp", m_strFolder + "export1.bmp",
+                            m_strFolder + "export1.bmp", m_strFolder + "export2.bmp", m_strFolder + "export3.bmp" }));
 }
 
 void TestExportDialog::opening()
@@ -297,22 +382,75 @@ void TestExportDialog::jpegPage()
     run.dialog.show();
     QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("JPEG")));
     CJpegOptionsPage* pPage = run.dialog.JpegPage();
-    QCOMPARE(pPage->QualityEdit()->text(), QStringLiteral("100"));
+    // The quality of the command line's export, where nobody chooses one.
+    QCOMPARE(pPage->QualityBox()->value(), 75);
+    QCOMPARE(pPage->QualitySlider()->value(), 75);
     QCOMPARE(pPage->QualitySlider()->minimum(), 0);
     QCOMPARE(pPage->QualitySlider()->maximum(), 100);
-    QCOMPARE(pPage->QualitySlider()->value(), 100);
-    QCOMPARE(ListTexts(pPage->TransformationList()), (QStringList { "13", "14", "15", "16", "17" }));
-    QCOMPARE(ListData(pPage->TransformationList()), (QList<int> { 13, 14, 15, 16, 17 }));
-    QCOMPARE(pPage->TransformationList()->currentIndex(), -1);
+    QCOMPARE(pPage->QualityBox()->minimum(), 0);
+    QCOMPARE(pPage->QualityBox()->maximum(), 100);
+    QCOMPARE(ListTexts(pPage->TransformationList()), (QStringList { "None", "Rotate 90°", "Rotate 180°", "Rotate 270°",
+                                                                    "Flip horizontally", "Flip vertically" }));
+    QCOMPARE(ListData(pPage->TransformationList()), (QList<int> { -1, 13, 14, 15, 16, 17 }));
+    QCOMPARE(pPage->TransformationList()->currentText(), QStringLiteral("None"));
+}
 
-    // The slider sets the edit; typing does not move the slider.
-    QTest::keyClick(pPage->QualitySlider(), Qt::Key_PageDown);
-    QCOMPARE(pPage->QualitySlider()->value(), 80);
-    QCOMPARE(pPage->QualityEdit()->text(), QStringLiteral("80"));
-    QTest::keyClick(pPage->QualitySlider(), Qt::Key_Left);
-    QCOMPARE(pPage->QualityEdit()->text(), QStringLiteral("70"));
-    Retype(pPage->QualityEdit(), QStringLiteral("55"));
-    QCOMPARE(pPage->QualitySlider()->value(), 70);
+void TestExportDialog::qualityBoxAndSliderAgree_data()
+{
+    QTest::addColumn<QString>("control"); // "slider" or "box"
+    QTest::addColumn<QString>("keys");    // typed text, or one key name
+    QTest::addColumn<int>("expected");
+    QTest::newRow("slider page down") << "slider"
+                                      << "PageDown" << 55;
+    QTest::newRow("slider left") << "slider"
+                                 << "Left" << 65;
+    QTest::newRow("slider end") << "slider"
+                                << "End" << 100;
+    QTest::newRow("slider home") << "slider"
+                                 << "Home" << 0;
+    QTest::newRow("box typed") << "box"
+                               << "42" << 42;
+    QTest::newRow("box typed zero") << "box"
+                                    << "0" << 0;
+    QTest::newRow("box up") << "box"
+                            << "Up" << 76;
+    QTest::newRow("box page down") << "box"
+                                   << "PageDown" << 65;
+    // The box takes no number beyond the slider's end.
+    QTest::newRow("box typed too high") << "box"
+                                        << "150" << 15;
+}
+
+void TestExportDialog::qualityBoxAndSliderAgree()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, keys);
+    QFETCH(int, expected);
+    ExportRun run;
+    run.dialog.show();
+    QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("JPEG")));
+    CJpegOptionsPage* pPage = run.dialog.JpegPage();
+    QWidget* pTarget = control == QStringLiteral("slider") ? static_cast<QWidget*>(pPage->QualitySlider())
+                                                           : static_cast<QWidget*>(pPage->QualityBox());
+    const QMap<QString, Qt::Key> named { { "PageDown", Qt::Key_PageDown },
+                                         { "Left", Qt::Key_Left },
+                                         { "End", Qt::Key_End },
+                                         { "Home", Qt::Key_Home },
+                                         { "Up", Qt::Key_Up } };
+    pTarget->setFocus();
+    if (named.contains(keys)) {
+        QTest::keyClick(pTarget, named.value(keys));
+    } else {
+        pPage->QualityBox()->selectAll();
+        QTest::keyClicks(pPage->QualityBox(), keys);
+    }
+    QCOMPARE(pPage->QualitySlider()->value(), expected);
+    QCOMPARE(pPage->QualityBox()->value(), expected);
+    QCOMPARE(pPage->QualityBox()->text(), QString::number(expected));
+
+    QTest::mouseClick(run.dialog.OkButton(), Qt::LeftButton);
+    QCOMPARE(run.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Flatten(*run.pParams), (QList<int> { kQuality, expected, kTransformation, -1 }));
 }
 
 void TestExportDialog::tiffPage()
@@ -321,11 +459,148 @@ void TestExportDialog::tiffPage()
     run.dialog.show();
     QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("TIFF")));
     CTiffOptionsPage* pPage = run.dialog.TiffPage();
-    QCOMPARE(ListTexts(pPage->CompressionList()), (QStringList { "2", "3", "4", "5", "6" }));
+    QCOMPARE(ListTexts(pPage->CompressionList()),
+             (QStringList { "LZW", "CCITT group 3", "CCITT group 4", "CCITT RLE", "None" }));
     QCOMPARE(ListData(pPage->CompressionList()), (QList<int> { 2, 3, 4, 5, 6 }));
-    QCOMPARE(pPage->CompressionList()->currentText(), QStringLiteral("6"));
-    QCOMPARE(ListTexts(pPage->ColorDepthList()), (QStringList { "1", "4", "8", "24", "32" }));
-    QCOMPARE(pPage->ColorDepthList()->currentText(), QStringLiteral("32"));
+    QCOMPARE(pPage->CompressionList()->currentText(), QStringLiteral("None"));
+    QCOMPARE(ListTexts(pPage->ColorDepthList()),
+             (QStringList { "1 bit (black and white)", "4 bits (16 colours)", "8 bits (256 colours)",
+                            "24 bits (true colour)", "32 bits (with alpha)" }));
+    QCOMPARE(ListData(pPage->ColorDepthList()), (QList<int> { 1, 4, 8, 24, 32 }));
+    QCOMPARE(pPage->ColorDepthList()->currentText(), QStringLiteral("32 bits (with alpha)"));
+}
+
+void TestExportDialog::depthsFollowTheCompression_data()
+{
+    QTest::addColumn<QString>("depth");       // chosen first
+    QTest::addColumn<QStringList>("choices"); // compressions, chosen in this order
+    QTest::addColumn<QList<int>>("offered");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("LZW writes every depth")
+        << "24 bits (true colour)" << QStringList { "LZW" } << QList<int> { 1, 4, 8, 24, 32 } << 24;
+    QTest::newRow("CCITT group 3 writes one bit")
+        << "24 bits (true colour)" << QStringList { "CCITT group 3" } << QList<int> { 1 } << 1;
+    QTest::newRow("CCITT group 4 writes one bit")
+        << "8 bits (256 colours)" << QStringList { "CCITT group 4" } << QList<int> { 1 } << 1;
+    QTest::newRow("CCITT RLE writes one bit")
+        << "32 bits (with alpha)" << QStringList { "CCITT RLE" } << QList<int> { 1 } << 1;
+    QTest::newRow("back from CCITT the one bit stays")
+        << "24 bits (true colour)" << QStringList { "CCITT group 4", "LZW" } << QList<int> { 1, 4, 8, 24, 32 } << 1;
+    QTest::newRow("one bit stays under CCITT")
+        << "1 bit (black and white)" << QStringList { "CCITT RLE" } << QList<int> { 1 } << 1;
+}
+
+void TestExportDialog::depthsFollowTheCompression()
+{
+    QFETCH(QString, depth);
+    QFETCH(QStringList, choices);
+    QFETCH(QList<int>, offered);
+    QFETCH(int, selected);
+    ExportRun run;
+    run.dialog.show();
+    QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("TIFF")));
+    CTiffOptionsPage* pPage = run.dialog.TiffPage();
+    QVERIFY(Choose(pPage->ColorDepthList(), depth));
+    for (const QString& strCompression : choices)
+        QVERIFY(Choose(pPage->CompressionList(), strCompression));
+    QCOMPARE(ListData(pPage->ColorDepthList()), offered);
+    QCOMPARE(pPage->ColorDepthList()->currentData().toInt(), selected);
+    // Every depth offered is one the writer writes with that compression.
+    for (const int nDepth : offered)
+        QVERIFY(TiffCompressionWritesDepth(pPage->CompressionList()->currentData().toInt(), nDepth));
+}
+
+void TestExportDialog::writtenPicturesFollowTheWords_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("first");  // transformation or compression
+    QTest::addColumn<QString>("second"); // colour depth
+    QTest::addColumn<QSize>("size");     // of the written picture (of a 30 x 20 one)
+    QTest::addColumn<int>("compressionTag");
+    QTest::addColumn<int>("bits"); // per pixel
+    QTest::newRow("JPEG none") << "JPEG"
+                               << "None"
+                               << "" << QSize(30, 20) << 0 << 0;
+    QTest::newRow("JPEG rotate 90") << "JPEG"
+                                    << "Rotate 90°"
+                                    << "" << QSize(20, 30) << 0 << 0;
+    QTest::newRow("JPEG rotate 180") << "JPEG"
+                                     << "Rotate 180°"
+                                     << "" << QSize(30, 20) << 0 << 0;
+    QTest::newRow("JPEG rotate 270") << "JPEG"
+                                     << "Rotate 270°"
+                                     << "" << QSize(20, 30) << 0 << 0;
+    QTest::newRow("JPEG flip") << "JPEG"
+                               << "Flip vertically"
+                               << "" << QSize(30, 20) << 0 << 0;
+    QTest::newRow("TIFF LZW 24") << "TIFF"
+                                 << "LZW"
+                                 << "24 bits (true colour)" << QSize(30, 20) << COMPRESSION_LZW << 24;
+    QTest::newRow("TIFF LZW 1") << "TIFF"
+                                << "LZW"
+                                << "1 bit (black and white)" << QSize(30, 20) << COMPRESSION_LZW << 1;
+    QTest::newRow("TIFF none 4") << "TIFF"
+                                 << "None"
+                                 << "4 bits (16 colours)" << QSize(30, 20) << COMPRESSION_NONE << 4;
+    QTest::newRow("TIFF none 8") << "TIFF"
+                                 << "None"
+                                 << "8 bits (256 colours)" << QSize(30, 20) << COMPRESSION_NONE << 8;
+    QTest::newRow("TIFF none 32") << "TIFF"
+                                  << "None"
+                                  << "32 bits (with alpha)" << QSize(30, 20) << COMPRESSION_NONE << 32;
+    QTest::newRow("TIFF CCITT 3") << "TIFF"
+                                  << "CCITT group 3"
+                                  << "1 bit (black and white)" << QSize(30, 20) << COMPRESSION_CCITTFAX3 << 1;
+    QTest::newRow("TIFF CCITT 4") << "TIFF"
+                                  << "CCITT group 4"
+                                  << "1 bit (black and white)" << QSize(30, 20) << COMPRESSION_CCITTFAX4 << 1;
+    QTest::newRow("TIFF CCITT RLE") << "TIFF"
+                                    << "CCITT RLE"
+                                    << "1 bit (black and white)" << QSize(30, 20) << COMPRESSION_CCITTRLE << 1;
+}
+
+// What the words chosen in the dialog make the writer write.
+void TestExportDialog::writtenPicturesFollowTheWords()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QSize, size);
+    QFETCH(int, compressionTag);
+    QFETCH(int, bits);
+    ExportRun run;
+    run.dialog.show();
+    QVERIFY(Choose(run.dialog.FormatList(), format));
+    const bool bJpeg = format == QStringLiteral("JPEG");
+    QVERIFY(
+        Choose(bJpeg ? run.dialog.JpegPage()->TransformationList() : run.dialog.TiffPage()->CompressionList(), first));
+    if (!second.isEmpty())
+        QVERIFY(Choose(run.dialog.TiffPage()->ColorDepthList(), second));
+    QTest::mouseClick(run.dialog.OkButton(), Qt::LeftButton);
+    QCOMPARE(run.dialog.result(), int(QDialog::Accepted));
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QString strError;
+    QVERIFY2(WriteImage(picture, buffer, run.clsid, run.pParams.get(), strError), qPrintable(strError));
+    if (bJpeg) {
+        QCOMPARE(QImage::fromData(buffer.data(), "JPEG").size(), size);
+        return;
+    }
+    QCOMPARE(TiffFormat(buffer.data(), m_strFolder), qMakePair(compressionTag, bits));
+}
+
+void TestExportDialog::noAcceleratorIsUsedTwice()
+{
+    ExportRun run;
+    run.dialog.show();
+    QStringList letters = Accelerators(&run.dialog);
+    QVERIFY(letters.size() >= 9);
+    letters.sort();
+    for (qsizetype i = 1; i < letters.size(); ++i)
+        QVERIFY2(letters.at(i) != letters.at(i - 1), qPrintable(letters.join(QLatin1Char(' '))));
 }
 
 void TestExportDialog::okFillsTheParameters_data()
@@ -353,20 +628,34 @@ void TestExportDialog::okFillsTheParameters_data()
         << "JPEG"
         << ""
         << ""
-        << "" << true << QList<int> { kQuality, 100, kTransformation, -1 } << "image/jpeg";
+        << "" << true << QList<int> { kQuality, 75, kTransformation, -1 } << "image/jpeg";
     QTest::newRow("JPEG, quality and rotation")
         << "JPEG"
-        << "75"
-        << "15"
-        << "" << true << QList<int> { kQuality, 75, kTransformation, 15 } << "image/jpeg";
+        << "60"
+        << "Rotate 270°"
+        << "" << true << QList<int> { kQuality, 60, kTransformation, 15 } << "image/jpeg";
+    QTest::newRow("JPEG, flipped") << "JPEG"
+                                   << ""
+                                   << "Flip horizontally"
+                                   << "" << true << QList<int> { kQuality, 75, kTransformation, 16 } << "image/jpeg";
+    QTest::newRow("JPEG, turned back to none")
+        << "JPEG"
+        << ""
+        << "None"
+        << "" << true << QList<int> { kQuality, 75, kTransformation, -1 } << "image/jpeg";
     QTest::newRow("TIFF, last items") << "TIFF"
                                       << ""
                                       << ""
                                       << "" << true << QList<int> { kCompression, 6, kColorDepth, 32 } << "image/tiff";
     QTest::newRow("TIFF, LZW in 8 bits") << "TIFF"
                                          << ""
-                                         << "2"
-                                         << "8" << true << QList<int> { kCompression, 2, kColorDepth, 8 }
+                                         << "LZW"
+                                         << "8 bits (256 colours)" << true
+                                         << QList<int> { kCompression, 2, kColorDepth, 8 } << "image/tiff";
+    QTest::newRow("TIFF, CCITT group 3") << "TIFF"
+                                         << ""
+                                         << "CCITT group 3"
+                                         << "" << true << QList<int> { kCompression, 3, kColorDepth, 1 }
                                          << "image/tiff";
 }
 
@@ -384,8 +673,11 @@ void TestExportDialog::okFillsTheParameters()
     // Passing through JPEG first shows that leaving it leaves no block behind.
     QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("JPEG")));
     QVERIFY(Choose(run.dialog.FormatList(), format));
-    if (!quality.isEmpty())
-        Retype(run.dialog.JpegPage()->QualityEdit(), quality);
+    if (!quality.isEmpty()) {
+        run.dialog.JpegPage()->QualityBox()->setFocus();
+        run.dialog.JpegPage()->QualityBox()->selectAll();
+        QTest::keyClicks(run.dialog.JpegPage()->QualityBox(), quality);
+    }
     if (!first.isEmpty())
         QVERIFY(Choose(format == QStringLiteral("JPEG") ? run.dialog.JpegPage()->TransformationList()
                                                         : run.dialog.TiffPage()->CompressionList(),
@@ -420,16 +712,18 @@ void TestExportDialog::validation_data()
     QTest::newRow("height empty") << "height"
                                   << ""
                                   << "Please enter a positive integer." << false << 0;
+    // The quality box takes only numbers from 0 to 100: it never needs a
+    // message, and what it shows is what the picture gets. The slider stood
+    // at 55 before the box was changed.
     QTest::newRow("quality too high") << "quality"
                                       << "150"
-                                      << "Please enter an integer between 0 and 100." << true << 150;
-    // The slider stood at 80 before the edit was changed.
+                                      << "" << true << 15;
     QTest::newRow("quality letters") << "quality"
                                      << "high"
-                                     << "Please enter a positive integer." << true << 80;
-    QTest::newRow("quality negative") << "quality"
-                                      << "-1"
-                                      << "Please enter a positive integer." << true << 80;
+                                     << "" << true << 55;
+    QTest::newRow("quality emptied") << "quality"
+                                     << ""
+                                     << "" << true << 55;
     QTest::newRow("quality at the top") << "quality"
                                         << "100"
                                         << "" << true << 100;
@@ -449,10 +743,21 @@ void TestExportDialog::validation()
     run.dialog.show();
     QVERIFY(Choose(run.dialog.FormatList(), QStringLiteral("JPEG")));
     QTest::keyClick(run.dialog.JpegPage()->QualitySlider(), Qt::Key_PageDown);
-    QLineEdit* pEdit = field == QStringLiteral("width")    ? run.dialog.WidthEdit()
-                       : field == QStringLiteral("height") ? run.dialog.HeightEdit()
-                                                           : run.dialog.JpegPage()->QualityEdit();
-    Retype(pEdit, typed);
+    QWidget* pEdit = nullptr;
+    if (field == QStringLiteral("quality")) {
+        QSpinBox* pBox = run.dialog.JpegPage()->QualityBox();
+        pBox->setFocus();
+        pBox->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(pBox, Qt::Key_Delete);
+        else
+            QTest::keyClicks(pBox, typed);
+        pEdit = pBox;
+    } else {
+        QLineEdit* pLine = field == QStringLiteral("width") ? run.dialog.WidthEdit() : run.dialog.HeightEdit();
+        Retype(pLine, typed);
+        pEdit = pLine;
+    }
 
     CModalAnswerer answerer;
     QString strCaption;
