@@ -6,7 +6,6 @@
 #include "app/MainFrame.h"
 #include "app/TemplateFrame.h"
 #include "catalog/MosavellePicker.h"
-#include "docview/AreasPanel.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
@@ -86,8 +85,19 @@ bool CTintoveraApp::InitInstance(const QStringList& arguments, const QString& st
     // when it cannot be opened the program ends without showing anything.
     if (!arguments.isEmpty() && m_pDocManager->OpenDocumentFile(arguments.constFirst()) == nullptr)
         return false;
-    m_pMainFrame->showMaximized();
-    m_pMainFrame->PlaceAreasPanel();
+    // Maximised the first time; afterwards as the user left it.
+    bool bRestored = false;
+    {
+        QSettings settings(RegistryRoot(), ApplicationTitle());
+        bRestored = m_pMainFrame->RestoreLayout(settings);
+    }
+    if (bRestored) {
+        m_pMainFrame->show();
+        // Now with the frame the desktop gave it.
+        m_pMainFrame->KeepOnScreen();
+    } else
+        m_pMainFrame->showMaximized();
+    m_bFrameShown = true;
     return true;
 }
 
@@ -97,15 +107,15 @@ int CTintoveraApp::ExitInstance()
     QSettings settings(RegistryRoot(), ApplicationTitle());
     CSettingsStore(settings, CSettingsStore::KeyFileFor(settings)).Write(g_connection, g_folders);
     m_recentFiles.WriteList(settings);
+    // A window never shown (a failed start, a print) has no layout to keep.
+    if (m_bFrameShown)
+        m_pMainFrame->SaveLayout(settings);
     return 0;
 }
 
 int CTintoveraApp::PrintDocumentFile(const QString& strPath, QPrinter& printer)
 {
     CreateFrameAndTypes();
-    // Nothing but the print is shown, not even the tool window of the areas.
-    if (QWidget* pPanel = m_pMainFrame->GetAreasPanel())
-        pPanel->hide();
     const QString strShown = QDir::toNativeSeparators(QFileInfo(strPath).absoluteFilePath());
     // Without a print system Qt's default printer is a PDF writer with
     // nowhere to write to.
