@@ -51,6 +51,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -565,6 +566,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    emit Closing();
     QMainWindow::closeEvent(pEvent);
 }
 
@@ -591,6 +593,13 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
     case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
         RequestCommandUpdate();
+        break;
+    case QEvent::Expose:
+        // A floating dock shown with the window may reach the screen first,
+        // and a desktop then stacks the window over it.
+        if (pWatched == windowHandle() && windowHandle()->isExposed() && m_pAreasDock->isFloating()
+            && m_pAreasDock->isVisible())
+            m_pAreasDock->raise();
         break;
     case QEvent::KeyPress:
         // The panel is a dialog of its own: in the dock Esc must not hide it

@@ -95,6 +95,9 @@ public:
     static QString HelpFilePath();
 
 signals:
+    // The window is about to close, its documents closed: it still shows
+    // as the user left it.
+    void Closing();
     void AboutRequested();
     void ConnectionSetupRequested();
 

@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 
 int g_nextMosavelleNumber = 1;
@@ -56,6 +57,12 @@ void CTintoveraApp::CreateFrameAndTypes()
     QObject::connect(m_pMainFrame.get(), &CMainFrame::AboutRequested, m_pMainFrame.get(), [this] { OnAppAbout(); });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::ConnectionSetupRequested, m_pMainFrame.get(),
                      [this] { OnConnectionSetup(); });
+    // Kept while the window still shows as the user left it: hidden, a
+    // desktop may have hidden its floating dock with it.
+    QObject::connect(m_pMainFrame.get(), &CMainFrame::Closing, m_pMainFrame.get(), [this] {
+        QSettings settings(RegistryRoot(), ApplicationTitle());
+        m_pMainFrame->SaveLayout(settings);
+    });
 
     m_pDocManager = std::make_unique<CDocManager>(m_pMainFrame->GetMdiArea(), &m_recentFiles);
     m_pMosavelleDocTemplate = m_pDocManager->AddDocTemplate(std::make_unique<CDocTemplate>(
@@ -95,8 +102,15 @@ bool CTintoveraApp::InitInstance(const QStringList& arguments, const QString& st
         m_pMainFrame->show();
         // Now with the frame the desktop gave it.
         m_pMainFrame->KeepOnScreen();
-    } else
+    } else {
+        // Un-maximised for the first time, it keeps most of the screen.
+        if (const QScreen* pScreen = m_pMainFrame->screen()) {
+            const QRect room = pScreen->availableGeometry();
+            const QSize size = room.size() * 4 / 5;
+            m_pMainFrame->setGeometry(QRect(room.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        }
         m_pMainFrame->showMaximized();
+    }
     m_bFrameShown = true;
     return true;
 }
@@ -107,8 +121,9 @@ int CTintoveraApp::ExitInstance()
     QSettings settings(RegistryRoot(), ApplicationTitle());
     CSettingsStore(settings, CSettingsStore::KeyFileFor(settings)).Write(g_connection, g_folders);
     m_recentFiles.WriteList(settings);
-    // A window never shown (a failed start, a print) has no layout to keep.
-    if (m_bFrameShown)
+    // A window never shown (a failed start, a print) has no layout to keep;
+    // a closed one kept it as it closed.
+    if (m_bFrameShown && m_pMainFrame->isVisible())
         m_pMainFrame->SaveLayout(settings);
     return 0;
 }

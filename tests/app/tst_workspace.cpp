@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <memory>
 
@@ -76,6 +77,7 @@ private slots:
 
     void firstStartMaximisedThenAsLeft();
     void maximisedWindowStaysMaximised();
+    void floatingDockComesBackFloating();
     void layoutOffTheScreensComesBackOnOne();
     void documentWindowsStayInView_data();
     void documentWindowsStayInView();
@@ -145,6 +147,12 @@ void TestWorkspace::firstStartMaximisedThenAsLeft()
         CMainFrame& frame = *app.GetMainFrame();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QVERIFY(frame.isMaximized());
+        // Un-maximised, it still takes most of the screen, in its middle.
+        const QRect normal = frame.normalGeometry();
+        const QRect screen = frame.screen()->availableGeometry();
+        QVERIFY2(normal.width() >= screen.width() * 3 / 4 && normal.height() >= screen.height() * 3 / 4,
+                 qPrintable(Describe(normal)));
+        QVERIFY(qAbs(normal.center().x() - screen.center().x()) <= 1);
         frame.showNormal();
         frame.setGeometry(left);
         frame.GetAction(Cmd::kAreas)->trigger();
@@ -180,6 +188,37 @@ void TestWorkspace::maximisedWindowStaysMaximised()
     QVERIFY(app.InitInstance({}));
     QVERIFY(QTest::qWaitForWindowExposed(app.GetMainFrame()));
     QVERIFY(app.GetMainFrame()->isMaximized());
+    app.ExitInstance();
+}
+
+void TestWorkspace::floatingDockComesBackFloating()
+{
+    // Left floating, and the program ended from its menu.
+    QRect floated;
+    {
+        CTintoveraApp app;
+        QVERIFY(app.InitInstance({}));
+        CMainFrame& frame = *app.GetMainFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.GetAreasDock()->setFloating(true);
+        frame.GetAreasDock()->move(40, 50);
+        QVERIFY(QTest::qWaitForWindowExposed(frame.GetAreasDock()));
+        floated = frame.GetAreasDock()->geometry();
+        frame.GetAction(Cmd::kExit)->trigger();
+        QVERIFY(!frame.isVisible());
+        app.ExitInstance();
+    }
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame& frame = *app.GetMainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QDockWidget* pDock = frame.GetAreasDock();
+    QVERIFY(pDock->isFloating());
+    QTRY_VERIFY(pDock->isVisible());
+    QCOMPARE(pDock->geometry(), floated);
+    QVERIFY(frame.GetAction(Cmd::kAreas)->isChecked());
+    // Owned by the main window, so that the desktop keeps it above it.
+    QCOMPARE(pDock->windowHandle()->transientParent(), frame.windowHandle());
     app.ExitInstance();
 }
 
@@ -223,9 +262,14 @@ void TestWorkspace::documentWindowsStayInView()
 
     frame.GetAction(Cmd::kCascade)->trigger();
     QVERIFY2(AllInView(pArea, strWhy), qPrintable(strWhy));
-    // Cascaded: each one a step lower than the one before.
+    // Cascaded: each one a step lower than the one before, every one large
+    // enough to work in.
     const QList<QMdiSubWindow*> frames = pArea->subWindowList(QMdiArea::StackingOrder);
     QVERIFY(frames.at(1)->y() > frames.at(0)->y());
+    const QSize view = pArea->viewport()->size();
+    for (const QMdiSubWindow* pFrame : frames)
+        QVERIFY2(pFrame->width() >= view.width() / 2 && pFrame->height() >= view.height() / 2,
+                 qPrintable(Describe(pFrame->geometry())));
     QCOMPARE(pArea->activeSubWindow(), frames.constLast());
 
     // The window made smaller takes its documents along.
