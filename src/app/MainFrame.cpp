@@ -3,6 +3,7 @@
 #include "app/BannerBar.h"
 #include "app/LockKeyIndicators.h"
 #include "app/MainFrameCommands.h"
+#include "app/StartPanel.h"
 #include "catalog/TextureGroupsDlg.h"
 #include "docview/AreasPanel.h"
 #include "docview/CloseGapsDlg.h"
@@ -12,6 +13,7 @@
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
+#include "docview/SubWindowPlacement.h"
 #include "docview/View.h"
 #include "server/widgets/DownloadDialog.h"
 #include "server/widgets/SendToServerDialog.h"
@@ -27,21 +29,31 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,7 +110,8 @@ CMainFrame::CMainFrame(CRecentFileList& recentFiles, QWidget* pParent)
     // Input may change what the rules read (a click selects a region): the
     // states are evaluated again after each.
     qApp->installEventFilter(this);
-    OnAreas();
+    CreateAreasDock();
+    CreateStartPanel();
     UpdateCommands();
 }
 
@@ -106,6 +119,7 @@ CMainFrame::~CMainFrame()
 {
     // The MDI area reports its windows going while this window is half gone.
     disconnect(m_pMdiArea, nullptr, this, nullptr);
+    disconnect(m_pAreasDock, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     SetCommandUpdateHandler({});
     if (GetAreasPanelHost() == this)
@@ -155,8 +169,7 @@ void CMainFrame::RegisterCommands()
     AddCommand(Cmd::kHelp, [this] { OnHelpFile(); });
     AddCommand(Cmd::kTexturesGroups, [this] { OnTexturesGroups(); });
     AddCommand(
-        Cmd::kAreas, [this] { OnAreas(); },
-        [this](CCmdUI& ui) { ui.SetCheck(m_pAreasPanel != nullptr && m_pAreasPanel->isVisible()); });
+        Cmd::kAreas, [this] { OnAreas(); }, [this](CCmdUI& ui) { ui.SetCheck(!m_pAreasDock->isHidden()); });
     // Hidden by the user, not merely not shown yet.
     AddCommand(
         Cmd::kToolBar, [this] { m_pToolBar->setVisible(m_pToolBar->isHidden()); },
@@ -175,7 +188,7 @@ void CMainFrame::RegisterCommands()
                 m_pDocManager->CreateNewWindow(m_pDocManager->GetActiveDocument());
         },
         hasDocument);
-    AddCommand(Cmd::kCascade, [this] { m_pMdiArea->cascadeSubWindows(); });
+    AddCommand(Cmd::kCascade, [this] { CascadeSubWindowsInView(m_pMdiArea); });
     AddCommand(Cmd::kTile, [this] { m_pMdiArea->tileSubWindows(); });
     AddCommand(Cmd::kArrangeIcons, [this] { OnArrangeIcons(); });
 }
@@ -310,6 +323,9 @@ void CMainFrame::UpdateCommands()
             pAction->setChecked(false);
         }
     }
+    // Its buttons are those commands.
+    if (m_pStartPanel != nullptr)
+        UpdateStartPanel();
 }
 
 void CMainFrame::AttachAreasPanel(CDocument* pDocument, CTemplateModel* pModel, CView* pView, bool bForce)
@@ -334,40 +350,136 @@ void CMainFrame::RefreshTextureGroups()
         m_pAreasPanel->RefreshGroups();
 }
 
-void CMainFrame::PlaceAreasPanel()
+void CMainFrame::CreateAreasDock()
 {
-    if (m_pAreasPanel == nullptr)
-        return;
-    // The desktop may still size a window it has been asked to show
-    // maximised: the panel goes to the corner again once it is on the screen.
-    m_bPlaceAreasPanel = windowHandle() == nullptr || !windowHandle()->isExposed();
-    // The client area as the desktop sees it: below the menu bar, which
-    // lies inside this window here.
-    QRect client = rect();
-    if (const QWidget* pMenu = menuWidget(); pMenu != nullptr && pMenu->isVisible())
-        client.setTop(pMenu->geometry().bottom() + 1);
-    const QPoint topRight = mapToGlobal(client.topRight());
-    const int nWidth = m_pAreasPanel->frameGeometry().width();
-    m_pAreasPanel->move(topRight.x() - nWidth + 1, topRight.y());
-    // The main window, not its tool window, starts with the keyboard, so
-    // that the focused document view fills the panel.
-    if (!m_bPlaceAreasPanel)
-        activateWindow();
+    m_pAreasPanel = new CAreasPanel;
+    // The panel keeps the size it asks for; a smaller dock scrolls it.
+    auto* pScroll = new QScrollArea;
+    pScroll->setWidgetResizable(true);
+    pScroll->setFrameShape(QFrame::NoFrame);
+    pScroll->setWidget(m_pAreasPanel);
+    pScroll->setMinimumWidth(m_pAreasPanel->sizeHint().width()
+                             + pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+
+    m_pAreasDock = new QDockWidget(m_pAreasPanel->windowTitle(), this);
+    m_pAreasDock->setObjectName(QStringLiteral("AreasDock"));
+    m_pAreasDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                              | QDockWidget::DockWidgetFloatable);
+    m_pAreasDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_pAreasDock->setWidget(pScroll);
+    addDockWidget(Qt::RightDockWidgetArea, m_pAreasDock);
+    // Hidden by its own close button as well as by the command: the mark follows.
+    connect(m_pAreasDock, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommands);
 }
 
 void CMainFrame::OnAreas()
 {
-    if (m_pAreasPanel == nullptr) {
-        m_pAreasPanel = new CAreasPanel(this);
-        // Esc and the close box hide it without a command: the mark follows.
-        connect(m_pAreasPanel, &QDialog::finished, this, &CMainFrame::UpdateCommands);
-        const QMdiSubWindow* pFrame = m_pMdiArea->activeSubWindow();
-        const auto* pView = pFrame != nullptr ? qobject_cast<CView*>(pFrame->widget()) : nullptr;
-        CDocument* pDocument = pView != nullptr ? pView->GetDocument() : nullptr;
-        if (pDocument != nullptr && pDocument->GetModel() != nullptr)
-            AttachAreasPanel(pDocument, pDocument->GetModel(), pDocument->GetFirstView(), false);
+    if (m_pAreasDock->isHidden()) {
+        m_pAreasDock->show();
+        m_pAreasDock->raise();
+    } else {
+        m_pAreasDock->hide();
     }
-    m_pAreasPanel->setVisible(!m_pAreasPanel->isVisible());
+    UpdateCommands();
+}
+
+void CMainFrame::CreateStartPanel()
+{
+    m_pStartPanel = new CStartPanel(m_pMdiArea->viewport());
+    connect(m_pStartPanel, &CStartPanel::CommandRequested, this, &CMainFrame::RouteCommand);
+    connect(m_pStartPanel, &CStartPanel::RecentFileRequested, this, [this](const QString& strPath) {
+        // As the File menu's entry: a file that no longer opens leaves the list.
+        if (m_pDocManager != nullptr && m_pDocManager->OpenDocumentFile(strPath) == nullptr) {
+            m_recentFiles.Remove(strPath);
+            UpdateRecentFileMenu();
+            UpdateStartPanel();
+        }
+    });
+    // The area's windows come and go as children of its viewport, whose
+    // events the application-wide filter sees.
+    UpdateStartPanel();
+}
+
+void CMainFrame::UpdateStartPanel()
+{
+    const QWidget* pViewport = m_pMdiArea->viewport();
+    // A window closed but not yet deleted is gone already.
+    bool bEmpty = true;
+    for (const QObject* pChild : pViewport->children()) {
+        const auto* pFrame = qobject_cast<const QMdiSubWindow*>(pChild);
+        bEmpty = bEmpty && (pFrame == nullptr || pFrame->isHidden());
+    }
+    if (bEmpty) {
+        if (m_pStartPanel->GetRecentFiles() != m_recentFiles.Entries())
+            m_pStartPanel->SetRecentFiles(m_recentFiles.Entries());
+        m_pStartPanel->ImportButton()->setEnabled(GetAction(Cmd::kImportDrawing)->isEnabled());
+        m_pStartPanel->NewMosavelleButton()->setEnabled(GetAction(Cmd::kNewMosavelle)->isEnabled());
+        m_pStartPanel->OpenButton()->setEnabled(GetAction(Cmd::kOpen)->isEnabled());
+        m_pStartPanel->RecentList()->setEnabled(m_pDocManager != nullptr);
+        // Centred in the workspace, at most the size it asks for.
+        const QSize size = m_pStartPanel->sizeHint()
+                               .expandedTo(QSize(m_pStartPanel->fontMetrics().averageCharWidth() * 50, 0))
+                               .boundedTo(pViewport->size() - QSize(16, 16));
+        const QSize room = pViewport->size() - size;
+        m_pStartPanel->setGeometry(QRect(QPoint(room.width() / 2, room.height() / 2), size));
+    }
+    m_pStartPanel->setVisible(bEmpty);
+}
+
+void CMainFrame::SaveLayout(QSettings& settings) const
+{
+    settings.setValue(QStringLiteral("MainWindowGeometry"), saveGeometry());
+    settings.setValue(QStringLiteral("MainWindowState"), saveState());
+}
+
+bool CMainFrame::RestoreLayout(QSettings& settings)
+{
+    const QByteArray geometry = settings.value(QStringLiteral("MainWindowGeometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        return false;
+    restoreState(settings.value(QStringLiteral("MainWindowState")).toByteArray());
+    KeepOnScreen();
+    // Bars and dock hidden as they were: their marks follow.
+    UpdateCommands();
+    return true;
+}
+
+void CMainFrame::KeepOnScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    // The frame the desktop adds is known once the window shows; before,
+    // a title bar's worth is left for it.
+    const QRect inner = geometry();
+    QRect outer = frameGeometry();
+    if (outer == inner)
+        outer.setTop(inner.top() - style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    // The screen that holds most of the window; a window on none goes to
+    // the primary screen.
+    const QScreen* pScreen = nullptr;
+    qint64 nBest = 0;
+    for (const QScreen* pCandidate : QGuiApplication::screens()) {
+        const QRect common = pCandidate->availableGeometry().intersected(outer);
+        const qint64 nArea = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (nArea > nBest) {
+            nBest = nArea;
+            pScreen = pCandidate;
+        }
+    }
+    if (pScreen == nullptr)
+        pScreen = QGuiApplication::primaryScreen();
+    if (pScreen == nullptr)
+        return;
+    const QRect room = pScreen->availableGeometry();
+    QRect placed = outer;
+    placed.setSize(outer.size().boundedTo(room.size()));
+    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+    placed = placed.marginsRemoved(frame);
+    if (placed != inner)
+        setGeometry(placed);
 }
 
 QString CMainFrame::HelpFilePath()
@@ -454,6 +566,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    emit Closing();
     QMainWindow::closeEvent(pEvent);
 }
 
@@ -482,8 +595,30 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
         RequestCommandUpdate();
         break;
     case QEvent::Expose:
-        if (m_bPlaceAreasPanel && pWatched == windowHandle() && windowHandle()->isExposed())
-            PlaceAreasPanel();
+        // A floating dock shown with the window may reach the screen first,
+        // and a desktop then stacks the window over it.
+        if (pWatched == windowHandle() && windowHandle()->isExposed() && m_pAreasDock->isFloating()
+            && m_pAreasDock->isVisible())
+            m_pAreasDock->raise();
+        break;
+    case QEvent::KeyPress:
+        // The panel is a dialog of its own: in the dock Esc must not hide it
+        // and leave the dock empty.
+        if (pWatched == m_pAreasPanel && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape)
+            return true;
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        if (m_pStartPanel != nullptr && pWatched == m_pMdiArea->viewport())
+            UpdateStartPanel();
+        break;
+    case QEvent::Show:
+    case QEvent::Resize:
+        // Windows placed before the area showed get their room once it has it.
+        if (m_pStartPanel != nullptr && pWatched == m_pMdiArea->viewport()) {
+            UpdateStartPanel();
+            KeepSubWindowsInView(m_pMdiArea);
+        }
         break;
     default:
         break;

@@ -13,11 +13,14 @@ class CAreasPanel;
 class CBannerBar;
 class CDocManager;
 class CRecentFileList;
+class CStartPanel;
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QSettings;
 class QToolBar;
 
 class CDocument;
@@ -65,25 +68,36 @@ public:
     // Runs the command on the first target of the route that has it.
     bool RouteCommand(int nId);
 
-    // Areas panel services for the documents and views. The panel is created
-    // by the "Areas" command, which the frame runs once at its creation;
-    // while it does not exist they do nothing and answer "none".
+    // Areas panel services for the documents and views. The panel lives in
+    // a dock on the right of this window from the window's creation; the
+    // "Areas" command shows and hides the dock.
     void AttachAreasPanel(CDocument* pDocument, CTemplateModel* pModel, CView* pView, bool bForce) override;
     int GetSelectedAreaIndex() const override;
     CDocument* GetAreasPanelDocument() const override;
     // Makes the panel reload its texture groups from the textures folder.
     void RefreshTextureGroups();
-    // Moves the panel, keeping its size, into the top-right corner of the
-    // client area, and makes this the active window; called once after the
-    // window is first shown. A window not yet on the screen has the panel
-    // placed again, and is activated, once it is.
-    void PlaceAreasPanel();
     CAreasPanel* GetAreasPanel() const { return m_pAreasPanel; }
+    QDockWidget* GetAreasDock() const { return m_pAreasDock; }
+    // Shown in the empty workspace while no document is open.
+    CStartPanel* GetStartPanel() const { return m_pStartPanel; }
+
+    // The window's place, size and state, with its bars and the dock, as the
+    // user left them; kept in the settings.
+    void SaveLayout(QSettings& settings) const;
+    // Gives the window the layout SaveLayout kept, on a screen present now;
+    // false, with nothing changed, when the settings keep none.
+    bool RestoreLayout(QSettings& settings);
+    // Moves the window, and shrinks it where it must, onto the screen that
+    // holds most of it (the primary one when none does).
+    void KeepOnScreen();
 
     // The program's help page, shipped beside the executable.
     static QString HelpFilePath();
 
 signals:
+    // The window is about to close, its documents closed: it still shows
+    // as the user left it.
+    void Closing();
     void AboutRequested();
     void ConnectionSetupRequested();
 
@@ -99,6 +113,9 @@ private:
     void CreateMenus();
     void CreateBars();
     void ShowMenus(int nMenuId);
+    void CreateAreasDock();
+    void CreateStartPanel();
+    void UpdateStartPanel();
     void OnAreas();
     void OnHelpFile();
     void OnTexturesGroups();
@@ -116,7 +133,8 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pIdleMessage = nullptr;
     CAreasPanel* m_pAreasPanel = nullptr;
-    bool m_bPlaceAreasPanel = false;
+    QDockWidget* m_pAreasDock = nullptr;
+    CStartPanel* m_pStartPanel = nullptr;
 
     QHash<int, QAction*> m_actions;
     QHash<int, QList<QMenu*>> m_menus;

@@ -6,7 +6,6 @@
 #include "app/MainFrame.h"
 #include "app/TemplateFrame.h"
 #include "catalog/MosavellePicker.h"
-#include "docview/AreasPanel.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
@@ -28,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 
 int g_nextMosavelleNumber = 1;
@@ -59,6 +59,12 @@ void CTintoveraApp::CreateFrameAndTypes()
     QObject::connect(m_pMainFrame.get(), &CMainFrame::AboutRequested, m_pMainFrame.get(), [this] { OnAppAbout(); });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::ConnectionSetupRequested, m_pMainFrame.get(),
                      [this] { OnConnectionSetup(); });
+    // Kept while the window still shows as the user left it: hidden, a
+    // desktop may have hidden its floating dock with it.
+    QObject::connect(m_pMainFrame.get(), &CMainFrame::Closing, m_pMainFrame.get(), [this] {
+        QSettings settings(RegistryRoot(), ApplicationTitle());
+        m_pMainFrame->SaveLayout(settings);
+    });
 
     m_pDocManager = std::make_unique<CDocManager>(m_pMainFrame->GetMdiArea(), &m_recentFiles);
     m_pMosavelleDocTemplate = m_pDocManager->AddDocTemplate(std::make_unique<CDocTemplate>(
@@ -88,8 +94,26 @@ bool CTintoveraApp::InitInstance(const QStringList& arguments, const QString& st
     // when it cannot be opened the program ends without showing anything.
     if (!arguments.isEmpty() && m_pDocManager->OpenDocumentFile(arguments.constFirst()) == nullptr)
         return false;
-    m_pMainFrame->showMaximized();
-    m_pMainFrame->PlaceAreasPanel();
+    // Maximised the first time; afterwards as the user left it.
+    bool bRestored = false;
+    {
+        QSettings settings(RegistryRoot(), ApplicationTitle());
+        bRestored = m_pMainFrame->RestoreLayout(settings);
+    }
+    if (bRestored) {
+        m_pMainFrame->show();
+        // Now with the frame the desktop gave it.
+        m_pMainFrame->KeepOnScreen();
+    } else {
+        // Un-maximised for the first time, it keeps most of the screen.
+        if (const QScreen* pScreen = m_pMainFrame->screen()) {
+            const QRect room = pScreen->availableGeometry();
+            const QSize size = room.size() * 4 / 5;
+            m_pMainFrame->setGeometry(QRect(room.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        }
+        m_pMainFrame->showMaximized();
+    }
+    m_bFrameShown = true;
     return true;
 }
 
@@ -100,15 +124,16 @@ int CTintoveraApp::ExitInstance()
     CSettingsStore(settings, CSettingsStore::KeyFileFor(settings)).Write(g_connection, g_folders);
     m_recentFiles.WriteList(settings);
     WritePickerFolders(settings, g_pickerFolders);
+    // A window never shown (a failed start, a print) has no layout to keep;
+    // a closed one kept it as it closed.
+    if (m_bFrameShown && m_pMainFrame->isVisible())
+        m_pMainFrame->SaveLayout(settings);
     return 0;
 }
 
 int CTintoveraApp::PrintDocumentFile(const QString& strPath, QPrinter& printer)
 {
     CreateFrameAndTypes();
-    // Nothing but the print is shown, not even the tool window of the areas.
-    if (QWidget* pPanel = m_pMainFrame->GetAreasPanel())
-        pPanel->hide();
     const QString strShown = QDir::toNativeSeparators(QFileInfo(strPath).absoluteFilePath());
     // Without a print system Qt's default printer is a PDF writer with
     // nowhere to write to.

@@ -80,4 +80,5 @@ private:
     std::unique_ptr<CInstanceChannel> m_pChannel;
     CDocTemplate* m_pMosavelleDocTemplate = nullptr;
     CDocTemplate* m_pTemplateDocTemplate = nullptr;
+    bool m_bFrameShown = false;
 };

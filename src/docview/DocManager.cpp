@@ -3,6 +3,7 @@
 #include "docview/CommandUpdate.h"
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
+#include "docview/SubWindowPlacement.h"
 #include "docview/View.h"
 #include "settings/RecentFileList.h"
 #include "support/widgets/Prompter.h"
@@ -144,6 +145,9 @@ void CDocManager::ShowFrame(QMdiSubWindow* pFrame)
             pFrame->move(0, 0);
     }
     pFrame->show();
+    // The area's own placement works from the size the window had when it
+    // was added, not the one it has now.
+    KeepSubWindowInView(pFrame);
     m_pMdiArea->setActiveSubWindow(pFrame);
     RequestCommandUpdate();
 }
@@ -152,6 +156,7 @@ void CDocManager::AddDocument(CDocument* pDocument)
 {
     m_documents.append(pDocument);
     connect(pDocument, &CDocument::TitleChanged, this, [this, pDocument] { UpdateFrameTitles(pDocument); });
+    connect(pDocument, &CDocument::ModifiedChanged, this, [this, pDocument] { UpdateFrameTitles(pDocument); });
     // A document saved under a new name is listed by it, as an opened one is.
     connect(pDocument, &CDocument::PathNameChanged, this, [this, pDocument] {
         if (m_pRecentFiles != nullptr && !pDocument->GetPathName().isEmpty())
@@ -173,15 +178,17 @@ void CDocManager::RemoveDocument(CDocument* pDocument)
 
 void CDocManager::UpdateFrameTitles(CDocument* pDocument)
 {
-    // Several windows of one document are told apart as "name:1", "name:2".
+    // Several windows of one document are told apart as "name:1", "name:2";
+    // a star after the name marks changes not saved yet.
     const QList<CView*>& views = pDocument->GetViews();
+    const QString strMark = pDocument->IsModified() ? QStringLiteral("*") : QString();
     for (int i = 0; i < views.size(); ++i) {
         QMdiSubWindow* pFrame = FrameOf(views.at(i));
         if (pFrame == nullptr)
             continue;
         const QString strTitle =
             views.size() == 1 ? pDocument->GetTitle() : QStringLiteral("%1:%2").arg(pDocument->GetTitle()).arg(i + 1);
-        pFrame->setWindowTitle(strTitle);
+        pFrame->setWindowTitle(strTitle + strMark);
     }
 }
 

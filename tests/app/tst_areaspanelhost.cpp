@@ -17,14 +17,17 @@
 #include "ScriptedPrompter.h"
 #include "TemplateDocType.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -84,8 +87,8 @@ class TestAreasPanelHost : public QObject {
     Q_OBJECT
 
 private slots:
-    void shownAtStartInTheTopRightCorner();
-    void placedOnceTheWindowIsOnTheScreen();
+    void dockedOnTheRightOfTheMainWindow();
+    void floatingDockStaysAboveTheMainWindow();
     void hiddenAndShownAgain_data();
     void hiddenAndShownAgain();
     void focusedViewShowsItsDocument();
@@ -94,79 +97,110 @@ private slots:
     void texturesGroupsRefreshesThePanel();
 };
 
-void TestAreasPanelHost::shownAtStartInTheTopRightCorner()
+void TestAreasPanelHost::dockedOnTheRightOfTheMainWindow()
 {
     CRecentFileList recent(16);
     CMainFrame frame(recent);
     CAreasPanel* pPanel = frame.GetAreasPanel();
-    QVERIFY(pPanel != nullptr);
-    QVERIFY(pPanel->isVisible());
-    QCOMPARE(pPanel->parent(), &frame);
+    QDockWidget* pDock = frame.GetAreasDock();
+    QVERIFY(pPanel != nullptr && pDock != nullptr);
+    QVERIFY(pDock->isAncestorOf(pPanel));
+    QCOMPARE(pDock->windowTitle(), QStringLiteral("Areas"));
+    QCOMPARE(frame.dockWidgetArea(pDock), Qt::RightDockWidgetArea);
+    QVERIFY(pDock->features().testFlags(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                                        | QDockWidget::DockWidgetFloatable));
     QVERIFY(frame.GetAction(Cmd::kAreas)->isChecked());
     frame.resize(900, 600);
-    frame.move(30, 20);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    frame.PlaceAreasPanel();
-
-    // Right edge on the client area's right edge, top edge just below the menu bar.
-    const QRect placed = pPanel->frameGeometry();
-    const QPoint corner = frame.mapToGlobal(QPoint(frame.width() - 1, frame.menuBar()->geometry().bottom() + 1));
-    QCOMPARE(placed.topRight(), corner);
-    QCOMPARE(placed.size(), pPanel->frameGeometry().size());
     QVERIFY(pPanel->isVisible());
+    // Inside the main window, right of the workspace.
+    QCOMPARE(pPanel->window(), &frame);
+    QVERIFY(pDock->geometry().left() > frame.GetMdiArea()->geometry().right());
+    QVERIFY(pDock->geometry().right() >= frame.width() - 10);
+
+    // The user widens it by its edge; the workspace gives the room.
+    const int nWidth = pDock->width();
+    const int nWorkspace = frame.GetMdiArea()->width();
+    frame.resizeDocks({ pDock }, { nWidth + 80 }, Qt::Horizontal);
+    QTRY_COMPARE(pDock->width(), nWidth + 80);
+    QCOMPARE(frame.GetMdiArea()->width(), nWorkspace - 80);
 }
 
-void TestAreasPanelHost::placedOnceTheWindowIsOnTheScreen()
+void TestAreasPanelHost::floatingDockStaysAboveTheMainWindow()
 {
-    // As at start-up, where the desktop sizes the maximised window only after
-    // the program has asked for the placement.
     CRecentFileList recent(16);
     CMainFrame frame(recent);
-    frame.PlaceAreasPanel();
-    frame.setGeometry(40, 30, 800, 500);
+    frame.resize(900, 600);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    const QPoint corner = frame.mapToGlobal(QPoint(frame.width() - 1, frame.menuBar()->geometry().bottom() + 1));
-    QTRY_COMPARE(frame.GetAreasPanel()->frameGeometry().topRight(), corner);
-    QTRY_COMPARE(QApplication::activeWindow(), &frame);
+    QDockWidget* pDock = frame.GetAreasDock();
+    pDock->setFloating(true);
+    QVERIFY(QTest::qWaitForWindowExposed(pDock));
+    // A tool window of the main window: the desktop keeps it above its owner.
+    QVERIFY(pDock->isWindow());
+    QCOMPARE(pDock->windowType(), Qt::Tool);
+    QCOMPARE(pDock->parentWidget(), &frame);
+    QCOMPARE(pDock->windowHandle()->transientParent(), frame.windowHandle());
+    QVERIFY(frame.GetAreasPanel()->isVisible());
+
+    QAction* pAreas = frame.GetAction(Cmd::kAreas);
+    pAreas->trigger();
+    QVERIFY(!pDock->isVisible());
+    QVERIFY(!pAreas->isChecked());
+    pAreas->trigger();
+    QVERIFY(pDock->isVisible());
+    QVERIFY(pDock->isFloating());
+    QVERIFY(pAreas->isChecked());
 }
 
 void TestAreasPanelHost::hiddenAndShownAgain_data()
 {
     QTest::addColumn<QString>("strHow");
-    QTest::newRow("Areas command") << "command";
-    QTest::newRow("Esc in the areas") << "escape areas";
-    QTest::newRow("Esc in the textures") << "escape textures";
-    QTest::newRow("close box") << "close";
+    QTest::addColumn<bool>("bHides");
+    QTest::newRow("Areas command") << "command" << true;
+    QTest::newRow("close button of the dock") << "close button" << true;
+    QTest::newRow("Esc in the areas") << "escape areas" << false;
+    QTest::newRow("Esc in the textures") << "escape textures" << false;
 }
 
 void TestAreasPanelHost::hiddenAndShownAgain()
 {
     QFETCH(QString, strHow);
+    QFETCH(bool, bHides);
     CRecentFileList recent(16);
     CMainFrame frame(recent);
     frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QPointer<CAreasPanel> pPanel = frame.GetAreasPanel();
-    QVERIFY(QTest::qWaitForWindowExposed(pPanel));
+    QDockWidget* pDock = frame.GetAreasDock();
+    QVERIFY(pPanel->isVisible());
     QAction* pAreas = frame.GetAction(Cmd::kAreas);
     QVERIFY(pAreas->isEnabled());
     QVERIFY(pAreas->isChecked());
 
-    if (strHow == "command")
+    if (strHow == "command") {
         pAreas->trigger();
-    else if (strHow == "escape areas")
+    } else if (strHow == "close button") {
+        auto* pClose = pDock->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+        QVERIFY(pClose != nullptr);
+        QTest::mouseClick(pClose, Qt::LeftButton);
+    } else if (strHow == "escape areas") {
         QTest::keyClick(pPanel->GetAreaList(), Qt::Key_Escape);
-    else if (strHow == "escape textures")
+    } else {
         QTest::keyClick(pPanel->GetTextureBrowser(), Qt::Key_Escape);
-    else
-        QVERIFY(pPanel->close());
+    }
     QVERIFY(!pPanel.isNull());
-    QVERIFY(!pPanel->isVisible());
-    QVERIFY(!pAreas->isChecked());
+    QCOMPARE(pDock->isVisible(), !bHides);
+    // Esc leaves no empty dock behind.
+    QVERIFY(pPanel->isVisible() || bHides);
+    QCOMPARE(pAreas->isChecked(), !bHides);
+    if (!bHides)
+        return;
 
     pAreas->trigger();
     QCOMPARE(frame.GetAreasPanel(), pPanel.data());
+    QVERIFY(pDock->isVisible());
     QVERIFY(pPanel->isVisible());
     QVERIFY(pAreas->isChecked());
 }

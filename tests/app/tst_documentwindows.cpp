@@ -112,7 +112,7 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     CTintoveraTemplateDoc* pDocument = fixture.Open(QStringLiteral("Rose.ctp"));
     QVERIFY(pDocument != nullptr);
     QCOMPARE(fixture.frame.GetMenuId(), int(CMainFrame::kMenuTemplate));
-    QCOMPARE(MenuTitles(fixture.frame), (QStringList { "&File", "&Edit", "&View", "Template", "&Window", "&Help" }));
+    QCOMPARE(MenuTitles(fixture.frame), (QStringList { "&File", "&Edit", "&View", "&Template", "&Window", "&Help" }));
     emit Menu(fixture.frame, "&File")->aboutToShow();
     QStringList file = MenuTexts(Menu(fixture.frame, "&File"));
     QCOMPARE(file.mid(0, 7), (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...",
@@ -122,12 +122,13 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     QCOMPARE(file.at(7), QStringLiteral("&1 ") + pDocument->GetPathName());
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Edit")), (QStringList { "&Undo\tCtrl+Z", "&Redo\tCtrl+Y" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&View")),
-             (QStringList { "&Toolbar", "&Status Bar", "Areas", "Textures groups", "-", "Zoom &In\tCtrl++",
+             (QStringList { "&Toolbar", "&Status Bar", "&Areas", "Te&xtures groups", "-", "Zoom &In\tCtrl++",
                             "Zoom &Out\tCtrl+-", "&Fit in Window\tCtrl+0", "Zoom &1:1\tCtrl+1" }));
-    QCOMPARE(MenuTexts(Menu(fixture.frame, "Template")),
-             (QStringList { "Deselect all regions", "-", "Create area from selected", "Add selected to existing group",
-                            "Delete selected from existing area", "Delete selected from cache", "-", "Smooth lines",
-                            "Correction mode", "Close &gaps...", "-", "Zoom in", "Zoom out", "1:1", "Pen" }));
+    QCOMPARE(
+        MenuTexts(Menu(fixture.frame, "&Template")),
+        (QStringList { "&Deselect all regions", "-", "&Create area from selected", "&Add selected to existing group",
+                       "Delete selected from &existing area", "Delete selected from cac&he", "-", "S&mooth lines",
+                       "C&orrection mode", "Close &gaps...", "-", "Zoom &in", "Zoom o&ut", "&1:1", "&Pen" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Window")),
              (QStringList { "&New Window", "&Cascade", "&Tile", "&Arrange Icons" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Help")), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));

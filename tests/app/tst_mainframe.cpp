@@ -80,7 +80,7 @@ void TestMainFrame::menuHasEveryItemInOrder()
     QCOMPARE(MenuTexts(menus.at(0)->menu()),
              (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...", "-", "Recent File", "-",
                             "Connec&tion setup...", "&Download...", "-", "E&xit" }));
-    QCOMPARE(MenuTexts(menus.at(1)->menu()), (QStringList { "&Toolbar", "&Status Bar", "Areas" }));
+    QCOMPARE(MenuTexts(menus.at(1)->menu()), (QStringList { "&Toolbar", "&Status Bar", "&Areas" }));
     QCOMPARE(MenuTexts(menus.at(2)->menu()), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));
 }
 
@@ -100,7 +100,7 @@ void TestMainFrame::commandStates_data()
     QTest::newRow("exit") << "E&xit" << true << false << "Quit the program";
     QTest::newRow("toolbar") << "&Toolbar" << true << true << "Show or hide the toolbar";
     QTest::newRow("status bar") << "&Status Bar" << true << true << "Show or hide the status bar";
-    QTest::newRow("areas") << "Areas" << true << true << "View groups";
+    QTest::newRow("areas") << "&Areas" << true << true << "View groups";
     QTest::newRow("import drawing") << "&Import drawing..." << false << false
                                     << "Make a new template from a DXF, WMF, EMF or SVG drawing";
     QTest::newRow("help") << "&Help..." << true << false << "";

@@ -155,16 +155,17 @@ void TestMosavelleWindows::newMosavellesAreNumberedAndShowMenu129()
         QCOMPARE(pDocument->GetModel()->GetDocumentKind(), int(CTemplateModel::kindMosavelle));
     }
     QCOMPARE(frame.GetMenuId(), int(CMainFrame::kMenuMosavelle));
-    QCOMPARE(MenuTitles(frame), (QStringList { "&File", "&Edit", "&View", "Template", "&Window", "&Help" }));
+    QCOMPARE(MenuTitles(frame), (QStringList { "&File", "&Edit", "&View", "&Template", "&Window", "&Help" }));
     const QStringList file = MenuTexts(frame, "&File");
-    QCOMPARE(file.mid(0, 8), (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...",
-                                            "&Close", "&Save\tCtrl+S", "Save &As...", "-", "Export..." }));
+    QCOMPARE(file.mid(0, 9),
+             (QStringList { "&New mosavelle\tCtrl+N", "&Open...\tCtrl+O", "&Import drawing...", "&Close",
+                            "&Save\tCtrl+S", "Save &As...", "-", "&Export...", "&Print...\tCtrl+P" }));
     QCOMPARE(file.mid(file.size() - 5), (QStringList { "-", "Connec&tion setup...", "&Download...", "-", "E&xit" }));
     QVERIFY(!file.contains("Send to ser&ver..."));
     QCOMPARE(MenuTexts(frame, "&View"),
-             (QStringList { "&Toolbar", "&Status Bar", "Areas", "-", "Zoom &In\tCtrl++", "Zoom &Out\tCtrl+-",
+             (QStringList { "&Toolbar", "&Status Bar", "&Areas", "-", "Zoom &In\tCtrl++", "Zoom &Out\tCtrl+-",
                             "&Fit in Window\tCtrl+0", "Zoom &1:1\tCtrl+1" }));
-    QCOMPARE(MenuTexts(frame, "Template"), QStringList { "Select template..." });
+    QCOMPARE(MenuTexts(frame, "&Template"), QStringList { "&Select template..." });
     for (const int nId : { Cmd::kSelectTemplate, Cmd::kSave, Cmd::kSaveAs, Cmd::kClose, Cmd::kPrint })
         QVERIFY2(frame.GetAction(nId)->isEnabled(), qPrintable(QString::number(nId)));
     // Closed and opened again, the next one is numbered on.

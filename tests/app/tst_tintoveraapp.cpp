@@ -131,7 +131,8 @@ void TestTintoveraApp::firstStartCreatesFoldersAndExitWritesEverySetting()
     QVERIFY(settings.fileName().startsWith(m_pDir->path()));
     QStringList names = settings.allKeys();
     names.sort();
-    QStringList expected = kAllValueNames;
+    // With the main window's place, size and bars, kept for the next start.
+    QStringList expected = kAllValueNames + QStringList { "MainWindowGeometry", "MainWindowState" };
     expected.sort();
     QCOMPARE(names, expected);
     QCOMPARE(settings.value("TemplatesFolder").toString(), FolderUnder(m_strStart, "templates"));
@@ -303,7 +304,7 @@ void TestTintoveraApp::gapSizeFromTheTemplateMenuSurvivesARestart()
         bool bInTemplateMenu = false;
         for (QObject* pObject : pCloseGaps->associatedObjects()) {
             const auto* pMenu = qobject_cast<QMenu*>(pObject);
-            bInTemplateMenu = bInTemplateMenu || (pMenu != nullptr && pMenu->title() == QStringLiteral("Template"));
+            bInTemplateMenu = bInTemplateMenu || (pMenu != nullptr && pMenu->title() == QStringLiteral("&Template"));
         }
         QVERIFY(bInTemplateMenu);
         setGap(app, 6, false, nShown);

@@ -95,7 +95,8 @@ void TestDocManager::newWindowShowsTheSameDocument()
     FlushDeletes();
     QVERIFY(prompter.m_messages.isEmpty());
     QCOMPARE(pDocument->GetViews().size(), 1);
-    QCOMPARE(FrameTitles(fixture.area), QStringList { "Rose.ctp" });
+    // The one left is marked as not saved.
+    QCOMPARE(FrameTitles(fixture.area), QStringList { "Rose.ctp*" });
     QCOMPARE(fixture.manager.GetDocuments().size(), 1);
 }
 

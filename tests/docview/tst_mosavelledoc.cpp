@@ -377,7 +377,9 @@ void TestMosavelleDoc::savingANewMosavelleAsksForAName()
         QCOMPARE(pDocument->IsModified(), bCancel);
         QCOMPARE(pDocument->GetPathName().isEmpty(), bCancel);
         QCOMPARE(pDocument->GetTitle(), bCancel ? QStringLiteral("Mosavelle1") : QStringLiteral("Garden.clr"));
-        QCOMPARE(fixture.area.subWindowList().first()->windowTitle(), pDocument->GetTitle());
+        // Still unsaved after a cancel: its window says so.
+        QCOMPARE(fixture.area.subWindowList().first()->windowTitle(),
+                 pDocument->GetTitle() + (bCancel ? QStringLiteral("*") : QString()));
         QCOMPARE(pDocument->GetModel()->GetAreaCount(), 6);
     }
     if (bCancel)

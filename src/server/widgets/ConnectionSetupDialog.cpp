@@ -74,14 +74,16 @@ CConnectionSetupDialog::CConnectionSetupDialog(ConnectionSettings& settings, QWi
         pLayout, tr("Textures"),
         { tr("A&ddress:"), tr("Po&rt:"), tr("Lo&gin:"), tr("Pa&ssword:"), tr("Fold&er(from root, e.g. /textures):") },
         "T");
+    // The letters run out by the third account: Alt+M goes to its first
+    // field, Tab on from there.
     m_mosavelles = CreateAccount(
-        pLayout, tr("Mosavelles"),
-        { tr("A&ddress:"), tr("Po&rt:"), tr("Lo&gin:"), tr("Pa&ssword:"), tr("Fold&er(from root, e.g. /mosavelles):") },
+        pLayout, tr("&Mosavelles"),
+        { tr("Address:"), tr("Port:"), tr("Login:"), tr("Password:"), tr("Folder(from root, e.g. /mosavelles):") },
         "D");
 
     auto* pProxyGroup = new QGroupBox(tr("Proxy server setup"), this);
     auto* pProxyGrid = new QGridLayout(pProxyGroup);
-    m_pUseProxy = new QCheckBox(tr("Use proxy"), pProxyGroup);
+    m_pUseProxy = new QCheckBox(tr("&Use proxy"), pProxyGroup);
     m_pUseProxy->setObjectName(QStringLiteral("UseProxy"));
     pProxyGrid->addWidget(m_pUseProxy, 0, 0);
     m_pProxyAddress = CreateEdit(pProxyGrid, 0, 1, tr("Ser&ver:"), QStringLiteral("ProxyAddress"));
