@@ -5,15 +5,20 @@
 #include "docview/CommandUpdate.h"
 #include "docview/Document.h"
 #include "docview/ModelDocument.h"
+#include "model/ModelChange.h"
 #include "model/TemplateModel.h"
 #include "platform/Rgn.h"
 #include "settings/GapSetting.h"
+#include "support/widgets/Prompter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,11 +120,46 @@ void CTintoveraTemplateView::OnLButtonDown(const QPointF& point)
             m_pCurrentTool->OnLButtonDown(point);
         return;
     }
+    if (OfferClosedRegion(*pModel, point))
+        return;
     RecordEdit(tr("Region click"), true, [pModel, point](CModelChange&) {
         pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()), g_nGapSize);
     });
     GetDocument()->SetModifiedFlag();
     RequestCommandUpdate();
+}
+
+bool CTintoveraTemplateView::OfferClosedRegion(CTemplateModel& model, const QPointF& point)
+{
+    const int nGap = g_nGapSize;
+    const float fX = static_cast<float>(point.x());
+    const float fY = static_cast<float>(point.y());
+    const int nRegion = model.FindLeakedRegionAt(fX, fY, nGap);
+    if (nRegion < 0)
+        return false;
+    // The region's shape changes on what is otherwise a selection click, so it is asked.
+    const MessageAnswer answer =
+        AppPrompter().ShowMessage(tr("This region runs through gaps in the lines into other cells.\n\n"
+                                     "Replace it with the cell that a click takes with gaps up to %1 closed? "
+                                     "The new region keeps this one's name and areas, and Undo brings this "
+                                     "one back.\n\nNo keeps the region as it is.")
+                                      .arg(nGap == 1 ? tr("1 pixel") : tr("%1 pixels").arg(nGap)),
+                                  QString(), MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::No)
+        return false;
+    if (answer == MessageAnswer::Yes) {
+        RecordEdit(tr("Close gaps of region"), true, [&model, nRegion, fX, fY, nGap](CModelChange& change) {
+            std::unique_ptr<CRegion> pOld;
+            if (model.CloseRegionGaps(nRegion, fX, fY, nGap, &pOld)) {
+                std::vector<std::pair<int, std::unique_ptr<CRegion>>> taken;
+                taken.emplace_back(nRegion, std::move(pOld));
+                change.TakeRegions(std::move(taken));
+            }
+        });
+        GetDocument()->SetModifiedFlag();
+        RequestCommandUpdate();
+    }
+    return true;
 }
 
 void CTintoveraTemplateView::RecordEdit(const QString& strName, bool bMarksModified,

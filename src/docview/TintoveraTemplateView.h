@@ -53,6 +53,11 @@ protected:
 private:
     void RegisterCommands();
     void OnLButtonDown(const QPointF& point);
+    // A click on a region that leaks through gaps the gap size now closes:
+    // asks whether the closed cell is to take its place, and puts it there.
+    // False when there is no such region or the answer keeps it: the click
+    // then toggles as ever.
+    bool OfferClosedRegion(CTemplateModel& model, const QPointF& point);
     // Opens the pen stroke's step when the press starts one.
     void BeginStroke(Qt::MouseButton button);
     // The tool that gets the mouse now, or null in normal mode or without a document.
