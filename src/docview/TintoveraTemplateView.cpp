@@ -120,23 +120,35 @@ void CTintoveraTemplateView::OnLButtonDown(const QPointF& point)
             m_pCurrentTool->OnLButtonDown(point);
         return;
     }
-    if (OfferClosedRegion(*pModel, point))
+    // A question opened by the press itself would keep its release from the
+    // window system's view of this window: the press waits for its release.
+    if (g_nGapSize > 0
+        && pModel->FindLeakedRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()), g_nGapSize) >= 0) {
+        m_offerPoint = point;
         return;
-    RecordEdit(tr("Region click"), true, [pModel, point](CModelChange&) {
-        pModel->ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()), g_nGapSize);
+    }
+    ToggleRegion(*pModel, point);
+}
+
+void CTintoveraTemplateView::ToggleRegion(CTemplateModel& model, const QPointF& point)
+{
+    RecordEdit(tr("Region click"), true, [&model, point](CModelChange&) {
+        model.ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()), g_nGapSize);
     });
     GetDocument()->SetModifiedFlag();
     RequestCommandUpdate();
 }
 
-bool CTintoveraTemplateView::OfferClosedRegion(CTemplateModel& model, const QPointF& point)
+void CTintoveraTemplateView::OfferClosedRegion(CTemplateModel& model, const QPointF& point)
 {
     const int nGap = g_nGapSize;
     const float fX = static_cast<float>(point.x());
     const float fY = static_cast<float>(point.y());
     const int nRegion = model.FindLeakedRegionAt(fX, fY, nGap);
-    if (nRegion < 0)
-        return false;
+    if (nRegion < 0) {
+        ToggleRegion(model, point);
+        return;
+    }
     // The region's shape changes on what is otherwise a selection click, so it is asked.
     const MessageAnswer answer =
         AppPrompter().ShowMessage(tr("This region runs through gaps in the lines into other cells.\n\n"
@@ -145,8 +157,10 @@ bool CTintoveraTemplateView::OfferClosedRegion(CTemplateModel& model, const QPoi
                                      "one back.\n\nNo keeps the region as it is.")
                                       .arg(nGap == 1 ? tr("1 pixel") : tr("%1 pixels").arg(nGap)),
                                   QString(), MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::No)
-        return false;
+    if (answer == MessageAnswer::No) {
+        ToggleRegion(model, point);
+        return;
+    }
     if (answer == MessageAnswer::Yes) {
         RecordEdit(tr("Close gaps of region"), true, [&model, nRegion, fX, fY, nGap](CModelChange& change) {
             std::unique_ptr<CRegion> pOld;
@@ -159,7 +173,6 @@ bool CTintoveraTemplateView::OfferClosedRegion(CTemplateModel& model, const QPoi
         GetDocument()->SetModifiedFlag();
         RequestCommandUpdate();
     }
-    return true;
 }
 
 void CTintoveraTemplateView::RecordEdit(const QString& strName, bool bMarksModified,
@@ -208,6 +221,11 @@ void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 
 void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
 {
+    if (pEvent->button() == Qt::LeftButton && m_offerPoint) {
+        const QPointF point = *std::exchange(m_offerPoint, std::nullopt);
+        if (CTemplateModel* pModel = GetModel())
+            OfferClosedRegion(*pModel, point);
+    }
     if (CViewTool* pTool = ActiveTool()) {
         if (pEvent->button() == Qt::LeftButton)
             pTool->OnLButtonUp(pEvent->position());

@@ -650,7 +650,12 @@ void TestTemplateView::clickOffersTheClosedCell()
 
     g_nGapSize = gap;
     prompter.m_answers = { answer };
-    Click(*pView, ToClient(*pView, CellCorner(1, 0)) + QPoint(1, 1));
+    // Asked on the release: a question opened by the press would take the
+    // release from the view.
+    const QPoint again = ToClient(*pView, CellCorner(1, 0)) + QPoint(1, 1);
+    QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, again);
+    QCOMPARE(prompter.m_messages.size(), 0);
+    QTest::mouseRelease(pView->viewport(), Qt::LeftButton, {}, again);
     g_nGapSize = 0;
     QCOMPARE(prompter.m_messages.size(), asked ? 1 : 0);
     if (asked) {

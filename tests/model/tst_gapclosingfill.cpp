@@ -531,6 +531,9 @@ void TestGapClosingFill::closedCornerKeepsToItsSide()
     CRgn wall;
     QVERIFY(fill.FillRegion(mask, 20, 18, gap, door));
     QVERIFY(fill.FillRegion(mask, 3, 3, gap, wall));
+    // Made with the gaps closed, neither reaches past them.
+    QVERIFY(!fill.ReachesPastGaps(mask, 20, 18, gap, door));
+    QVERIFY(!fill.ReachesPastGaps(mask, 3, 3, gap, wall));
     // The pixels around the slit: upper case where a pixel is in the wrong region.
     const auto picture = [&] {
         QString str;
