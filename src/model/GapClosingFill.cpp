@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -48,9 +49,9 @@ void GrowRows(std::vector<quint64>& bits, int nWords, int nRows, int nReach, boo
 }
 
 // Likewise up and down, rows off the mask set when bOutsideSet.
-void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach, bool bOutsideSet = true)
+void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach, std::vector<quint64>& source,
+                 bool bOutsideSet = true)
 {
-    std::vector<quint64> source;
     const auto rowAt = [&source, nWords](int y) {
         return source.data() + static_cast<size_t>(y) * static_cast<size_t>(nWords);
     };
@@ -172,7 +173,8 @@ CMonoBitmap CGapClosingFill::CloseLines(const CMonoBitmap& mask, int nRadius)
         }
     }
     GrowRows(bits, nWords, nHeight, nRadius);
-    GrowColumns(bits, nWords, nHeight, nRadius);
+    std::vector<quint64> source;
+    GrowColumns(bits, nWords, nHeight, nRadius, source);
 
     closed.Create(nWidth, nHeight);
     QImage& out = closed.GetImage();
@@ -367,7 +369,41 @@ QList<Run> CGapClosingFill::KeepNearest(const QList<Run>& grown, const QList<Run
     };
 
     const size_t nBoxWords = static_cast<size_t>(nWords) * static_cast<size_t>(box.height());
-    std::vector<quint64> inCells(nBoxWords);
+    // The planes stay for the next click: fresh pages for a large box would
+    // cost more than the work on them.
+    thread_local std::vector<quint64> inCells;
+    thread_local std::vector<quint64> white;
+    thread_local std::vector<quint64> others;
+    thread_local std::vector<quint64> contested;
+    thread_local std::vector<quint64> scratch;
+    // 64 pixels of the closed mask's row from x, read from the nine bytes that hold them.
+    const qsizetype nRowBytes = image.bytesPerLine();
+    const quint64 nLastMask = kAll << (nWords * 64 - box.width());
+    const auto whiteWord = [&](const uchar* pImageRow, int k) {
+        const int x = box.left() + k * 64;
+        uchar bytes[16] = {};
+        const qsizetype nByte = x / 8;
+        std::memcpy(bytes, pImageRow + nByte, static_cast<size_t>(std::min<qsizetype>(9, nRowBytes - nByte)));
+        const int nShift = x % 8;
+        quint64 nWhite = qFromBigEndian<quint64>(bytes);
+        if (nShift != 0)
+            nWhite = nWhite << nShift | bytes[8] >> (8 - nShift);
+        return k == nWords - 1 ? nWhite & nLastMask : nWhite;
+    };
+    // Nothing to do where the box holds no white pixel but the cells'.
+    qint64 nCellPixels = 0;
+    for (const Run& run : cells)
+        nCellPixels += run.nLastX - run.nFirstX + 1;
+    qint64 nWhitePixels = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar* pImageRow = image.constScanLine(y);
+        for (int k = 0; k < nWords; ++k)
+            nWhitePixels += std::popcount(whiteWord(pImageRow, k));
+    }
+    if (nWhitePixels == nCellPixels)
+        return grown;
+
+    inCells.assign(nBoxWords, 0);
     for (const Run& run : cells) {
         quint64* pRow = &word(inCells, box.left(), run.nY);
         const int nFirst = run.nFirstX - box.left();
@@ -378,28 +414,16 @@ QList<Run> CGapClosingFill::KeepNearest(const QList<Run>& grown, const QList<Run
             pRow[k] |= (kAll >> nFrom) & (kAll << (63 - nTo));
         }
     }
-    std::vector<quint64> white(nBoxWords);
-    const qsizetype nRowBytes = image.bytesPerLine();
-    const quint64 nLastMask = kAll << (nWords * 64 - box.width());
+    white.assign(nBoxWords, 0);
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const uchar* pImageRow = image.constScanLine(y);
         quint64* pWhite = &word(white, box.left(), y);
-        for (int k = 0; k < nWords; ++k) {
-            // 64 pixels from x, read from the nine bytes that hold them.
-            const int x = box.left() + k * 64;
-            uchar bytes[16] = {};
-            const qsizetype nByte = x / 8;
-            std::memcpy(bytes, pImageRow + nByte, static_cast<size_t>(std::min<qsizetype>(9, nRowBytes - nByte)));
-            const int nShift = x % 8;
-            quint64 nWhite = qFromBigEndian<quint64>(bytes);
-            if (nShift != 0)
-                nWhite = nWhite << nShift | bytes[8] >> (8 - nShift);
-            pWhite[k] = k == nWords - 1 ? nWhite & nLastMask : nWhite;
-        }
+        for (int k = 0; k < nWords; ++k)
+            pWhite[k] = whiteWord(pImageRow, k);
     }
     // The other cells: white pixels with a white 4-neighbour, not the
     // cells'. A lone white pixel is no cell, as no click can make it one.
-    std::vector<quint64> others(nBoxWords);
+    others.assign(nBoxWords, 0);
     bool bAnyOther = false;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const quint64* pRow = &word(white, box.left(), y);
@@ -418,9 +442,9 @@ QList<Run> CGapClosingFill::KeepNearest(const QList<Run>& grown, const QList<Run
     }
     if (!bAnyOther)
         return grown;
-    std::vector<quint64> contested = others;
+    contested = others;
     GrowRows(contested, nWords, box.height(), nRadius, false);
-    GrowColumns(contested, nWords, box.height(), nRadius, false);
+    GrowColumns(contested, nWords, box.height(), nRadius, scratch, false);
 
     // The distance of the nearest set pixel of a plane, beyond nRadius when none.
     const auto nearest = [&](std::vector<quint64>& plane, int x, int y) {
@@ -436,6 +460,20 @@ QList<Run> CGapClosingFill::KeepNearest(const QList<Run>& grown, const QList<Run
     QList<Run> kept;
     kept.reserve(grown.size());
     for (const Run& run : grown) {
+        // Most runs hold no contested pixel: tested by the word.
+        const quint64* pContested = &word(contested, box.left(), run.nY);
+        const int nFirstBit = run.nFirstX - box.left();
+        const int nLastBit = run.nLastX - box.left();
+        bool bContested = false;
+        for (int k = nFirstBit / 64; k <= nLastBit / 64 && !bContested; ++k) {
+            const int nFrom = std::max(nFirstBit - k * 64, 0);
+            const int nTo = std::min(nLastBit - k * 64, 63);
+            bContested = (pContested[k] & (kAll >> nFrom) & (kAll << (63 - nTo))) != 0;
+        }
+        if (!bContested) {
+            kept.append(run);
+            continue;
+        }
         int nFirst = run.nFirstX;
         for (int x = run.nFirstX; x <= run.nLastX; ++x) {
             // Past a word of uncontested pixels at once.
