@@ -30,6 +30,12 @@ CCloseGapsDlg::CCloseGapsDlg(int nGap, QWidget* pParent)
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pGrid->addWidget(pButtons, 0, 3, 2, 1);
+    // Without this a newcomer finds no way to mend a cell that leaked earlier.
+    auto* pHint = new QLabel(tr("Regions made before keep their shape. Click a region that ran through a "
+                                "gap again to put the closed cell in its place."),
+                             pGroup);
+    pHint->setWordWrap(true);
+    pGrid->addWidget(pHint, 1, 0, 1, 3);
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(pGroup);

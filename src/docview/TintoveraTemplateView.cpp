@@ -5,15 +5,20 @@
 #include "docview/CommandUpdate.h"
 #include "docview/Document.h"
 #include "docview/ModelDocument.h"
+#include "model/ModelChange.h"
 #include "model/TemplateModel.h"
 #include "platform/Rgn.h"
 #include "settings/GapSetting.h"
+#include "support/widgets/Prompter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,11 +122,60 @@ void CTintoveraTemplateView::OnLButtonDown(const QPointF& point)
     }
     // The model finds the pixel as if the picture were shown at 1:1.
     const QPointF unzoomed = ToUnzoomedClient(point);
-    RecordEdit(tr("Region click"), true, [pModel, unzoomed](CModelChange&) {
-        pModel->ToggleRegionAt(static_cast<float>(unzoomed.x()), static_cast<float>(unzoomed.y()), g_nGapSize);
+    // A question opened by the press itself would keep its release from the
+    // window system's view of this window: the press waits for its release.
+    if (g_nGapSize > 0
+        && pModel->FindLeakedRegionAt(static_cast<float>(unzoomed.x()), static_cast<float>(unzoomed.y()), g_nGapSize)
+               >= 0) {
+        m_offerPoint = unzoomed;
+        return;
+    }
+    ToggleRegion(*pModel, unzoomed);
+}
+
+void CTintoveraTemplateView::ToggleRegion(CTemplateModel& model, const QPointF& point)
+{
+    RecordEdit(tr("Region click"), true, [&model, point](CModelChange&) {
+        model.ToggleRegionAt(static_cast<float>(point.x()), static_cast<float>(point.y()), g_nGapSize);
     });
     GetDocument()->SetModifiedFlag();
     RequestCommandUpdate();
+}
+
+void CTintoveraTemplateView::OfferClosedRegion(CTemplateModel& model, const QPointF& point)
+{
+    const int nGap = g_nGapSize;
+    const float fX = static_cast<float>(point.x());
+    const float fY = static_cast<float>(point.y());
+    const int nRegion = model.FindLeakedRegionAt(fX, fY, nGap);
+    if (nRegion < 0) {
+        ToggleRegion(model, point);
+        return;
+    }
+    // The region's shape changes on what is otherwise a selection click, so it is asked.
+    const MessageAnswer answer =
+        AppPrompter().ShowMessage(tr("This region runs through gaps in the lines into other cells.\n\n"
+                                     "Replace it with the cell that a click takes with gaps up to %1 closed? "
+                                     "The new region keeps this one's name and areas, and Undo brings this "
+                                     "one back.\n\nNo keeps the region as it is.")
+                                      .arg(nGap == 1 ? tr("1 pixel") : tr("%1 pixels").arg(nGap)),
+                                  QString(), MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::No) {
+        ToggleRegion(model, point);
+        return;
+    }
+    if (answer == MessageAnswer::Yes) {
+        RecordEdit(tr("Close gaps of region"), true, [&model, nRegion, fX, fY, nGap](CModelChange& change) {
+            std::unique_ptr<CRegion> pOld;
+            if (model.CloseRegionGaps(nRegion, fX, fY, nGap, &pOld)) {
+                std::vector<std::pair<int, std::unique_ptr<CRegion>>> taken;
+                taken.emplace_back(nRegion, std::move(pOld));
+                change.TakeRegions(std::move(taken));
+            }
+        });
+        GetDocument()->SetModifiedFlag();
+        RequestCommandUpdate();
+    }
 }
 
 void CTintoveraTemplateView::RecordEdit(const QString& strName, bool bMarksModified,
@@ -170,6 +224,11 @@ void CTintoveraTemplateView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 
 void CTintoveraTemplateView::mouseReleaseEvent(QMouseEvent* pEvent)
 {
+    if (pEvent->button() == Qt::LeftButton && m_offerPoint) {
+        const QPointF point = *std::exchange(m_offerPoint, std::nullopt);
+        if (CTemplateModel* pModel = GetModel())
+            OfferClosedRegion(*pModel, point);
+    }
     if (CViewTool* pTool = ActiveTool()) {
         if (pEvent->button() == Qt::LeftButton)
             pTool->OnLButtonUp(pEvent->position());

@@ -5,6 +5,7 @@
 #include "docview/ZoomTool.h"
 
 #include <functional>
+#include <optional>
 
 class CModelChange;
 
@@ -54,6 +55,12 @@ protected:
 private:
     void RegisterCommands();
     void OnLButtonDown(const QPointF& point);
+    // The click's toggle of the region at the point, or its new region.
+    void ToggleRegion(CTemplateModel& model, const QPointF& point);
+    // A click on a region that leaks through gaps the gap size now closes:
+    // asks whether the closed cell is to take its place, and puts it there;
+    // kept, or where no region leaks, the click toggles as ever.
+    void OfferClosedRegion(CTemplateModel& model, const QPointF& point);
     // Opens the pen stroke's step when the press starts one.
     void BeginStroke(Qt::MouseButton button);
     // The tool that gets the mouse now, or null in normal mode or without a document.
@@ -64,4 +71,6 @@ private:
     CViewTool* m_pCurrentTool = nullptr;
     // A pen stroke began in this view and is one step until its last button is up.
     bool m_bStrokeOpen = false;
+    // A press on a leaked region, whose question waits for the release.
+    std::optional<QPointF> m_offerPoint;
 };

@@ -2,9 +2,11 @@
 
 #include "platform/Rgn.h"
 
+#include <QRegion>
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,10 +26,11 @@ bool IsWhitePixel(const QImage& image, int x, int y)
 }
 
 // Grows the set bits of each row of nWords words by nReach pixels to both
-// sides, bits off the row set. Steps of 1, 3, 9 ... pixels: a step no longer
-// than what is grown already plus one leaves no hole.
-void GrowRows(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
+// sides, bits off the row set when bOutsideSet. Steps of 1, 3, 9 ... pixels:
+// a step no longer than what is grown already plus one leaves no hole.
+void GrowRows(std::vector<quint64>& bits, int nWords, int nRows, int nReach, bool bOutsideSet = true)
 {
+    const quint64 nOutside = bOutsideSet ? kAll : 0;
     std::vector<quint64> row(static_cast<size_t>(nWords));
     for (int nGrown = 0; nGrown < nReach;) {
         const int nStep = std::min(2 * nGrown + 1, nReach - nGrown);
@@ -35,8 +38,8 @@ void GrowRows(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
             quint64* p = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(nWords);
             std::copy(p, p + nWords, row.begin());
             for (int k = 0; k < nWords; ++k) {
-                const quint64 nLeft = k > 0 ? row[static_cast<size_t>(k - 1)] : kAll;
-                const quint64 nRight = k + 1 < nWords ? row[static_cast<size_t>(k + 1)] : kAll;
+                const quint64 nLeft = k > 0 ? row[static_cast<size_t>(k - 1)] : nOutside;
+                const quint64 nRight = k + 1 < nWords ? row[static_cast<size_t>(k + 1)] : nOutside;
                 const quint64 nWord = row[static_cast<size_t>(k)];
                 p[k] = nWord | nWord >> nStep | nLeft << (64 - nStep) | nWord << nStep | nRight >> (64 - nStep);
             }
@@ -45,10 +48,10 @@ void GrowRows(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
     }
 }
 
-// Likewise up and down, rows off the mask set.
-void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
+// Likewise up and down, rows off the mask set when bOutsideSet.
+void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach, std::vector<quint64>& source,
+                 bool bOutsideSet = true)
 {
-    std::vector<quint64> source;
     const auto rowAt = [&source, nWords](int y) {
         return source.data() + static_cast<size_t>(y) * static_cast<size_t>(nWords);
     };
@@ -57,14 +60,20 @@ void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
         source = bits;
         for (int y = 0; y < nRows; ++y) {
             quint64* p = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(nWords);
-            if (y - nStep < 0 || y + nStep >= nRows) {
+            if (bOutsideSet && (y - nStep < 0 || y + nStep >= nRows)) {
                 std::fill(p, p + nWords, kAll);
                 continue;
             }
-            const quint64* pUp = rowAt(y - nStep);
-            const quint64* pDown = rowAt(y + nStep);
-            for (int k = 0; k < nWords; ++k)
-                p[k] |= pUp[k] | pDown[k];
+            if (y - nStep >= 0) {
+                const quint64* pUp = rowAt(y - nStep);
+                for (int k = 0; k < nWords; ++k)
+                    p[k] |= pUp[k];
+            }
+            if (y + nStep < nRows) {
+                const quint64* pDown = rowAt(y + nStep);
+                for (int k = 0; k < nWords; ++k)
+                    p[k] |= pDown[k];
+            }
         }
         nGrown += nStep;
     }
@@ -72,10 +81,8 @@ void GrowColumns(std::vector<quint64>& bits, int nWords, int nRows, int nReach)
 
 } // namespace
 
-QList<Run> CGapClosingFill::FillRows(const CMonoBitmap& mask, int x, int y, int nGap)
+int CGapClosingFill::ClosedCellsAt(const CMonoBitmap& mask, int x, int y, int nGap, QList<Run>& cells)
 {
-    if (nGap <= 0 || mask.IsNull())
-        return m_fill.FillRows(mask, x, y);
     const QImage& image = mask.GetImage();
     // The pixels a plain fill starts from.
     QList<QPoint> starts;
@@ -84,13 +91,53 @@ QList<Run> CGapClosingFill::FillRows(const CMonoBitmap& mask, int x, int y, int 
             starts.append(p);
     }
     if (starts.isEmpty() || !image.rect().contains(x, y))
-        return {};
+        return -1;
     for (int nRadius = (std::min(nGap, kMaxGap) + 1) / 2; nRadius > 0; --nRadius) {
-        const QList<Run> cells = ClosedCells(Closed(mask, nRadius), starts, nRadius);
+        cells = ClosedCells(Closed(mask, nRadius), starts, nRadius);
         if (!cells.isEmpty())
-            return GrowBack(cells, nRadius);
+            return nRadius;
     }
-    return m_fill.FillRows(mask, x, y);
+    return 0;
+}
+
+QList<Run> CGapClosingFill::FillRows(const CMonoBitmap& mask, int x, int y, int nGap)
+{
+    if (nGap <= 0 || mask.IsNull())
+        return m_fill.FillRows(mask, x, y);
+    QList<Run> cells;
+    const int nRadius = ClosedCellsAt(mask, x, y, nGap, cells);
+    if (nRadius < 0)
+        return {};
+    if (nRadius == 0)
+        return m_fill.FillRows(mask, x, y);
+    return KeepNearest(GrowBack(cells, nRadius), cells, Closed(mask, nRadius), nRadius);
+}
+
+bool CGapClosingFill::ReachesPastGaps(const CMonoBitmap& mask, int x, int y, int nGap, const CRgn& rgn)
+{
+    if (nGap <= 0 || mask.IsNull())
+        return false;
+    QList<Run> cells;
+    const int nRadius = ClosedCellsAt(mask, x, y, nGap, cells);
+    if (nRadius <= 0)
+        return false;
+    QList<QRect> rects;
+    rects.reserve(cells.size());
+    for (const Run& run : cells)
+        rects.append(QRect(QPoint(run.nFirstX, run.nY), QPoint(run.nLastX, run.nY)));
+    QRegion taken;
+    taken.setRects(rects.constData(), static_cast<int>(rects.size()));
+    // What the region holds beyond the cells is lines and the growth into
+    // them, unless gaps let it into cells of its own.
+    const QImage& closed = Closed(mask, nRadius).GetImage();
+    const QRegion beyond = (rgn.GetRegion() - taken) & closed.rect();
+    for (const QRect& rect : beyond) {
+        for (int py = rect.top(); py <= rect.bottom(); ++py)
+            for (int px = rect.left(); px <= rect.right(); ++px)
+                if (IsWhitePixel(closed, px, py))
+                    return true;
+    }
+    return false;
 }
 
 bool CGapClosingFill::FillRegion(const CMonoBitmap& mask, int x, int y, int nGap, CRgn& rgn)
@@ -126,7 +173,8 @@ CMonoBitmap CGapClosingFill::CloseLines(const CMonoBitmap& mask, int nRadius)
         }
     }
     GrowRows(bits, nWords, nHeight, nRadius);
-    GrowColumns(bits, nWords, nHeight, nRadius);
+    std::vector<quint64> source;
+    GrowColumns(bits, nWords, nHeight, nRadius, source);
 
     closed.Create(nWidth, nHeight);
     QImage& out = closed.GetImage();
@@ -293,4 +341,156 @@ QList<Run> CGapClosingFill::GrowBack(const QList<Run>& cells, int nRadius)
             grown.append(Run { y, span.nFirstX, span.nLastX });
     }
     return grown;
+}
+
+QList<Run> CGapClosingFill::KeepNearest(const QList<Run>& grown, const QList<Run>& cells, const CMonoBitmap& closed,
+                                        int nRadius)
+{
+    // Only another cell of the closed mask can be as near to a grown pixel
+    // as the cells are, and only within nRadius of it.
+    const QImage& image = closed.GetImage();
+    int nLeft = grown.constFirst().nFirstX;
+    int nRight = grown.constFirst().nLastX;
+    for (const Run& run : grown) {
+        nLeft = std::min(nLeft, run.nFirstX);
+        nRight = std::max(nRight, run.nLastX);
+    }
+    const QRect box = QRect(QPoint(nLeft, grown.constFirst().nY), QPoint(nRight, grown.constLast().nY))
+                          .adjusted(-nRadius - 1, -nRadius - 1, nRadius + 1, nRadius + 1)
+                      & image.rect();
+    const int nWords = (box.width() + 63) / 64;
+    const auto word = [nWords, &box](std::vector<quint64>& plane, int x, int y) -> quint64& {
+        return plane[static_cast<size_t>(y - box.top()) * static_cast<size_t>(nWords)
+                     + static_cast<size_t>((x - box.left()) / 64)];
+    };
+    const auto bit = [&box](int x) { return quint64(1) << (63 - (x - box.left()) % 64); };
+    const auto isSet = [&](std::vector<quint64>& plane, int x, int y) {
+        return box.contains(x, y) && (word(plane, x, y) & bit(x)) != 0;
+    };
+
+    const size_t nBoxWords = static_cast<size_t>(nWords) * static_cast<size_t>(box.height());
+    // The planes stay for the next click: fresh pages for a large box would
+    // cost more than the work on them.
+    thread_local std::vector<quint64> inCells;
+    thread_local std::vector<quint64> white;
+    thread_local std::vector<quint64> others;
+    thread_local std::vector<quint64> contested;
+    thread_local std::vector<quint64> scratch;
+    // 64 pixels of the closed mask's row from x, read from the nine bytes that hold them.
+    const qsizetype nRowBytes = image.bytesPerLine();
+    const quint64 nLastMask = kAll << (nWords * 64 - box.width());
+    const auto whiteWord = [&](const uchar* pImageRow, int k) {
+        const int x = box.left() + k * 64;
+        uchar bytes[16] = {};
+        const qsizetype nByte = x / 8;
+        std::memcpy(bytes, pImageRow + nByte, static_cast<size_t>(std::min<qsizetype>(9, nRowBytes - nByte)));
+        const int nShift = x % 8;
+        quint64 nWhite = qFromBigEndian<quint64>(bytes);
+        if (nShift != 0)
+            nWhite = nWhite << nShift | bytes[8] >> (8 - nShift);
+        return k == nWords - 1 ? nWhite & nLastMask : nWhite;
+    };
+    // Nothing to do where the box holds no white pixel but the cells'.
+    qint64 nCellPixels = 0;
+    for (const Run& run : cells)
+        nCellPixels += run.nLastX - run.nFirstX + 1;
+    qint64 nWhitePixels = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar* pImageRow = image.constScanLine(y);
+        for (int k = 0; k < nWords; ++k)
+            nWhitePixels += std::popcount(whiteWord(pImageRow, k));
+    }
+    if (nWhitePixels == nCellPixels)
+        return grown;
+
+    inCells.assign(nBoxWords, 0);
+    for (const Run& run : cells) {
+        quint64* pRow = &word(inCells, box.left(), run.nY);
+        const int nFirst = run.nFirstX - box.left();
+        const int nLast = run.nLastX - box.left();
+        for (int k = nFirst / 64; k <= nLast / 64; ++k) {
+            const int nFrom = std::max(nFirst - k * 64, 0);
+            const int nTo = std::min(nLast - k * 64, 63);
+            pRow[k] |= (kAll >> nFrom) & (kAll << (63 - nTo));
+        }
+    }
+    white.assign(nBoxWords, 0);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar* pImageRow = image.constScanLine(y);
+        quint64* pWhite = &word(white, box.left(), y);
+        for (int k = 0; k < nWords; ++k)
+            pWhite[k] = whiteWord(pImageRow, k);
+    }
+    // The other cells: white pixels with a white 4-neighbour, not the
+    // cells'. A lone white pixel is no cell, as no click can make it one.
+    others.assign(nBoxWords, 0);
+    bool bAnyOther = false;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const quint64* pRow = &word(white, box.left(), y);
+        const quint64* pUp = y > box.top() ? pRow - nWords : nullptr;
+        const quint64* pDown = y < box.bottom() ? pRow + nWords : nullptr;
+        const quint64* pCells = &word(inCells, box.left(), y);
+        quint64* pOthers = &word(others, box.left(), y);
+        for (int k = 0; k < nWords; ++k) {
+            const quint64 nLeftNeighbours = pRow[k] >> 1 | (k > 0 ? pRow[k - 1] << 63 : 0);
+            const quint64 nRightNeighbours = pRow[k] << 1 | (k + 1 < nWords ? pRow[k + 1] >> 63 : 0);
+            const quint64 nNeighbours =
+                nLeftNeighbours | nRightNeighbours | (pUp != nullptr ? pUp[k] : 0) | (pDown != nullptr ? pDown[k] : 0);
+            pOthers[k] = pRow[k] & nNeighbours & ~pCells[k];
+            bAnyOther = bAnyOther || pOthers[k] != 0;
+        }
+    }
+    if (!bAnyOther)
+        return grown;
+    contested = others;
+    GrowRows(contested, nWords, box.height(), nRadius, false);
+    GrowColumns(contested, nWords, box.height(), nRadius, scratch, false);
+
+    // The distance of the nearest set pixel of a plane, beyond nRadius when none.
+    const auto nearest = [&](std::vector<quint64>& plane, int x, int y) {
+        for (int k = 0; k <= nRadius; ++k) {
+            for (int d = -k; d <= k; ++d) {
+                if (isSet(plane, x + d, y - k) || isSet(plane, x + d, y + k) || isSet(plane, x - k, y + d)
+                    || isSet(plane, x + k, y + d))
+                    return k;
+            }
+        }
+        return nRadius + 1;
+    };
+    QList<Run> kept;
+    kept.reserve(grown.size());
+    for (const Run& run : grown) {
+        // Most runs hold no contested pixel: tested by the word.
+        const quint64* pContested = &word(contested, box.left(), run.nY);
+        const int nFirstBit = run.nFirstX - box.left();
+        const int nLastBit = run.nLastX - box.left();
+        bool bContested = false;
+        for (int k = nFirstBit / 64; k <= nLastBit / 64 && !bContested; ++k) {
+            const int nFrom = std::max(nFirstBit - k * 64, 0);
+            const int nTo = std::min(nLastBit - k * 64, 63);
+            bContested = (pContested[k] & (kAll >> nFrom) & (kAll << (63 - nTo))) != 0;
+        }
+        if (!bContested) {
+            kept.append(run);
+            continue;
+        }
+        int nFirst = run.nFirstX;
+        for (int x = run.nFirstX; x <= run.nLastX; ++x) {
+            // Past a word of uncontested pixels at once.
+            if ((x - box.left()) % 64 == 0 && word(contested, x, run.nY) == 0) {
+                x += 63;
+                continue;
+            }
+            const bool bKeep = !isSet(contested, x, run.nY) || isSet(inCells, x, run.nY)
+                               || nearest(inCells, x, run.nY) < nearest(others, x, run.nY);
+            if (bKeep)
+                continue;
+            if (x > nFirst)
+                kept.append(Run { run.nY, nFirst, x - 1 });
+            nFirst = x + 1;
+        }
+        if (nFirst <= run.nLastX)
+            kept.append(Run { run.nY, nFirst, run.nLastX });
+    }
+    return kept;
 }

@@ -23,6 +23,7 @@ public:
     bool IsSelected() const { return m_bSelected; }
     void SetSelected(bool bSelected) { m_bSelected = bSelected; }
     QString GetName() const { return m_strName; }
+    void SetName(const QString& strName) { m_strName = strName; }
 
     // Cached picture of the region's fill (RGB565) over its bounding box, or
     // over the part of the box that can be seen; its top-left pixel lies at

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 bool CTemplateModel::MatchesTextureGroup(const QString& strPath, const QString& strTexturesFolder) const
 {
@@ -129,6 +130,40 @@ void CTemplateModel::ToggleRegionAt(float x, float y, int nGap)
     pRegion->SetSelected(true);
     InvalidateInView(pRegion->GetRegion());
     m_regions.push_back(std::move(pRegion));
+}
+
+int CTemplateModel::FindLeakedRegionAt(float x, float y, int nGap)
+{
+    const std::optional<QPoint> point = ViewToTemplate(x, y);
+    if (!point || nGap <= 0 || m_mask.IsNull())
+        return -1;
+    for (size_t i = 0; i < m_regions.size(); ++i) {
+        const CRgn& rgn = m_regions[i]->GetRegion();
+        if (rgn.HasHandle() && rgn.PtInRegion(point->x(), point->y()))
+            return m_gapFill.ReachesPastGaps(m_mask, point->x(), point->y(), nGap, rgn) ? static_cast<int>(i) : -1;
+    }
+    return -1;
+}
+
+bool CTemplateModel::CloseRegionGaps(int nIndex, float x, float y, int nGap, std::unique_ptr<CRegion>* pTaken)
+{
+    const std::optional<QPoint> point = ViewToTemplate(x, y);
+    if (!point || nIndex < 0 || nIndex >= GetRegionCount() || m_mask.IsNull())
+        return false;
+    CRgn rgn;
+    if (!m_gapFill.FillRegion(m_mask, point->x(), point->y(), nGap, rgn))
+        return false;
+    auto pRegion = std::make_unique<CRegion>();
+    pRegion->SetName(m_regions[nIndex]->GetName());
+    pRegion->SetRegion(&rgn);
+    pRegion->SetSelected(true);
+    // The leaked pixels the new region leaves go back to the mask's picture.
+    InvalidateInView(m_regions[nIndex]->GetRegion());
+    InvalidateInView(pRegion->GetRegion());
+    std::unique_ptr<CRegion> pOld = std::exchange(m_regions[nIndex], std::move(pRegion));
+    if (pTaken != nullptr)
+        *pTaken = std::move(pOld);
+    return true;
 }
 
 void CTemplateModel::GetSelectionRgn(CRgn& rgn) const

@@ -116,6 +116,17 @@ public:
     // cell there (nothing when no cell is there), with the gaps in the
     // mask's lines up to nGap pixels wide closed (see CGapClosingFill).
     void ToggleRegionAt(float x, float y, int nGap = 0);
+    // The index of the first region under such a click when it reaches
+    // cells that closing the gaps up to nGap pixels parts from the clicked
+    // one, as a region made before those gaps were closed does; -1 when
+    // there is no such region, and always for nGap 0.
+    int FindLeakedRegionAt(float x, float y, int nGap);
+    // Puts the cell that a click there takes with those gaps closed in place
+    // of the region at nIndex: a new region, selected, under the old one's
+    // name, so that it stays in the old one's areas. The old region goes to
+    // pTaken (or is dropped). False, changing nothing, for an invalid index
+    // or where the click takes nothing.
+    bool CloseRegionGaps(int nIndex, float x, float y, int nGap, std::unique_ptr<CRegion>* pTaken = nullptr);
 
     // Areas.
     // The selected regions leave every area and become a new area named

@@ -195,6 +195,8 @@ private Q_SLOTS:
     void clicksToggleAndCreateRegions();
     void clicksCloseGaps_data();
     void clicksCloseGaps();
+    void clickOffersTheClosedCell_data();
+    void clickOffersTheClosedCell();
     void doubleClicks();
     void pen_data();
     void pen();
@@ -600,6 +602,83 @@ void TestTemplateView::clicksCloseGaps()
     const CRgn& rgn = model.GetRegion(0)->GetRegion();
     QVERIFY(rgn.PtInRegion(static_cast<int>(CellCorner(1, 0).x()), static_cast<int>(CellCorner(1, 0).y())));
     QCOMPARE(rgn.PtInRegion(static_cast<int>(CellCorner(2, 0).x()), static_cast<int>(CellCorner(2, 0).y())), leaks);
+}
+
+void TestTemplateView::clickOffersTheClosedCell_data()
+{
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("no gap size: a toggle") << 0 << MessageAnswer::Yes << false << false << false << true;
+    QTest::newRow("replace") << 2 << MessageAnswer::Yes << true << true << true << true;
+    QTest::newRow("keep: a toggle") << 2 << MessageAnswer::No << true << false << false << true;
+    QTest::newRow("cancel: nothing") << 2 << MessageAnswer::Cancel << true << false << true << false;
+}
+
+// A region that leaked through a gap before gaps were closed, clicked again
+// with a gap size set: the question, and the closed cell in its place.
+void TestTemplateView::clickOffersTheClosedCell()
+{
+    QFETCH(int, gap);
+    QFETCH(MessageAnswer, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, selected);
+    QFETCH(bool, modified);
+    CScriptedPrompter prompter;
+    CTestDocument document;
+    QVERIFY(BuildGrid(document.m_model, 3, 2));
+    // The gap of clicksCloseGaps, between cells (1, 0) and (2, 0).
+    CMonoBitmap& mask = document.m_model.GetMask();
+    const int nWall = kMargin + 2 * kCellWidth;
+    for (int y = kMargin + kCellHeight / 2; y < kMargin + kCellHeight / 2 + 2; ++y) {
+        for (int x = nWall - 4; x <= nWall + 4; ++x)
+            mask.SetWhite(x, y, true);
+    }
+    auto pView = ShowView(document, QSize(400, 300));
+    QVERIFY(pView);
+    const CTemplateModel& model = document.m_model;
+    const QPoint across(static_cast<int>(CellCorner(2, 0).x()), static_cast<int>(CellCorner(2, 0).y()));
+    Click(*pView, ToClient(*pView, CellCorner(1, 0)));
+    QCOMPARE(model.GetRegionCount(), 1);
+    QVERIFY(model.GetRegion(0)->GetRegion().PtInRegion(across.x(), across.y()));
+    const QString strName = model.GetRegion(0)->GetName();
+    document.SetModifiedFlag(false);
+
+    g_nGapSize = gap;
+    prompter.m_answers = { answer };
+    // Asked on the release: a question opened by the press would take the
+    // release from the view.
+    const QPoint again = ToClient(*pView, CellCorner(1, 0)) + QPoint(1, 1);
+    QTest::mousePress(pView->viewport(), Qt::LeftButton, {}, again);
+    QCOMPARE(prompter.m_messages.size(), 0);
+    QTest::mouseRelease(pView->viewport(), Qt::LeftButton, {}, again);
+    g_nGapSize = 0;
+    QCOMPARE(prompter.m_messages.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(prompter.m_messages.first().buttons, MessageButtons::YesNoCancel);
+        QVERIFY(prompter.m_messages.first().strText.contains(QStringLiteral("2 pixels")));
+    }
+    QCOMPARE(model.GetRegionCount(), 1);
+    const CRegion* pRegion = model.GetRegion(0);
+    QCOMPARE(pRegion->GetRegion().PtInRegion(across.x(), across.y()), !closed);
+    QVERIFY(pRegion->GetRegion().PtInRegion(static_cast<int>(CellCorner(1, 0).x()),
+                                            static_cast<int>(CellCorner(1, 0).y())));
+    QCOMPARE(pRegion->GetName(), strName);
+    QCOMPARE(pRegion->IsSelected(), selected);
+    QCOMPARE(document.IsModified(), modified);
+
+    // The closed cell is a region like any other: the next click toggles it, unasked.
+    if (closed) {
+        g_nGapSize = gap;
+        Click(*pView, ToClient(*pView, CellCorner(1, 0)));
+        g_nGapSize = 0;
+        QCOMPARE(prompter.m_messages.size(), 1);
+        QVERIFY(!model.GetRegion(0)->IsSelected());
+    }
 }
 
 void TestTemplateView::doubleClicks()

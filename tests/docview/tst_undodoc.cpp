@@ -7,6 +7,7 @@
 #include "docview/TintoveraTemplateView.h"
 #include "docview/TintoveraView.h"
 #include "settings/FolderSettings.h"
+#include "settings/GapSetting.h"
 #include "settings/RecentFileList.h"
 
 #include "CellTemplate.h"
@@ -144,6 +145,7 @@ private slots:
     void strokeIsOneStepFromPressToLastRelease();
     void strokeAfterADoubleClickIsOneStep();
     void clickReleasedDuringItsFillIsOneStep();
+    void closingALeakedRegionIsOneStep();
     void selectTemplateIsUndone();
 };
 
@@ -356,6 +358,56 @@ void TestUndoDoc::clickReleasedDuringItsFillIsOneStep()
     pDocument->OnCommand(Cmd::kUndo);
     QCOMPARE(model.GetRegionCount(), nRegions);
     QCOMPARE(ModelState(model), before);
+    pView->UpdateBackBuffer();
+    QVERIFY(pView->GetBackBuffer() == FullRender(model));
+}
+
+// A region that leaked through a gap, replaced by its closed cell on a click
+// with a gap size set: one step, undone to the leaked region and redone.
+void TestUndoDoc::closingALeakedRegionIsOneStep()
+{
+    CScriptedPrompter prompter;
+    UndoFixture fixture;
+    // The cells template with a doorway of three pixels between the first two cells.
+    CTemplateModel source;
+    BuildCellTemplate(source, QSize(300, 200), 3, 2);
+    for (int y = 20; y < 23; ++y)
+        for (int x = 99; x <= 107; ++x)
+            source.GetMask().SetWhite(x, y, true);
+    const QString strPath = fixture.Path(QStringLiteral("templates/Doorway.ctp"));
+    QVERIFY(WriteModelFile(source, strPath));
+    CModelDocument* pDocument = fixture.Open(strPath);
+    QVERIFY(pDocument != nullptr);
+    auto* pView = dynamic_cast<CTintoveraTemplateView*>(pDocument->GetFirstView());
+    QVERIFY(pView != nullptr);
+    CTemplateModel& model = *pDocument->GetModel();
+    const CUndoHistory& history = pDocument->GetHistory();
+    const QPoint point = ToClient(*pView, { 12, 30 });
+    QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, point);
+    const int nLeaked = model.GetRegionCount() - 1;
+    QVERIFY(model.GetRegion(nLeaked)->GetRegion().PtInRegion(150, 30));
+    const QByteArray leaked = ModelState(model);
+    const int nSteps = history.GetCount();
+
+    g_nGapSize = 4;
+    prompter.m_answers = { MessageAnswer::Yes };
+    QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, point);
+    g_nGapSize = 0;
+    QCOMPARE(prompter.m_messages.size(), 1);
+    QCOMPARE(history.GetCount(), nSteps + 1);
+    QCOMPARE(model.GetRegionCount(), nLeaked + 1);
+    QVERIFY(!model.GetRegion(nLeaked)->GetRegion().PtInRegion(150, 30));
+    QVERIFY(model.GetRegion(nLeaked)->GetRegion().PtInRegion(12, 30));
+    const QByteArray closed = ModelState(model);
+    pView->UpdateBackBuffer();
+    QVERIFY(pView->GetBackBuffer() == FullRender(model));
+
+    pDocument->OnCommand(Cmd::kUndo);
+    QCOMPARE(ModelState(model), leaked);
+    pView->UpdateBackBuffer();
+    QVERIFY(pView->GetBackBuffer() == FullRender(model));
+    pDocument->OnCommand(Cmd::kRedo);
+    QCOMPARE(ModelState(model), closed);
     pView->UpdateBackBuffer();
     QVERIFY(pView->GetBackBuffer() == FullRender(model));
 }

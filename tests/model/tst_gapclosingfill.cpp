@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,8 +67,9 @@ QString Picture(const CMonoBitmap& mask, const Plane& reached)
 
 // The fill as its rules say, pixel by pixel: the mask closed by squares, the
 // closed cells within the closing's radius of the click's white neighbours,
-// and every pixel within that radius of them; smaller closings where that
-// finds nothing, and the plain fill last.
+// and every pixel within that radius of them that no other cell of the
+// closed mask is as near to; smaller closings where that finds nothing,
+// and the plain fill last.
 Plane ReferenceFill(const CMonoBitmap& mask, QPoint click, int nGap)
 {
     const int nWidth = mask.GetWidth();
@@ -128,13 +130,33 @@ Plane ReferenceFill(const CMonoBitmap& mask, QPoint click, int nGap)
         }
         if (!bAny)
             continue;
+        // A white pixel of the closed mask with a white 4-neighbour.
+        const auto inCell = [&](int x, int y) {
+            return inside(x, y) && closed[index(x, y)]
+                   && ((inside(x - 1, y) && closed[index(x - 1, y)]) || (inside(x + 1, y) && closed[index(x + 1, y)])
+                       || (inside(x, y - 1) && closed[index(x, y - 1)])
+                       || (inside(x, y + 1) && closed[index(x, y + 1)]));
+        };
+        // The distance of the nearest pixel of the cells (bCells) or of the
+        // other cells of the closed mask; nRadius + 1 when none is nearer.
+        const auto distance = [&](int x, int y, bool bCells) {
+            int nNearest = nRadius + 1;
+            for (int dy = -nRadius; dy <= nRadius; ++dy) {
+                for (int dx = -nRadius; dx <= nRadius; ++dx) {
+                    if (!inCell(x + dx, y + dy) || cells[index(x + dx, y + dy)] != bCells)
+                        continue;
+                    nNearest = std::min(nNearest, std::max(std::abs(dx), std::abs(dy)));
+                }
+            }
+            return nNearest;
+        };
         Plane grown = none;
-        for (int y = 0; y < nHeight; ++y)
-            for (int x = 0; x < nWidth; ++x)
-                for (int dy = -nRadius; dy <= nRadius && !grown[index(x, y)]; ++dy)
-                    for (int dx = -nRadius; dx <= nRadius; ++dx)
-                        if (inside(x + dx, y + dy) && cells[index(x + dx, y + dy)])
-                            grown[index(x, y)] = true;
+        for (int y = 0; y < nHeight; ++y) {
+            for (int x = 0; x < nWidth; ++x) {
+                const int nCells = distance(x, y, true);
+                grown[index(x, y)] = nCells <= nRadius && nCells < distance(x, y, false);
+            }
+        }
         return grown;
     }
     Plane plain = none;
@@ -201,6 +223,44 @@ const QStringList kHorizontalGap4 {
     "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "#bbbbbbbbbbbb#", "##############",
 };
 
+// A door in a wall: a rectangle of one-pixel lines whose left side and
+// bottom stop short of their corner, nBreak pixels apart both ways, so that
+// the door opens into the wall by a diagonal slit. The door's pixels are
+// 'a', the wall's 'b' and the pixels on the straight line between the two
+// line ends '.'. The wall is wide enough all round for a closing of 8.
+QStringList DoorWithBrokenCorner(int nBreak)
+{
+    constexpr int kWidth = 44;
+    constexpr int kHeight = 40;
+    constexpr int kLeft = 12;
+    constexpr int kTop = 11;
+    constexpr int kRight = 31;
+    constexpr int kBottom = 28;
+    QStringList art;
+    for (int y = 0; y < kHeight; ++y) {
+        QString row;
+        for (int x = 0; x < kWidth; ++x) {
+            const bool bBorder = x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1;
+            const bool bDoor = ((y == kTop || (y == kBottom && x >= kLeft + nBreak)) && x >= kLeft && x <= kRight)
+                               || ((x == kRight || (x == kLeft && y <= kBottom - nBreak)) && y >= kTop && y <= kBottom);
+            // Where the slit lies: right of, above or on its line.
+            const int nSide = (x - kLeft) - (y - (kBottom - nBreak));
+            const bool bInside = x > kLeft && x < kRight && y > kTop && y < kBottom;
+            const bool bCorner = x >= kLeft && y <= kBottom && x <= kLeft + nBreak && y >= kBottom - nBreak;
+            if (bBorder || bDoor)
+                row += QLatin1Char('#');
+            else if (bCorner && nSide == 0)
+                row += QLatin1Char('.');
+            else if (bInside && (!bCorner || nSide > 0))
+                row += QLatin1Char('a');
+            else
+                row += QLatin1Char('b');
+        }
+        art << row;
+    }
+    return art;
+}
+
 } // namespace
 
 class TestGapClosingFill : public QObject {
@@ -217,6 +277,8 @@ private slots:
     void cellsWithoutGapsKeepTheirRegion();
     void neighboursMeetInTheGap_data();
     void neighboursMeetInTheGap();
+    void closedCornerKeepsToItsSide_data();
+    void closedCornerKeepsToItsSide();
     void closedMaskFollowsTheMask();
     void closeLines_data();
     void closeLines();
@@ -442,6 +504,80 @@ void TestGapClosingFill::neighboursMeetInTheGap()
     QVERIFY(!one.PtInRegion(second.x(), second.y()));
     QVERIFY(!two.PtInRegion(first.x(), first.y()));
     QCOMPARE(one.GetRegion() + two.GetRegion(), QRegion(0, 0, mask.GetWidth(), mask.GetHeight()));
+}
+
+void TestGapClosingFill::closedCornerKeepsToItsSide_data()
+{
+    QTest::addColumn<int>("slit");
+    QTest::addColumn<int>("gap");
+    for (const auto& [nSlit, nGap] : { std::pair(3, 2), std::pair(3, 4), std::pair(4, 4), std::pair(4, 6),
+                                       std::pair(4, 8), std::pair(6, 6), std::pair(6, 8) })
+        QTest::addRow("slit %d, gap %d", nSlit, nGap) << nSlit << nGap;
+}
+
+// A door whose corner is broken, closed from both sides: neither region
+// reaches past the line that closes the slit into the other's pixels (but
+// for the one pixel the region rules grow every region by, as under a line),
+// each fills its own side up to that line, and no white pixel is left to
+// neither.
+void TestGapClosingFill::closedCornerKeepsToItsSide()
+{
+    QFETCH(int, slit);
+    QFETCH(int, gap);
+    const QStringList art = DoorWithBrokenCorner(slit);
+    const CMonoBitmap mask = MaskFromArt(art);
+    CGapClosingFill fill;
+    CRgn door;
+    CRgn wall;
+    QVERIFY(fill.FillRegion(mask, 20, 18, gap, door));
+    QVERIFY(fill.FillRegion(mask, 3, 3, gap, wall));
+    // Made with the gaps closed, neither reaches past them.
+    QVERIFY(!fill.ReachesPastGaps(mask, 20, 18, gap, door));
+    QVERIFY(!fill.ReachesPastGaps(mask, 3, 3, gap, wall));
+    // The pixels around the slit: upper case where a pixel is in the wrong region.
+    const auto picture = [&] {
+        QString str;
+        for (int y = 20; y < 35; ++y) {
+            for (int x = 6; x < 22; ++x) {
+                const QChar c = art.at(y).at(x);
+                const bool bDoor = door.PtInRegion(x, y);
+                const bool bWall = wall.PtInRegion(x, y);
+                if (c == QLatin1Char('a'))
+                    str += bWall ? QLatin1Char('W') : bDoor ? QLatin1Char('d') : QLatin1Char('?');
+                else if (c == QLatin1Char('b'))
+                    str += bDoor ? QLatin1Char('D') : bWall ? QLatin1Char('w') : QLatin1Char('?');
+                else
+                    str += c;
+            }
+            str += QLatin1Char('\n');
+        }
+        return str;
+    };
+    const auto nextToTheLine = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (art.at(y + dy).at(x + dx) == QLatin1Char('.'))
+                    return true;
+        return false;
+    };
+    for (int y = 0; y < art.size(); ++y) {
+        for (int x = 0; x < art.at(y).size(); ++x) {
+            const QChar c = art.at(y).at(x);
+            const QString strWhere = QStringLiteral("%1,%2 ").arg(x).arg(y);
+            if (c == QLatin1Char('a')) {
+                QVERIFY2(door.PtInRegion(x, y), qPrintable(strWhere + "not in the door\n" + picture()));
+                QVERIFY2(!wall.PtInRegion(x, y) || nextToTheLine(x, y),
+                         qPrintable(strWhere + "of the door in the wall\n" + picture()));
+            } else if (c == QLatin1Char('b')) {
+                QVERIFY2(wall.PtInRegion(x, y), qPrintable(strWhere + "not in the wall\n" + picture()));
+                QVERIFY2(!door.PtInRegion(x, y) || nextToTheLine(x, y),
+                         qPrintable(strWhere + "of the wall in the door\n" + picture()));
+            } else if (c == QLatin1Char('.')) {
+                QVERIFY2(door.PtInRegion(x, y) || wall.PtInRegion(x, y),
+                         qPrintable(strWhere + "in neither\n" + picture()));
+            }
+        }
+    }
 }
 
 // The closed masks are kept, but never past a change of the mask.

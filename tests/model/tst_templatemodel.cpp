@@ -1,11 +1,15 @@
+#include "model/ModelChange.h"
 #include "model/TemplateModel.h"
 
 #include "HelperChecks.h"
+#include "MaskArt.h"
 #include "ModelTestSupport.h"
 
 #include <QTest>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,6 +72,36 @@ void MakeAreas(CTemplateModel& model, const QList<QList<int>>& groups)
     return true;
 }
 
+// Two rooms side by side, parted by a wall with a doorway nDoor pixels
+// wide: a click in the left one at (6, 6) leaks into the right one at (22, 6)
+// unless gaps as wide as the doorway are closed.
+QStringList TwoRooms(int nDoor)
+{
+    QStringList art;
+    art << QString(30, QLatin1Char('#'));
+    for (int y = 1; y < 15; ++y)
+        art << QStringLiteral("#%1%2%3#")
+                   .arg(QString(13, QLatin1Char('.')),
+                        y >= 6 && y < 6 + nDoor ? QStringLiteral(".") : QStringLiteral("#"),
+                        QString(14, QLatin1Char('.')));
+    art << QString(30, QLatin1Char('#'));
+    return art;
+}
+
+// A right triangle with no gap in its lines; its sharp corners are narrower
+// than any closing.
+QStringList Triangle()
+{
+    QStringList art;
+    for (int y = 0; y < 20; ++y) {
+        QString row;
+        for (int x = 0; x < 20; ++x)
+            row += x == 0 || y == 0 || x == 19 || y == 19 || x == y ? QLatin1Char('#') : QLatin1Char('.');
+        art << row;
+    }
+    return art;
+}
+
 } // namespace
 
 class TestTemplateModel : public QObject {
@@ -86,6 +120,10 @@ private Q_SLOTS:
     void resetKeepsRegionsAndFlags();
     void clicksMakeAndToggleRegions();
     void clickOnALineJoinsBothCells();
+    void leakedRegionIsFound_data();
+    void leakedRegionIsFound();
+    void closedCellReplacesTheLeakedRegion();
+    void closingTheGapsIsUndone();
     void clicksGoThroughTheView();
     void clicksFarOffTheTemplateDoNothing_data();
     void clicksFarOffTheTemplateDoNothing();
@@ -370,6 +408,126 @@ void TestTemplateModel::clickOnALineJoinsBothCells()
     CTemplateModel empty;
     empty.ToggleRegionAt(1, 1); // no mask: nothing to fill
     QCOMPARE(empty.GetRegionCount(), 0);
+}
+
+void TestTemplateModel::leakedRegionIsFound_data()
+{
+    QTest::addColumn<QStringList>("art");
+    QTest::addColumn<QPoint>("made");
+    QTest::addColumn<int>("madeGap");
+    QTest::addColumn<QPoint>("clicked");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("leaked");
+    const QStringList rooms = TwoRooms(3);
+    QTest::newRow("leaked, gaps closed") << rooms << QPoint(6, 6) << 0 << QPoint(6, 6) << 4 << true;
+    QTest::newRow("leaked, clicked where it leaked to") << rooms << QPoint(6, 6) << 0 << QPoint(22, 9) << 4 << true;
+    QTest::newRow("leaked, no gap size") << rooms << QPoint(6, 6) << 0 << QPoint(6, 6) << 0 << false;
+    QTest::newRow("leaked, gap size too small") << rooms << QPoint(6, 6) << 0 << QPoint(6, 6) << 2 << false;
+    QTest::newRow("made with the gaps closed") << rooms << QPoint(6, 6) << 4 << QPoint(6, 6) << 4 << false;
+    QTest::newRow("made with a larger gap size") << rooms << QPoint(6, 6) << 6 << QPoint(6, 6) << 4 << false;
+    QTest::newRow("no gap, corners trimmed by the closing")
+        << Triangle() << QPoint(14, 4) << 0 << QPoint(14, 4) << 4 << false;
+    QTest::newRow("no gap, large closing") << Triangle() << QPoint(14, 4) << 0 << QPoint(14, 4) << 8 << false;
+    QTest::newRow("off the region") << rooms << QPoint(6, 6) << 4 << QPoint(22, 6) << 4 << false;
+}
+
+// A region is offered the closed cell only where it reaches cells that the
+// gap size parts from the clicked one, not where the closing merely trims
+// corners too narrow for it.
+void TestTemplateModel::leakedRegionIsFound()
+{
+    QFETCH(QStringList, art);
+    QFETCH(QPoint, made);
+    QFETCH(int, madeGap);
+    QFETCH(QPoint, clicked);
+    QFETCH(int, gap);
+    QFETCH(bool, leaked);
+    CTemplateModel model;
+    model.GetMask() = MaskFromArt(art);
+    model.ToggleRegionAt(float(made.x()), float(made.y()), madeGap);
+    QCOMPARE(model.GetRegionCount(), 1);
+    QCOMPARE(model.FindLeakedRegionAt(float(clicked.x()), float(clicked.y()), gap), leaked ? 0 : -1);
+}
+
+void TestTemplateModel::closedCellReplacesTheLeakedRegion()
+{
+    CTemplateModel model;
+    model.GetMask() = MaskFromArt(TwoRooms(3));
+    AddSquares(model, 1); // an older region elsewhere keeps its place
+    model.GetRegion(0)->GetRegion().SetRegion(QRegion(40, 40, 5, 5));
+    model.ToggleRegionAt(6, 6);
+    const CRegion* pLeaked = model.GetRegion(1);
+    QVERIFY(pLeaked->GetRegion().PtInRegion(22, 6));
+    const QString strName = pLeaked->GetName();
+    QVERIFY(model.CreateAreaFromSelection(QStringLiteral("Rooms")));
+    model.DeselectAllRegions();
+
+    QCOMPARE(model.FindLeakedRegionAt(6, 6, 4), 1);
+    std::unique_ptr<CRegion> pOld;
+    QVERIFY(model.CloseRegionGaps(1, 6, 6, 4, &pOld));
+    QCOMPARE(pOld.get(), pLeaked);
+    QCOMPARE(model.GetRegionCount(), 2);
+    const CRegion* pClosed = model.GetRegion(1);
+    QVERIFY(pClosed != pLeaked);
+    // The left room alone, as a fresh click with the gaps closed makes it.
+    CTemplateModel fresh;
+    fresh.GetMask() = MaskFromArt(TwoRooms(3));
+    fresh.ToggleRegionAt(6, 6, 4);
+    QCOMPARE(pClosed->GetRegion().GetRegion(), fresh.GetRegion(0)->GetRegion().GetRegion());
+    QVERIFY(!pClosed->GetRegion().PtInRegion(22, 6));
+    QVERIFY(pClosed->IsSelected());
+    // Same name, so the same area.
+    QCOMPARE(pClosed->GetName(), strName);
+    QCOMPARE(model.GetArea(0)->GetMembers(), QStringList { strName });
+    // Closed now: a second click toggles it as any region.
+    QCOMPARE(model.FindLeakedRegionAt(6, 6, 4), -1);
+    model.ToggleRegionAt(6, 6, 4);
+    QVERIFY(!pClosed->IsSelected());
+    // The right room is free for a region of its own.
+    model.ToggleRegionAt(22, 6, 4);
+    QCOMPARE(model.GetRegionCount(), 3);
+
+    // Nothing for an invalid index or a click that takes nothing.
+    QVERIFY(!model.CloseRegionGaps(3, 6, 6, 4));
+    QVERIFY(!model.CloseRegionGaps(-1, 6, 6, 4));
+    QVERIFY(!model.CloseRegionGaps(1, 0, 0, 4));
+    QCOMPARE(model.GetRegion(1), pClosed);
+}
+
+// One change of the history: undone, the leaked region is back at its place
+// with its selection; redone, the closed one.
+void TestTemplateModel::closingTheGapsIsUndone()
+{
+    CTemplateModel model;
+    model.GetMask() = MaskFromArt(TwoRooms(3));
+    model.ToggleRegionAt(6, 6);
+    AddSquares(model, 1); // a later region keeps its place behind it
+    const CRegion* pLeaked = model.GetRegion(0);
+    const QRegion leaked = pLeaked->GetRegion().GetRegion();
+
+    CModelChange change;
+    change.Begin(model);
+    std::unique_ptr<CRegion> pOld;
+    QVERIFY(model.CloseRegionGaps(0, 6, 6, 4, &pOld));
+    std::vector<std::pair<int, std::unique_ptr<CRegion>>> taken;
+    taken.emplace_back(0, std::move(pOld));
+    change.TakeRegions(std::move(taken));
+    change.End(model);
+    QVERIFY(!change.IsEmpty());
+    const QRegion closed = model.GetRegion(0)->GetRegion().GetRegion();
+    QVERIFY(closed != leaked);
+    QVERIFY(change.GetChangedPixels().contains(QPoint(22, 6)));
+
+    change.Undo(model);
+    QCOMPARE(model.GetRegionCount(), 2);
+    QCOMPARE(model.GetRegion(0), pLeaked);
+    QCOMPARE(model.GetRegion(0)->GetRegion().GetRegion(), leaked);
+    QVERIFY(model.GetRegion(0)->IsSelected());
+    QCOMPARE(model.FindLeakedRegionAt(6, 6, 4), 0);
+    change.Redo(model);
+    QCOMPARE(model.GetRegionCount(), 2);
+    QCOMPARE(model.GetRegion(0)->GetRegion().GetRegion(), closed);
+    QCOMPARE(model.FindLeakedRegionAt(6, 6, 4), -1);
 }
 
 void TestTemplateModel::clicksGoThroughTheView()
