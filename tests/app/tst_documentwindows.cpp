@@ -125,8 +125,9 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
              (QStringList { "&Toolbar", "&Status Bar", "Areas", "Textures groups" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "Template")),
              (QStringList { "Deselect all regions", "-", "Create area from selected", "Add selected to existing group",
-                            "Delete selected from existing area", "Delete selected from cache", "-", "Smooth lines",
-                            "Correction mode", "Close &gaps...", "-", "Zoom in", "Zoom out", "1:1", "Pen" }));
+                            "Delete selected from existing area", "Delete selected from cache", "-",
+                            "&Texture groups...", "-", "Smooth lines", "Correction mode", "Close &gaps...", "-",
+                            "Zoom in", "Zoom out", "1:1", "Pen" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Window")),
              (QStringList { "&New Window", "&Cascade", "&Tile", "&Arrange Icons" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Help")), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));
