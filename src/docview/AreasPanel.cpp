@@ -13,10 +13,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegion>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +68,14 @@ CAreasPanel::CAreasPanel(QWidget* pParent)
     connect(m_pTextureBrowser, &CThumbBrowser::SelectionChanged, this, &CAreasPanel::OnTextureClicked);
     connect(m_pTextureBrowser, &CThumbBrowser::Reselected, this, &CAreasPanel::OnTextureClicked);
 
+    m_folderChangeTimer.setSingleShot(true);
+    m_folderChangeTimer.setInterval(150);
+    connect(&m_folderChangeTimer, &QTimer::timeout, this, &CAreasPanel::RefreshGroups);
+    connect(&m_folderWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!m_folderChangeTimer.isActive())
+            m_folderChangeTimer.start();
+    });
+
     RefreshGroups();
 }
 
@@ -72,12 +84,17 @@ void CAreasPanel::SetDocument(CDocument* pDocument, CTemplateModel* pModel, CVie
     if (!bForce && pDocument == m_pDocument)
         return;
     disconnect(m_documentGone);
+    disconnect(m_groupsChanged);
+    const bool bSameDocument = pDocument != nullptr && pDocument == m_pDocument;
     m_pDocument = pDocument;
     m_pModel = pModel;
     m_pView = dynamic_cast<CTintoveraViewBase*>(pView);
     if (pDocument != nullptr)
         m_documentGone =
             connect(pDocument, &QObject::destroyed, this, [this] { SetDocument(nullptr, nullptr, nullptr, true); });
+    if (auto* pModelDocument = qobject_cast<CModelDocument*>(pDocument))
+        m_groupsChanged =
+            connect(pModelDocument, &CModelDocument::TextureGroupsChanged, this, &CAreasPanel::RefreshGroups);
 
     {
         // Filling the list is no pick of the user's.
@@ -90,7 +107,8 @@ void CAreasPanel::SetDocument(CDocument* pDocument, CTemplateModel* pModel, CVie
         }
     }
     m_nSelectedArea = -1;
-    RefreshGroups();
+    // Another document starts at its first group; the same one keeps its group.
+    ListGroups(bSameDocument);
 }
 
 int CAreasPanel::GetSelectedArea()
@@ -106,6 +124,14 @@ CTemplateModel* CAreasPanel::GetModel() const
 
 void CAreasPanel::RefreshGroups()
 {
+    ListGroups(true);
+}
+
+void CAreasPanel::ListGroups(bool bKeepShown)
+{
+    const QString strShownGroup = bKeepShown ? m_pGroupList->currentText() : QString();
+    const QString strShownFolder = m_pTextureBrowser->GetFolder();
+    const int nShownRow = m_pTextureBrowser->verticalScrollBar()->value();
     {
         const QSignalBlocker blocker(m_pGroupList);
         m_pGroupList->clear();
@@ -113,27 +139,51 @@ void CAreasPanel::RefreshGroups()
     const CTemplateModel* pModel = GetModel();
     m_pTextureBrowser->SetModel(pModel);
     m_pTextureBrowser->Reset();
-    if (pModel == nullptr)
-        return;
+    if (pModel != nullptr) {
+        // Groups in name order: the order folder listings give everywhere in
+        // the program. The test is the template's own: letter case counts.
+        // A template that names no group (every new one) offers them all.
+        const QString& strTextures = g_folders.texturesFolder;
+        QStringList strFolders;
+        ListFolderFiles(strTextures, nullptr, &strFolders, true, false, false);
+        QStringList strGroups;
+        for (const QString& strName : std::as_const(strFolders)) {
+            if (pModel->GetStrings().isEmpty()
+                || pModel->MatchesTextureGroup(strTextures + strName + QDir::separator(), strTextures))
+                strGroups.append(strName);
+        }
+        if (!strGroups.isEmpty()) {
+            {
+                const QSignalBlocker blocker(m_pGroupList);
+                m_pGroupList->addItems(strGroups);
+                m_pGroupList->setCurrentIndex(std::max(0, static_cast<int>(strGroups.indexOf(strShownGroup))));
+            }
+            OnGroupSelChange();
+            // The same group listed again keeps its place.
+            if (m_pTextureBrowser->GetFolder() == strShownFolder)
+                m_pTextureBrowser->verticalScrollBar()->setValue(nShownRow);
+        }
+    }
+    WatchFolders();
+}
 
-    // Groups in name order: the order folder listings give everywhere in
-    // the program. The test is the template's own: letter case counts.
-    const QString& strTextures = g_folders.texturesFolder;
-    QStringList strFolders;
-    ListFolderFiles(strTextures, nullptr, &strFolders, true, false, false);
-    QStringList strGroups;
-    for (const QString& strName : std::as_const(strFolders)) {
-        if (pModel->MatchesTextureGroup(strTextures + strName + QDir::separator(), strTextures))
-            strGroups.append(strName);
+void CAreasPanel::WatchFolders()
+{
+    QStringList strWanted;
+    if (GetModel() != nullptr) {
+        for (const QString& strFolder : { g_folders.texturesFolder, m_pTextureBrowser->GetFolder() }) {
+            const QString strClean = QDir::cleanPath(strFolder);
+            if (!strFolder.isEmpty() && !strWanted.contains(strClean) && QFileInfo(strClean).isDir())
+                strWanted.append(strClean);
+        }
     }
-    if (strGroups.isEmpty())
+    const QStringList strWatched = m_folderWatcher.directories();
+    if (strWatched == strWanted)
         return;
-    {
-        const QSignalBlocker blocker(m_pGroupList);
-        m_pGroupList->addItems(strGroups);
-        m_pGroupList->setCurrentIndex(0);
-    }
-    OnGroupSelChange();
+    if (!strWatched.isEmpty())
+        m_folderWatcher.removePaths(strWatched);
+    if (!strWanted.isEmpty())
+        m_folderWatcher.addPaths(strWanted);
 }
 
 void CAreasPanel::OnAreaSelChange()
@@ -158,6 +208,7 @@ void CAreasPanel::OnGroupSelChange()
     QString strFolder = g_folders.texturesFolder + m_pGroupList->itemText(nGroup);
     SetTrailingBackslash(strFolder, true);
     m_pTextureBrowser->LoadFolder(strFolder, QStringLiteral("*.*"));
+    WatchFolders();
 }
 
 void CAreasPanel::OnTextureClicked()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 class CAreaListBox;
 class CDocument;
@@ -16,7 +18,9 @@ class QComboBox;
 // the document whose view last had the focus and, below them, the textures
 // of the groups that document's template allows. Picking an area selects its
 // regions in the view; clicking a texture gives the picked area that texture
-// as its fill (mosavelles only). Esc and the close box only hide it.
+// as its fill (mosavelles only). A template that names no group offers every
+// group. The groups and textures follow the textures folder as it changes on
+// disk, whoever changes it. Esc and the close box only hide it.
 class CAreasPanel : public QDialog {
     Q_OBJECT
 public:
@@ -35,7 +39,8 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
     // The model shown, or null.
     CTemplateModel* GetModel() const;
-    // Lists again the texture groups the model allows and shows the first one's textures.
+    // Lists again the texture groups the model allows and shows the textures
+    // of the group shown before, or of the first one when that has gone.
     void RefreshGroups();
 
     CAreaListBox* GetAreaList() const { return m_pAreaList; }
@@ -43,6 +48,10 @@ public:
     CTextureBrowser* GetTextureBrowser() const { return m_pTextureBrowser; }
 
 private:
+    // Lists the groups; the group shown before stays shown with bKeepShown.
+    void ListGroups(bool bKeepShown);
+    // Watches the textures folder and the shown group's folder, nothing else.
+    void WatchFolders();
     void OnAreaSelChange();
     void OnGroupSelChange();
     void OnTextureClicked();
@@ -57,4 +66,8 @@ private:
     CTemplateModel* m_pModel = nullptr;
     // Empties the panel should the document go before its views let it go.
     QMetaObject::Connection m_documentGone;
+    QMetaObject::Connection m_groupsChanged;
+    QFileSystemWatcher m_folderWatcher;
+    // Gathers the bursts of changes a copy or a download makes into one listing.
+    QTimer m_folderChangeTimer;
 };

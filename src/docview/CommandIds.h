@@ -24,6 +24,7 @@ inline constexpr int kDeselectAllRegions = 32785;
 inline constexpr int kCreateAreaFromSelection = 32788;
 inline constexpr int kAddSelectionToArea = 32789;
 inline constexpr int kRemoveSelectionFromAreas = 32812;
+inline constexpr int kTemplateTextureGroups = 32890;
 inline constexpr int kDeleteSelectedFromCache = 32829;
 inline constexpr int kSmoothLines = 32815;
 inline constexpr int kCorrectionMode = 32819;

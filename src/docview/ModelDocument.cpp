@@ -240,9 +240,12 @@ void CModelDocument::EndEdit()
     std::unique_ptr<CModelChange> pChange = std::move(m_pOpenEdit);
     pChange->End(m_model);
     // An action that changed nothing is a step only when it marked the document.
+    const bool bGroupsChanged = pChange->ChangesStrings();
     if (!pChange->IsEmpty() || m_bOpenEditMarks)
         m_history.Push(std::move(pChange), m_strOpenEditName, m_bOpenEditMarks);
     RequestCommandUpdate();
+    if (bGroupsChanged)
+        emit TextureGroupsChanged();
 }
 
 void CModelDocument::OnEditUndo()
@@ -293,6 +296,8 @@ void CModelDocument::AfterHistoryStep(const CModelChange& change)
         for (const int nArea : change.GetChangedFills())
             pFirst->InvalidateAreaFill(nArea);
     }
+    if (change.ChangesStrings())
+        emit TextureGroupsChanged();
     IAreasPanelHost* pHost = GetAreasPanelHost();
     if (pHost == nullptr)
         return;

@@ -53,6 +53,11 @@ public:
     void OnEditRedo();
     CUndoHistory& GetHistory() { return m_history; }
 
+signals:
+    // The texture groups the template names are others now: an edit, its
+    // undo or its redo.
+    void TextureGroupsChanged();
+
 protected:
     CModelDocument(int nDocumentKind, QObject* pParent);
 

@@ -4,6 +4,7 @@
 #include "docview/AreasPanelHost.h"
 #include "docview/CmdUI.h"
 #include "docview/CommandIds.h"
+#include "docview/TemplateGroupsDlg.h"
 #include "docview/TintoveraTemplateView.h"
 #include "model/import/DrawingImport.h"
 #include "support/WorkControl.h"
@@ -53,6 +54,7 @@ CTintoveraTemplateDoc::CTintoveraTemplateDoc(QObject* pParent)
     AddCommand(
         Cmd::kAddSelectionToArea, [this] { OnAddSelectionToArea(); },
         [this](CCmdUI& ui) { ui.Enable(GetSelectedAreaIndex() >= 0 && !m_model.IsCorrectionMode()); });
+    AddCommand(Cmd::kTemplateTextureGroups, [this] { OnTextureGroups(); });
 }
 
 QString CTintoveraTemplateDoc::PickSavePath()
@@ -132,6 +134,19 @@ void CTintoveraTemplateDoc::OnRemoveSelectionFromAreas()
     const int nArea = GetSelectedAreaIndex();
     RecordEdit(tr("Remove from areas"), true,
                [this, nArea](CModelChange&) { m_model.RemoveSelectionFromAreas(nArea); });
+    SetModifiedFlag(true);
+}
+
+void CTintoveraTemplateDoc::OnTextureGroups()
+{
+    CTemplateGroupsDlg dialog(m_model.GetStrings(), JobParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList strNamed = dialog.GetNamedGroups();
+    // OK on what was there already is no edit.
+    if (strNamed == m_model.GetStrings())
+        return;
+    RecordEdit(tr("Texture groups"), true, [this, &strNamed](CModelChange&) { m_model.SetStrings(strNamed); });
     SetModifiedFlag(true);
 }
 

@@ -19,6 +19,8 @@ public:
     void OnCreateAreaFromSelection();
     void OnAddSelectionToArea();
     void OnRemoveSelectionFromAreas();
+    // Asks which texture groups the template offers; the answer is one step of the history.
+    void OnTextureGroups();
 
 protected:
     QString PickSavePath() override;

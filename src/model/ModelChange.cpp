@@ -28,6 +28,7 @@ void CModelChange::Begin(const CTemplateModel& model)
     m_nAreasBefore = model.GetAreaCount();
     m_bSmoothBefore = model.IsSmoothLines();
     m_bCorrectionBefore = model.IsCorrectionMode();
+    m_beginStrings = model.GetStrings();
     m_nMaskWidth = model.GetMask().GetWidth();
 }
 
@@ -88,6 +89,11 @@ void CModelChange::End(const CTemplateModel& model)
         m_bSmoothAfter = model.IsSmoothLines();
         m_bCorrectionAfter = model.IsCorrectionMode();
         m_bFlagsChanged = m_bSmoothAfter != m_bSmoothBefore || m_bCorrectionAfter != m_bCorrectionBefore;
+        if (model.GetStrings() != m_beginStrings) {
+            m_bStringsChanged = true;
+            m_stringsBefore = m_beginStrings;
+            m_stringsAfter = model.GetStrings();
+        }
 
         // The first note of a pixel holds its colour before the action.
         std::stable_sort(m_notedPixels.begin(), m_notedPixels.end(),
@@ -126,6 +132,7 @@ void CModelChange::End(const CTemplateModel& model)
     m_beginSelected = {};
     m_beginMembers = {};
     m_beginFills = {};
+    m_beginStrings = {};
     m_notedPixels = {};
 }
 
@@ -133,7 +140,7 @@ bool CModelChange::IsEmpty() const
 {
     return m_pOtherContent == nullptr && m_selection.empty() && m_removed.empty() && m_added.empty()
            && m_members.empty() && m_addedAreas.empty() && m_fills.empty() && m_flippedPixels.isEmpty()
-           && !m_bFlagsChanged;
+           && !m_bFlagsChanged && !m_bStringsChanged;
 }
 
 bool CModelChange::ChangesWholePicture() const
@@ -220,12 +227,19 @@ void CModelChange::ApplyFlags(CTemplateModel& model, bool bBefore) const
     model.SetCorrectionMode(bBefore ? m_bCorrectionBefore : m_bCorrectionAfter);
 }
 
+void CModelChange::ApplyStrings(CTemplateModel& model, bool bBefore) const
+{
+    if (m_bStringsChanged)
+        model.SetStrings(bBefore ? m_stringsBefore : m_stringsAfter);
+}
+
 void CModelChange::Undo(CTemplateModel& model)
 {
     if (m_pOtherContent != nullptr) {
         model.SwapContent(*m_pOtherContent);
         return;
     }
+    ApplyStrings(model, true);
     ApplyFlags(model, true);
     FlipMask(model);
     ApplyAreas(model, true);
@@ -247,6 +261,7 @@ void CModelChange::Redo(CTemplateModel& model)
     ApplyAreas(model, false);
     FlipMask(model);
     ApplyFlags(model, false);
+    ApplyStrings(model, false);
 }
 
 qint64 CModelChange::GetSize() const
@@ -279,6 +294,7 @@ qint64 CModelChange::GetSize() const
     }
     for (const FillChange& fill : m_fills)
         nBytes += static_cast<qint64>(sizeof(FillChange)) + fill.before.sizeInBytes() + fill.after.sizeInBytes();
+    nBytes += listBytes(m_stringsBefore) + listBytes(m_stringsAfter);
     nBytes += m_flippedPixels.capacity();
     nBytes += static_cast<qint64>(m_changedPixels.rectCount()) * qint64(sizeof(QRect));
     if (m_pOtherContent != nullptr)

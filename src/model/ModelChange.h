@@ -17,8 +17,8 @@ class CTemplateModel;
 // What one user action changed in a template model, kept as the difference
 // rather than a copy: the selection flags that flipped, the regions that
 // left or joined the cache, the member lists of the areas that changed, the
-// areas added, the fills replaced, the mask pixels inverted and the display
-// flags. An action that replaces the whole content keeps what it replaced.
+// areas added, the fills replaced, the mask pixels inverted, the display
+// flags and the texture groups the template names. An action that replaces the whole content keeps what it replaced.
 //
 // Begin takes the small state an action may change (flags, member lists,
 // the cache's regions, fill images shared, not copied); the action runs;
@@ -55,6 +55,8 @@ public:
     bool ChangesFlags() const { return m_bFlagsChanged; }
     bool ChangesContent() const { return m_pOtherContent != nullptr; }
     bool ChangesAreas() const;
+    // The list of texture groups the template names was replaced.
+    bool ChangesStrings() const { return m_bStringsChanged; }
 
 private:
     struct SelectionChange {
@@ -84,12 +86,14 @@ private:
     void FlipMask(CTemplateModel& model) const;
     void ApplyAreas(CTemplateModel& model, bool bBefore) const;
     void ApplyFlags(CTemplateModel& model, bool bBefore) const;
+    void ApplyStrings(CTemplateModel& model, bool bBefore) const;
 
     // What Begin saw.
     std::vector<const CRegion*> m_beginRegions;
     std::vector<char> m_beginSelected;
     std::vector<QStringList> m_beginMembers;
     std::vector<QImage> m_beginFills;
+    QStringList m_beginStrings;
     // Noted mask pixels, each its index with the colour before in the lowest bit.
     std::vector<quint64> m_notedPixels;
 
@@ -112,5 +116,8 @@ private:
     bool m_bCorrectionBefore = false;
     bool m_bSmoothAfter = false;
     bool m_bCorrectionAfter = false;
+    bool m_bStringsChanged = false;
+    QStringList m_stringsBefore;
+    QStringList m_stringsAfter;
     std::unique_ptr<CTemplateModel> m_pOtherContent;
 };

@@ -6,11 +6,13 @@
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
+#include "docview/TemplateGroupsDlg.h"
 #include "docview/TintoveraTemplateDoc.h"
 #include "docview/TintoveraTemplateView.h"
 #include "settings/FolderSettings.h"
 #include "settings/RecentFileList.h"
 
+#include "CellTemplate.h"
 #include "FrameTestSupport.h"
 #include "ModalAnswerer.h"
 #include "ModelTestSupport.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -30,6 +33,34 @@
 #include <QWindow>
 
 namespace {
+
+QStringList ComboTexts(const QComboBox* pCombo)
+{
+    QStringList texts;
+    for (int i = 0; i < pCombo->count(); ++i)
+        texts.append(pCombo->itemText(i));
+    return texts;
+}
+
+// Answers the texture groups dialog: checks or unchecks the rows as the
+// keyboard does (the row made current, then Space) and clicks the button.
+CModalAnswerer::Answer AnswerGroups(const QList<int>& rows, const QString& strButton)
+{
+    return [rows, strButton](QWidget* pModal) {
+        auto* pDialog = qobject_cast<CTemplateGroupsDlg*>(pModal);
+        if (pDialog == nullptr) {
+            pModal->close();
+            return;
+        }
+        QListWidget* pList = pDialog->GroupList();
+        pList->setFocus();
+        for (const int nRow : rows) {
+            pList->setCurrentRow(nRow);
+            QTest::keyClick(pList, Qt::Key_Space);
+        }
+        CModalAnswerer::ClickButton(pDialog, strButton);
+    };
+}
 
 QStringList ListTexts(const QListWidget* pList)
 {
@@ -95,6 +126,8 @@ private slots:
     void closingTheLastViewEmptiesThePanel();
     void newAreaIsListedAtOnce();
     void texturesGroupsRefreshesThePanel();
+    void templateChoosesItsGroupsThroughTheMenu();
+    void twoTemplatesKeepTheirOwnGroups();
 };
 
 void TestAreasPanelHost::dockedOnTheRightOfTheMainWindow()
@@ -298,6 +331,116 @@ void TestAreasPanelHost::texturesGroupsRefreshesThePanel()
     QComboBox* pGroups = fixture.Panel()->GetGroupList();
     QCOMPARE(pGroups->count(), 1);
     QCOMPARE(pGroups->itemText(0), QStringLiteral("wood"));
+}
+
+void TestAreasPanelHost::templateChoosesItsGroupsThroughTheMenu()
+{
+    CScriptedPrompter prompter;
+    HostFixture fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+    for (const char* pszGroup : { "glass", "stone", "wood" })
+        QVERIFY(QDir(g_folders.texturesFolder).mkdir(QString::fromLatin1(pszGroup)));
+    // A template made in the program names no group: it offers them all.
+    CTintoveraTemplateDoc* pCells = fixture.Open(QStringLiteral("Cells.ctp"), TwoCellBody());
+    QVERIFY(pCells != nullptr);
+    HostFixture::Focus(pCells);
+    QComboBox* pGroups = fixture.Panel()->GetGroupList();
+    const QStringList all { "glass", "stone", "wood" };
+    QCOMPARE(ComboTexts(pGroups), all);
+
+    // Template, Texture groups...: glass and stone checked, OK.
+    QAction* pCommand = fixture.Action(Cmd::kTemplateTextureGroups);
+    QString strMenu;
+    for (QAction* pTop : fixture.frame.menuBar()->actions())
+        if (pTop->menu() != nullptr && pTop->menu()->actions().contains(pCommand))
+            strMenu = pTop->text().remove(QLatin1Char('&'));
+    QCOMPARE(strMenu, QStringLiteral("Template"));
+    fixture.frame.UpdateCommands();
+    QVERIFY(pCommand->isEnabled());
+    CModalAnswerer answers;
+    answers.Add(AnswerGroups({ 0, 1 }, QStringLiteral("&OK")));
+    pCommand->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    const QStringList chosen { "glass", "stone" };
+    QCOMPARE(ComboTexts(pGroups), chosen);
+    QVERIFY(pCells->IsModified());
+
+    fixture.Action(Cmd::kUndo)->trigger();
+    QCOMPARE(ComboTexts(pGroups), all);
+    QVERIFY(!pCells->IsModified());
+    fixture.Action(Cmd::kRedo)->trigger();
+    QCOMPARE(ComboTexts(pGroups), chosen);
+    QVERIFY(pCells->IsModified());
+
+    // Cancel changes nothing.
+    answers.Add(AnswerGroups({ 2 }, QStringLiteral("&Cancel")));
+    pCommand->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(ComboTexts(pGroups), chosen);
+    QCOMPARE(pCells->GetHistory().GetCount(), 1);
+
+    // Saved, closed and opened again: the same groups.
+    const QString strPath = pCells->GetPathName();
+    fixture.Action(Cmd::kSave)->trigger();
+    QVERIFY(!pCells->IsModified());
+    fixture.Action(Cmd::kClose)->trigger();
+    FlushDeletes();
+    QVERIFY(fixture.manager.GetDocuments().isEmpty());
+    QCOMPARE(pGroups->count(), 0);
+    auto* pReopened = qobject_cast<CTintoveraTemplateDoc*>(fixture.manager.OpenDocumentFile(strPath));
+    QVERIFY(pReopened != nullptr);
+    // The main window is active again once the dialogs have gone.
+    fixture.frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+    HostFixture::Focus(pReopened);
+    QCOMPARE(fixture.frame.GetAreasPanelDocument(), pReopened);
+    QCOMPARE(ComboTexts(pGroups), chosen);
+}
+
+void TestAreasPanelHost::twoTemplatesKeepTheirOwnGroups()
+{
+    CScriptedPrompter prompter;
+    HostFixture fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+    for (const char* pszGroup : { "glass", "stone", "wood" })
+        QVERIFY(QDir(g_folders.texturesFolder).mkdir(QString::fromLatin1(pszGroup)));
+    QVERIFY(SolidTexture(qRgb(0, 0, 255)).save(g_folders.texturesFolder + QStringLiteral("glass/blue.png")));
+    QVERIFY(SolidTexture(qRgb(255, 0, 0)).save(g_folders.texturesFolder + QStringLiteral("stone/red.png")));
+    // Rose names stone and wood; Cells names none, then glass.
+    CTintoveraTemplateDoc* pRose = fixture.Open(QStringLiteral("Rose.ctp"), RichBody());
+    CTintoveraTemplateDoc* pCells = fixture.Open(QStringLiteral("Cells.ctp"), TwoCellBody());
+    QVERIFY(pRose != nullptr && pCells != nullptr);
+    CModalAnswerer answers;
+    HostFixture::Focus(pCells);
+    answers.Add(AnswerGroups({ 0 }, QStringLiteral("&OK")));
+    fixture.Action(Cmd::kTemplateTextureGroups)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(pRose->GetModel()->GetStrings(), (QStringList { "stone", "wood" }));
+    QCOMPARE(pCells->GetModel()->GetStrings(), QStringList { "glass" });
+    // The main window is active again once the dialog has gone.
+    fixture.frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.frame));
+
+    QComboBox* pGroups = fixture.Panel()->GetGroupList();
+    const CTextureBrowser* pBrowser = fixture.Panel()->GetTextureBrowser();
+    const struct {
+        CTintoveraTemplateDoc* pDocument;
+        QStringList groups;
+        QString strTexture;
+    } steps[] = { { pRose, { "stone", "wood" }, "red.png" },
+                  { pCells, { "glass" }, "blue.png" },
+                  { pRose, { "stone", "wood" }, "red.png" } };
+    for (const auto& step : steps) {
+        HostFixture::Focus(step.pDocument);
+        QCOMPARE(fixture.frame.GetAreasPanelDocument(), step.pDocument);
+        QCOMPARE(ComboTexts(pGroups), step.groups);
+        QCOMPARE(pBrowser->GetCount(), 1);
+        QCOMPARE(QFileInfo(pBrowser->GetDisplayPath(0)).fileName(), step.strTexture);
+    }
+    // Undoing in the other document leaves the panel on the one it shows.
+    pCells->OnEditUndo();
+    QCOMPARE(pCells->GetModel()->GetStrings(), QStringList());
+    QCOMPARE(ComboTexts(pGroups), (QStringList { "stone", "wood" }));
 }
 
 QTEST_MAIN(TestAreasPanelHost)

@@ -127,8 +127,9 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     QCOMPARE(
         MenuTexts(Menu(fixture.frame, "&Template")),
         (QStringList { "&Deselect all regions", "-", "&Create area from selected", "&Add selected to existing group",
-                       "Delete selected from &existing area", "Delete selected from cac&he", "-", "S&mooth lines",
-                       "C&orrection mode", "Close &gaps...", "-", "Zoom &in", "Zoom o&ut", "&1:1", "&Pen" }));
+                       "Delete selected from &existing area", "Delete selected from cac&he", "-",
+                       "&Texture groups...", "-", "S&mooth lines", "C&orrection mode", "Close &gaps...", "-",
+                       "Zoom &in", "Zoom o&ut", "&1:1", "&Pen" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Window")),
              (QStringList { "&New Window", "&Cascade", "&Tile", "&Arrange Icons" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Help")), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));

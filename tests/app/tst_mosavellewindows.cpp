@@ -89,6 +89,8 @@ private slots:
     void openWithNothingFocusedOpensNothing();
     void panelFollowsTheFocusedMosavelle();
     void colouringEndToEnd();
+    void mosavelleOffersTheGroupsOfItsTemplate_data();
+    void mosavelleOffersTheGroupsOfItsTemplate();
     void ctrlPShowsThePrintDialog();
     void printAction_data();
     void printAction();
@@ -353,6 +355,46 @@ void TestMosavelleWindows::colouringEndToEnd()
             QCOMPARE(colour, QColor(Qt::white));
     }
     QVERIFY(m_pPrompter->m_messages.isEmpty());
+    app.ExitInstance();
+}
+
+void TestMosavelleWindows::mosavelleOffersTheGroupsOfItsTemplate_data()
+{
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("template naming one group") << QStringList { "stone" } << QStringList { "stone" };
+    QTest::newRow("template naming none") << QStringList() << QStringList { "glass", "stone" };
+}
+
+void TestMosavelleWindows::mosavelleOffersTheGroupsOfItsTemplate()
+{
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, offered);
+    CTintoveraApp app;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame& frame = *app.GetMainFrame();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    {
+        CTemplateModel model;
+        BuildCellTemplate(model, QSize(300, 200), 2, 1, named);
+        QVERIFY(WriteModelFile(model, QDir(g_folders.templatesFolder).filePath("Grid.ctp")));
+    }
+    for (const char* pszGroup : { "glass", "stone" })
+        QVERIFY(QDir(g_folders.texturesFolder).mkdir(QString::fromLatin1(pszGroup)));
+
+    frame.GetAction(Cmd::kNewMosavelle)->trigger();
+    auto* pDocument = qobject_cast<CTintoveraDoc*>(app.GetDocManager()->GetActiveDocument());
+    QVERIFY(pDocument != nullptr);
+    CModalAnswerer answers;
+    answers.Add(PickFirstFile());
+    frame.GetAction(Cmd::kSelectTemplate)->trigger();
+    QCOMPARE(answers.Pending(), 0);
+    QCOMPARE(pDocument->GetModel()->GetStrings(), named);
+    QComboBox* pGroups = frame.GetAreasPanel()->GetGroupList();
+    QStringList shown;
+    for (int i = 0; i < pGroups->count(); ++i)
+        shown.append(pGroups->itemText(i));
+    QCOMPARE(shown, offered);
     app.ExitInstance();
 }
 

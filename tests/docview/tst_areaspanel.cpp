@@ -84,6 +84,15 @@ QStringList ComboTexts(const QComboBox* pCombo)
     return texts;
 }
 
+// The names of the files the browser shows.
+QStringList ShownFiles(const CTextureBrowser* pBrowser)
+{
+    QStringList names;
+    for (int i = 0; i < pBrowser->GetCount(); ++i)
+        names.append(QFileInfo(pBrowser->GetDisplayPath(i)).fileName());
+    return names;
+}
+
 QStringList ListTexts(const QListWidget* pList)
 {
     QStringList texts;
@@ -178,6 +187,10 @@ private slots:
     void setDocumentForceRule_data();
     void setDocumentForceRule();
     void swatchShowsTheFillAtItsOwnSize();
+    void groupsFollowTheTexturesFolder_data();
+    void groupsFollowTheTexturesFolder();
+    void groupsFollowTheDocumentsList();
+    void twoDocumentsKeepTheirOwnGroups();
 };
 
 void TestAreasPanel::layoutAndCells()
@@ -230,7 +243,11 @@ void TestAreasPanel::groupsAreTheFoldersTheTemplateAllows_data()
     // Letter case counts; a string inside a longer folder name allows it.
     QTest::newRow("granite") << QStringList { "granite" } << QStringList { "granite", "old granite tiles" }
                              << QStringList { "blue.png", "pattern.png", "zz-notes.txt" } << QStringList { "red.png" };
-    QTest::newRow("empty string list") << QStringList() << QStringList() << QStringList() << QStringList();
+    // A template that names no group offers every group.
+    QTest::newRow("empty string list") << QStringList()
+                                       << QStringList { "Granite", "granite", "marble", "old granite tiles", "wood" }
+                                       << QStringList { "upper.png" }
+                                       << QStringList { "blue.png", "pattern.png", "zz-notes.txt" };
     // Folder order, not string order.
     QTest::newRow("two strings") << QStringList { "wood", "Granite" } << QStringList { "Granite", "wood" }
                                  << QStringList { "upper.png" } << QStringList { "oak.png" };
@@ -463,6 +480,127 @@ void TestAreasPanel::swatchShowsTheFillAtItsOwnSize()
     // The picked item's name part is highlighted; the other area has no swatch.
     QCOMPARE(shown.pixel(item.left() + 52, item.top() + 2), pList->palette().color(QPalette::Highlight).rgb());
     QCOMPARE(shown.pixel(item.left() + 20, 12), background);
+}
+
+void TestAreasPanel::groupsFollowTheTexturesFolder_data()
+{
+    QTest::addColumn<QStringList>("strings");
+    QTest::addColumn<QString>("strPicked");
+    QTest::addColumn<QString>("strChange");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QString>("strShown");
+    QTest::addColumn<QStringList>("textures");
+    const QStringList all { "Granite", "granite", "marble", "old granite tiles", "wood" };
+    // The group picked stays shown while the others come and go.
+    QTest::newRow("group added") << QStringList() << "wood"
+                                 << "mkdir aspen"
+                                 << QStringList { "Granite", "aspen", "granite", "marble", "old granite tiles", "wood" }
+                                 << "wood" << QStringList { "oak.png" };
+    QTest::newRow("group deleted") << QStringList() << "wood"
+                                   << "rmdir Granite"
+                                   << QStringList { "granite", "marble", "old granite tiles", "wood" } << "wood"
+                                   << QStringList { "oak.png" };
+    QTest::newRow("shown group deleted") << QStringList() << "wood"
+                                         << "rmdir wood"
+                                         << QStringList { "Granite", "granite", "marble", "old granite tiles" }
+                                         << "Granite" << QStringList { "upper.png" };
+    QTest::newRow("group added that the template names")
+        << QStringList { "granite" } << "old granite tiles"
+        << "mkdir granite chips" << QStringList { "granite", "granite chips", "old granite tiles" }
+        << "old granite tiles" << QStringList { "red.png" };
+    QTest::newRow("texture added") << QStringList { "wood" } << "wood"
+                                   << "add wood/pine.png" << QStringList { "wood" } << "wood"
+                                   << QStringList { "oak.png", "pine.png" };
+    QTest::newRow("texture deleted") << QStringList { "wood" } << "wood"
+                                     << "delete wood/oak.png" << QStringList { "wood" } << "wood" << QStringList();
+    QTest::newRow("texture moved to the shown group")
+        << QStringList() << "wood"
+        << "move Granite/upper.png wood/upper.png" << all << "wood" << QStringList { "oak.png", "upper.png" };
+    QTest::newRow("texture moved away from the shown group")
+        << QStringList() << "wood"
+        << "move wood/oak.png Granite/oak.png" << all << "wood" << QStringList();
+}
+
+void TestAreasPanel::groupsFollowTheTexturesFolder()
+{
+    QFETCH(QStringList, strings);
+    QFETCH(QString, strPicked);
+    QFETCH(QString, strChange);
+    QFETCH(QStringList, groups);
+    QFETCH(QString, strShown);
+    QFETCH(QStringList, textures);
+    PanelFixture fixture;
+    fixture.Show(CTemplateModel::kindMosavelle, strings);
+    QComboBox* pGroups = fixture.panel.GetGroupList();
+    pGroups->setCurrentIndex(pGroups->findText(strPicked));
+    QCOMPARE(pGroups->currentText(), strPicked);
+
+    // Changed on disk, as another program or another window of this one does it.
+    const QStringList words = strChange.split(QLatin1Char(' '));
+    const QString strTextures = fixture.Path(QStringLiteral("textures/"));
+    const QString strArgument = strChange.section(QLatin1Char(' '), 1);
+    if (words.at(0) == "mkdir")
+        QVERIFY(QDir(strTextures).mkdir(strArgument));
+    else if (words.at(0) == "rmdir")
+        QVERIFY(QDir(strTextures + strArgument).removeRecursively());
+    else if (words.at(0) == "add")
+        QVERIFY(Solid(kBlue).save(strTextures + strArgument));
+    else if (words.at(0) == "delete")
+        QVERIFY(QFile::remove(strTextures + strArgument));
+    else
+        QVERIFY(QFile::rename(strTextures + words.at(1), strTextures + words.at(2)));
+
+    const CTextureBrowser* pBrowser = fixture.panel.GetTextureBrowser();
+    QTRY_COMPARE(ComboTexts(pGroups), groups);
+    QTRY_COMPARE(ShownFiles(pBrowser), textures);
+    QCOMPARE(pGroups->currentText(), strShown);
+    QCOMPARE(pBrowser->GetFolder(), strTextures + strShown + QLatin1Char('/'));
+}
+
+void TestAreasPanel::groupsFollowTheDocumentsList()
+{
+    PanelFixture fixture;
+    fixture.Show(CTemplateModel::kindTemplate, {});
+    QComboBox* pGroups = fixture.panel.GetGroupList();
+    QCOMPARE(pGroups->count(), 5);
+    CTemplateModel& model = fixture.document.m_model;
+    fixture.document.RecordEdit(QStringLiteral("Texture groups"), true,
+                                [&model](CModelChange&) { model.SetStrings({ QStringLiteral("wood") }); });
+    QCOMPARE(ComboTexts(pGroups), QStringList { "wood" });
+    QCOMPARE(ShownFiles(fixture.panel.GetTextureBrowser()), QStringList { "oak.png" });
+    fixture.document.OnCommand(Cmd::kUndo);
+    QCOMPARE(pGroups->count(), 5);
+    fixture.document.OnCommand(Cmd::kRedo);
+    QCOMPARE(ComboTexts(pGroups), QStringList { "wood" });
+}
+
+void TestAreasPanel::twoDocumentsKeepTheirOwnGroups()
+{
+    PanelFixture fixture;
+    fixture.Show(CTemplateModel::kindMosavelle, { "wood" });
+    CModelDoc other;
+    QCOMPARE(LoadBytes(other.m_model, TwoAreaBody({ "Only" }, { "marble" })), 0);
+    QComboBox* pGroups = fixture.panel.GetGroupList();
+    const CTextureBrowser* pBrowser = fixture.panel.GetTextureBrowser();
+    QCOMPARE(ComboTexts(pGroups), QStringList { "wood" });
+
+    fixture.panel.SetDocument(&other, &other.m_model, nullptr, false);
+    QCOMPARE(ComboTexts(pGroups), QStringList { "marble" });
+    QCOMPARE(ShownFiles(pBrowser), QStringList { "veined.png" });
+    // The list of the document not shown changes: the panel stays with the one it shows.
+    CTemplateModel& model = fixture.document.m_model;
+    fixture.document.RecordEdit(QStringLiteral("Texture groups"), true,
+                                [&model](CModelChange&) { model.SetStrings({ QStringLiteral("Granite") }); });
+    QCOMPARE(ComboTexts(pGroups), QStringList { "marble" });
+    QCOMPARE(ShownFiles(pBrowser), QStringList { "veined.png" });
+
+    fixture.panel.SetDocument(&fixture.document, &model, &fixture.view, false);
+    QCOMPARE(ComboTexts(pGroups), QStringList { "Granite" });
+    QCOMPARE(ShownFiles(pBrowser), QStringList { "upper.png" });
+    // The first document's list changing no longer reaches the panel once the other is shown.
+    fixture.panel.SetDocument(&other, &other.m_model, nullptr, false);
+    fixture.document.OnCommand(Cmd::kUndo);
+    QCOMPARE(ComboTexts(pGroups), QStringList { "marble" });
 }
 
 QTEST_MAIN(TestAreasPanel)

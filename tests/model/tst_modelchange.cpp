@@ -31,7 +31,8 @@ void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to,
 
 // One user action, written as words: "click x y", "deselect", "stroke x0 y0
 // x1 y1 black|white", "create name", "add n", "remove n", "delete",
-// "smooth", "correct", "texture n rrggbb", "load" (the other template).
+// "smooth", "correct", "texture n rrggbb", "groups name,name" (the texture
+// groups the template names; "groups" alone names none), "load" (the other template).
 [[nodiscard]] bool Apply(CTemplateModel& model, CModelChange& change, const QString& strAction,
                          const QString& strOtherTemplate)
 {
@@ -64,6 +65,8 @@ void Stroke(CTemplateModel& model, CModelChange& change, QPoint from, QPoint to,
         model.SetSmoothLines(!model.IsCorrectionMode());
     } else if (strVerb == QLatin1String("texture")) {
         model.SetAreaImage(number(1), SolidTexture(0xff000000u | words.at(2).toUInt(nullptr, 16)));
+    } else if (strVerb == QLatin1String("groups")) {
+        model.SetStrings(words.size() > 1 ? words.at(1).split(QLatin1Char(',')) : QStringList());
     } else if (strVerb == QLatin1String("load")) {
         change.KeepContent(model);
         HELPER_VERIFY(model.LoadFile(strOtherTemplate));
@@ -111,6 +114,9 @@ void TestModelChange::undoneAndRedoneSequencesGiveTheSameBytes_data()
     QTest::newRow("textures and template replacement")
         << QStringList { "texture 0 ff0000", "texture 1 0000ff", "texture 0 00ff00", "load",
                          "texture 2 ff8000", "texture 0 123456" };
+    QTest::newRow("texture groups named, changed and emptied")
+        << QStringList { "groups stone", "click 50 50", "groups wood,stone", "create Pair",
+                         "groups",       "load",        "groups glass" };
     QTest::newRow("everything mixed") << QStringList {
         "click 50 50",  "texture 0 ff0000", "create First",     "correct", "stroke 20 20 80 90 black",
         "correct",      "click 12 30",      "delete",           "load",    "click 50 50",
