@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/BannerBar.h"
+#include "app/HelpWindow.h"
 #include "app/LockKeyIndicators.h"
 #include "app/MainFrameCommands.h"
 #include "catalog/TextureGroupsDlg.h"
@@ -25,11 +26,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
@@ -370,20 +369,9 @@ void CMainFrame::OnAreas()
     m_pAreasPanel->setVisible(!m_pAreasPanel->isVisible());
 }
 
-QString CMainFrame::HelpFilePath()
-{
-    // Beside the program in the build tree; installed, in the data folder
-    // next to the program's folder.
-    const QString strBeside = QCoreApplication::applicationDirPath() + QStringLiteral("/help/mosavelle.html");
-    const QString strInstalled =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tintovera/help/mosavelle.html");
-    return QFileInfo::exists(strBeside) || !QFileInfo::exists(strInstalled) ? strBeside : QDir::cleanPath(strInstalled);
-}
-
 void CMainFrame::OnHelpFile()
 {
-    // A help page that cannot be opened is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    CHelpWindow::Open(this);
 }
 
 void CMainFrame::OnDownload()

@@ -80,9 +80,6 @@ public:
     void PlaceAreasPanel();
     CAreasPanel* GetAreasPanel() const { return m_pAreasPanel; }
 
-    // The program's help page, shipped beside the executable.
-    static QString HelpFilePath();
-
 signals:
     void AboutRequested();
     void ConnectionSetupRequested();
