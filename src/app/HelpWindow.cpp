@@ -19,6 +19,7 @@ QPointer<CHelpWindow> g_pHelpWindow;
 // The size the window opens at, as far as the screen allows.
 constexpr int kPreferredWidth = 760;
 constexpr int kPreferredHeight = 680;
+constexpr int kPageMargin = 14;
 
 bool IsHelpPage(const QUrl& url)
 {
@@ -36,8 +37,10 @@ CHelpWindow* CHelpWindow::Open(QWidget* pOwner)
 {
     if (g_pHelpWindow == nullptr) {
         g_pHelpWindow = new CHelpWindow;
-        if (pOwner != nullptr)
+        if (pOwner != nullptr) {
             connect(pOwner, &QObject::destroyed, g_pHelpWindow, [] { delete g_pHelpWindow; });
+            g_pHelpWindow->setWindowIcon(pOwner->window()->windowIcon());
+        }
         const QScreen* pScreen = pOwner != nullptr ? pOwner->screen() : QGuiApplication::primaryScreen();
         const QRect available = pScreen != nullptr ? pScreen->availableGeometry() : QRect(0, 0, 800, 600);
         g_pHelpWindow->resize(std::min(kPreferredWidth, available.width() * 9 / 10),
@@ -89,6 +92,7 @@ CHelpWindow::CHelpWindow()
     // the desktop's browser.
     m_pBrowser->setOpenLinks(false);
     m_pBrowser->setFrameShape(QFrame::NoFrame);
+    m_pBrowser->document()->setDocumentMargin(kPageMargin);
     connect(m_pBrowser, &QTextBrowser::anchorClicked, this, &CHelpWindow::OnLink);
     connect(m_pBrowser, &QTextBrowser::backwardAvailable, m_pBack, &QAction::setEnabled);
     connect(m_pBrowser, &QTextBrowser::forwardAvailable, m_pForward, &QAction::setEnabled);

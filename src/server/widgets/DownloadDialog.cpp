@@ -161,9 +161,13 @@ void CDownloadDialog::OnWorkerEnded()
     const QString strRest = strWhy.isEmpty() ? tr("The download is complete.") + QLatin1Char('\n') + strCounts
                                              : tr("The download stopped.") + QLatin1Char(' ') + strCounts;
     m_strSummary = strWhy.isEmpty() ? strRest : strWhy + QLatin1Char('\n') + strRest;
+    // The reason's first line stands out; the details follow plainly.
     QString strShown = AsHtml(strRest);
-    if (!strWhy.isEmpty())
-        strShown = QStringLiteral("<b>") + AsHtml(strWhy) + QStringLiteral("</b><br>") + strShown;
+    if (!strWhy.isEmpty()) {
+        const QString strDetails = strWhy.section(QLatin1Char('\n'), 1);
+        strShown = QStringLiteral("<b>") + AsHtml(strWhy.section(QLatin1Char('\n'), 0, 0)) + QStringLiteral("</b><br>")
+                   + (strDetails.isEmpty() ? QString() : AsHtml(strDetails) + QStringLiteral("<br>")) + strShown;
+    }
     m_pSummary->setText(strShown);
     m_pSummary->show();
     m_pBar->setRange(0, 1);

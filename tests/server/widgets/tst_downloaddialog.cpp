@@ -138,6 +138,12 @@ void TestDownloadDialog::endingIsSaid()
     QVERIFY(prompter.m_messages.isEmpty());
     QVERIFY(dialog.isVisible());
     QCOMPARE(Files(m_pLocal->path()), QStringList());
+    // However it wraps, the whole summary shows.
+    auto* pSummary = dialog.findChild<QLabel*>(QStringLiteral("summary"));
+    QVERIFY(pSummary != nullptr);
+    QTRY_VERIFY(pSummary->height() >= pSummary->heightForWidth(pSummary->width()));
+    QVERIFY(pSummary->geometry().bottom() < Button(dialog)->geometry().top());
+    QVERIFY(pSummary->geometry().right() < dialog.width());
 }
 
 void TestDownloadDialog::summaryCountsFetchedSkippedAndFailed()
