@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/BannerBar.h"
+#include "app/HelpWindow.h"
 #include "app/LockKeyIndicators.h"
 #include "app/MainFrameCommands.h"
 #include "app/StartPanel.h"
@@ -27,12 +28,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -482,20 +481,9 @@ void CMainFrame::KeepOnScreen()
         setGeometry(placed);
 }
 
-QString CMainFrame::HelpFilePath()
-{
-    // Beside the program in the build tree; installed, in the data folder
-    // next to the program's folder.
-    const QString strBeside = QCoreApplication::applicationDirPath() + QStringLiteral("/help/mosavelle.html");
-    const QString strInstalled =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tintovera/help/mosavelle.html");
-    return QFileInfo::exists(strBeside) || !QFileInfo::exists(strInstalled) ? strBeside : QDir::cleanPath(strInstalled);
-}
-
 void CMainFrame::OnHelpFile()
 {
-    // A help page that cannot be opened is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    CHelpWindow::Open(this);
 }
 
 void CMainFrame::OnDownload()
@@ -503,7 +491,7 @@ void CMainFrame::OnDownload()
     std::vector<DownloadJob> jobs;
     for (const Catalogue catalogue : { Catalogue::templates, Catalogue::textures, Catalogue::mosavelles })
         jobs.push_back(MakeDownloadJob(catalogue, g_connection, g_folders));
-    CDownloadDialog dialog(std::move(jobs));
+    CDownloadDialog dialog(std::move(jobs), this);
     // Only a download that ended on its own refreshes the groups, not Cancel.
     connect(&dialog, &CDownloadDialog::Finished, this, &CMainFrame::RefreshTextureGroups);
     dialog.exec();

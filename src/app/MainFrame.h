@@ -91,9 +91,6 @@ public:
     // holds most of it (the primary one when none does).
     void KeepOnScreen();
 
-    // The program's help page, shipped beside the executable.
-    static QString HelpFilePath();
-
 signals:
     // The window is about to close, its documents closed: it still shows
     // as the user left it.

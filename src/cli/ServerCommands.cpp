@@ -97,9 +97,12 @@ int RunDownloadCommand(const QStringList& arguments)
         return Failure(QStringLiteral("Can't establish connection! ") + outcome.strError);
     if (outcome.result != DownloadResult::finished)
         return Failure(outcome.strError);
-    const int nSkipped = outcome.nSkipped;
-    if (nSkipped > 0)
-        return Failure(QStringLiteral("%1 file(s) could not be fetched or had names that were refused").arg(nSkipped));
+    if (outcome.nSkipped + outcome.nFailed > 0)
+        return Failure(QStringLiteral("%1 file(s) fetched, %2 skipped (names refused or local files read-only), "
+                                      "%3 could not be fetched")
+                           .arg(outcome.nFetched)
+                           .arg(outcome.nSkipped)
+                           .arg(outcome.nFailed));
     return 0;
 }
 

@@ -146,16 +146,24 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
     try {
         session.Connect(account, job.proxy);
     } catch (const CInternetException& e) {
-        outcome.result = session.IsCancelled() ? DownloadResult::cancelled : DownloadResult::noConnection;
-        outcome.strError = e.GetErrorMessage();
+        if (session.IsCancelled())
+            outcome.result = DownloadResult::cancelled;
+        else if (session.LoginRefused())
+            outcome.result = DownloadResult::loginRefused;
+        else
+            outcome.result = DownloadResult::noConnection;
+        outcome.strError = outcome.result == DownloadResult::loginRefused ? LoginRefusedText(session.LoginReply())
+                                                                          : e.GetErrorMessage();
         return outcome;
     }
     // The file fetched last goes in place while the server prepares the
-    // next one; one that cannot be written counts as skipped.
+    // next one; one that cannot be written has failed.
     std::unique_ptr<CFetchedFile> pPending;
     const auto commitPending = [&pPending, &outcome] {
-        if (pPending && !pPending->Commit())
-            ++outcome.nSkipped;
+        if (pPending && pPending->Commit())
+            ++outcome.nFetched;
+        else if (pPending)
+            ++outcome.nFailed;
         pPending.reset();
     };
     try {
@@ -180,6 +188,7 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
             const MappedFile mapped = MapServerUrl(files.at(i), job);
             Report(report.currentFile, files.at(i));
             bool bFetched = false;
+            bool bFailed = false;
             if (!mapped.strLocalPath.isEmpty()) {
                 const QFileInfo local(mapped.strLocalPath);
                 if (local.absolutePath() != strLastFolder) {
@@ -196,6 +205,7 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
                         // One file that cannot be fetched does not stop the others.
                         if (session.IsCancelled())
                             break;
+                        bFailed = true;
                     }
                     // When the session did not wait for the server.
                     commitPending();
@@ -203,7 +213,9 @@ DownloadOutcome DownloadCatalogue(const DownloadJob& job, CFtpSession& session, 
                         pPending = std::move(pFetched);
                 }
             }
-            if (!bFetched)
+            if (bFailed)
+                ++outcome.nFailed;
+            else if (!bFetched)
                 ++outcome.nSkipped;
             Report(report.done, nRefused + i + 1);
         }
@@ -226,7 +238,9 @@ DownloadOutcome DownloadCatalogues(const std::vector<DownloadJob>& jobs, CFtpSes
     DownloadOutcome total;
     for (const DownloadJob& job : jobs) {
         const DownloadOutcome outcome = DownloadCatalogue(job, session, report);
+        total.nFetched += outcome.nFetched;
         total.nSkipped += outcome.nSkipped;
+        total.nFailed += outcome.nFailed;
         if (outcome.result != DownloadResult::finished) {
             total.result = outcome.result;
             total.strError = outcome.strError;

@@ -33,14 +33,19 @@ struct DownloadReport {
     std::function<void(const QString&)> currentFile;
 };
 
-enum class DownloadResult { finished, noConnection, failed, cancelled };
+enum class DownloadResult { finished, noConnection, loginRefused, failed, cancelled };
 
-// The outcome of one catalogue's download. Files that could not be fetched,
-// and those whose names were refused, count as done but are counted here too.
+// The outcome of a download. Every listed file counts as done and as one of
+// fetched, skipped (a name that must not be written, a read-only local file
+// kept) or failed (the server's copy could not be fetched or put in place).
+// strError is the message the user sees for a refused login or a failure,
+// and curl's text for a connection that could not be made.
 struct DownloadOutcome {
     DownloadResult result = DownloadResult::finished;
     QString strError;
+    int nFetched = 0;
     int nSkipped = 0;
+    int nFailed = 0;
 };
 
 // Where a server file goes: the local path, or empty when the name must not

@@ -282,8 +282,14 @@ size_t CFtpSession::OnHeader(char* pData, size_t nSize, size_t nCount, void* pSe
 {
     // For FTP libcurl hands every reply line of the server to this callback.
     const QString strLine = QString::fromUtf8(pData, static_cast<qsizetype>(nSize * nCount)).trimmed();
-    if (!strLine.isEmpty())
-        static_cast<CFtpSession*>(pSession)->m_strLastReply = strLine;
+    if (strLine.isEmpty())
+        return nSize * nCount;
+    CFtpSession& session = *static_cast<CFtpSession*>(pSession);
+    session.m_strLastReply = strLine;
+    // The server's refusal of the login; a goodbye after it must not take
+    // its place.
+    if (!session.m_bConnected && strLine.startsWith(QLatin1String("530")))
+        session.m_strLoginReply = strLine;
     return nSize * nCount;
 }
 
@@ -295,6 +301,8 @@ int CFtpSession::OnProgress(void* pSession, long long, long long, long long, lon
 void CFtpSession::Connect(const ServerAccount& account, const FtpProxy& proxy)
 {
     Close();
+    m_bLoginRefused = false;
+    m_strLoginReply.clear();
     m_strAddress = account.address;
     m_login = account.login.toUtf8();
     m_password = account.password.toUtf8();
@@ -311,8 +319,12 @@ void CFtpSession::Connect(const ServerAccount& account, const FtpProxy& proxy)
     PrepareRequest(m_baseUrl + '/');
     curl_easy_setopt(m_pEasy, CURLOPT_NOBODY, 1L);
     const int nCode = Perform();
-    if (nCode != CURLE_OK)
+    if (nCode != CURLE_OK) {
+        m_bLoginRefused = nCode == CURLE_LOGIN_DENIED && !m_bCancel;
+        if (m_bLoginRefused && m_strLoginReply.isEmpty())
+            m_strLoginReply = m_strLastReply;
         Throw(nCode, QStringLiteral("Can't connect to %1").arg(account.address));
+    }
     char* pszEntry = nullptr;
     curl_easy_getinfo(m_pEasy, CURLINFO_FTP_ENTRY_PATH, &pszEntry);
     m_strCurrentFolder = pszEntry ? QString::fromUtf8(pszEntry) : QStringLiteral("/");
@@ -477,6 +489,13 @@ void CFtpSession::Cancel()
     m_bCancel = true;
     std::lock_guard lock(m_multiMutex);
     curl_multi_wakeup(m_pMulti);
+}
+
+QString LoginRefusedText(const QString& strReply)
+{
+    if (strReply.isEmpty())
+        return QStringLiteral("The server refused the login.");
+    return QStringLiteral("The server refused the login: %1").arg(strReply);
 }
 
 bool CreateFtpFolderChain(const QString& strPath, CFtpSession& session)

@@ -45,6 +45,10 @@ public:
     void Connect(const ServerAccount& account, const FtpProxy& proxy);
     void Close();
     bool IsConnected() const { return m_bConnected; }
+    // Whether the last Connect() reached the server and the server refused
+    // the login; LoginReply() holds the server's answer then.
+    bool LoginRefused() const { return m_bLoginRefused; }
+    const QString& LoginReply() const { return m_strLoginReply; }
     const QString& Address() const { return m_strAddress; }
 
     // A folder without a leading "/" is taken from the login folder. Returns
@@ -100,6 +104,7 @@ private:
     std::mutex m_multiMutex; // Cancel() may wake the multi handle while Close() replaces it
     std::atomic<bool> m_bCancel { false };
     bool m_bConnected = false;
+    bool m_bLoginRefused = false;
     bool m_bNoMlsd = false;
     QString m_strAddress;
     QByteArray m_baseUrl; // scheme, host and port
@@ -108,10 +113,15 @@ private:
     FtpProxy m_proxy;
     QString m_strCurrentFolder;
     QString m_strLastReply;
+    QString m_strLoginReply;
     char m_szError[256] {};
     // Sockets libcurl has open; touched only on the thread that runs the requests.
     std::vector<int> m_openSockets;
 };
+
+// What the user is told when the server refused the login: the server's own
+// reply says why (a wrong password, an account that is not allowed in).
+QString LoginRefusedText(const QString& strReply);
 
 // Creates every folder along a server path, "/" first when the path begins
 // with it; failures of the folders before the last are ignored (they exist

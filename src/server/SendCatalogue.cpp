@@ -85,8 +85,14 @@ SendOutcome SendCatalogue(const SendJob& job, CFtpSession& session, const SendRe
     try {
         session.Connect(account, job.proxy);
     } catch (const CInternetException& e) {
-        outcome.result = session.IsCancelled() ? SendResult::cancelled : SendResult::noConnection;
-        outcome.strError = e.GetErrorMessage();
+        if (session.IsCancelled())
+            outcome.result = SendResult::cancelled;
+        else if (session.LoginRefused())
+            outcome.result = SendResult::loginRefused;
+        else
+            outcome.result = SendResult::noConnection;
+        outcome.strError =
+            outcome.result == SendResult::loginRefused ? LoginRefusedText(session.LoginReply()) : e.GetErrorMessage();
         return outcome;
     }
     line(1, QStringLiteral("Sending files..."));

@@ -34,8 +34,9 @@ struct SendReport {
     std::function<void(int nLine, const QString&)> line;
 };
 
-enum class SendResult { finished, noConnection, failed, cancelled };
+enum class SendResult { finished, noConnection, loginRefused, failed, cancelled };
 
+// strError as in DownloadOutcome.
 struct SendOutcome {
     SendResult result = SendResult::finished;
     QString strError;

@@ -1,5 +1,6 @@
 #include "app/BannerBar.h"
 #include "app/ChildFrame.h"
+#include "app/HelpWindow.h"
 #include "app/MainFrame.h"
 #include "app/TemplateFrame.h"
 #include "settings/RecentFileList.h"
@@ -8,8 +9,8 @@
 #include "FrameTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 #include <functional>
@@ -61,7 +63,7 @@ private slots:
     void recentFilesAreListedDisabled();
     void toolbarAndStatusBarToggle();
     void bannerSpansTheTopAboveTheToolbar();
-    void helpOpensTheShippedPage();
+    void helpOpensOneWindowInside();
     void applicationCommandsReachTheApplication();
     void titleFollowsTheActiveChildFrame_data();
     void titleFollowsTheActiveChildFrame();
@@ -224,23 +226,37 @@ void TestMainFrame::bannerSpansTheTopAboveTheToolbar()
     QCOMPARE(frame.GetBannerBar()->GetImageCount(), 3);
 }
 
-void TestMainFrame::helpOpensTheShippedPage()
+void TestMainFrame::helpOpensOneWindowInside()
 {
     CUrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "Open");
-    CRecentFileList recent(16);
-    CMainFrame frame(recent);
-    FindMenuAction(frame, "&Help...")->trigger();
+    QPointer<CHelpWindow> pHelp;
+    {
+        CRecentFileList recent(16);
+        CMainFrame frame(recent);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        FindMenuAction(frame, "&Help...")->trigger();
+        pHelp = CHelpWindow::Instance();
+        QVERIFY(pHelp != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(pHelp));
+        QCOMPARE(pHelp->CurrentPage(), CHelpWindow::HomeUrl());
+        QVERIFY(pHelp->Browser()->toPlainText().contains(QLatin1String("Getting started")));
+        // Help again, also after the window was closed, shows the same window.
+        FindMenuAction(frame, "&Help...")->trigger();
+        pHelp->close();
+        FindMenuAction(frame, "&Help...")->trigger();
+        QCOMPARE(CHelpWindow::Instance(), pHelp.data());
+        QVERIFY(pHelp->isVisible());
+        int nHelpWindows = 0;
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            nHelpWindows += qobject_cast<CHelpWindow*>(pWidget) != nullptr ? 1 : 0;
+        QCOMPARE(nHelpWindows, 1);
+    }
+    // It goes with the main window, and nothing went to the desktop.
+    QVERIFY(pHelp.isNull());
     QDesktopServices::unsetUrlHandler("file");
-
-    QCOMPARE(catcher.m_urls.size(), 1);
-    const QUrl url = catcher.m_urls.constFirst();
-    QVERIFY(url.isLocalFile());
-    const QFileInfo page(url.toLocalFile());
-    QVERIFY2(page.isFile(), qPrintable(page.filePath()));
-    QFile file(page.filePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains("<h1>Tintovera</h1>"));
+    QVERIFY(catcher.m_urls.isEmpty());
 }
 
 void TestMainFrame::applicationCommandsReachTheApplication()

@@ -26,6 +26,8 @@ private slots:
     void threeCataloguesGoToTheirFolders();
     void unreachableServerEndsEverything();
     void wrongPasswordIsReportedWithoutIt();
+    void refusedLoginIsToldFromNoConnection_data();
+    void refusedLoginIsToldFromNoConnection();
     void sessionRoundTrip_data();
     void sessionRoundTrip();
     void folderChain();
@@ -115,7 +117,7 @@ void TestFtpTransfer::download_data()
     QTest::addColumn<QString>("serverFolder");
     QTest::addColumn<FileMap>("localBefore");
     QTest::addColumn<FileMap>("localAfter");
-    QTest::addColumn<int>("nSkipped");
+    QTest::addColumn<int>("nFailed");
 
     const FileMap nested { { "templates/b.ctp", "top" },
                            { "templates/stone/a1.ctp", "stone one" },
@@ -135,7 +137,7 @@ void TestFtpTransfer::download_data()
     QTest::newRow("names with blanks, # and %")
         << FileMap { { "templates/my stone/50% #1.ctp", "odd" } } << "/templates" << FileMap()
         << FileMap { { "my stone/50% #1.ctp", "odd" } } << 0;
-    // The file fetched cannot take the place of a folder: it is skipped, no
+    // The file fetched cannot take the place of a folder: it fails, no
     // temporary is left behind, and the files after it arrive.
     QTest::newRow("a local folder where a file goes")
         << FileMap { { "templates/a.ctp", "one" }, { "templates/b.ctp", "two" }, { "templates/c.ctp", "three" } }
@@ -152,7 +154,7 @@ void TestFtpTransfer::download()
     QFETCH(QString, serverFolder);
     QFETCH(FileMap, localBefore);
     QFETCH(FileMap, localAfter);
-    QFETCH(int, nSkipped);
+    QFETCH(int, nFailed);
     WriteFiles(m_pServerRoot->path(), server);
     QDir(m_pServerRoot->path()).mkpath(QStringLiteral("textures/empty/deeper"));
     const QString strLocal = m_pLocal->path() + QStringLiteral("/cat/");
@@ -169,16 +171,18 @@ void TestFtpTransfer::download()
     const DownloadOutcome outcome = DownloadCatalogue(Job(serverFolder, strLocal), session, report);
 
     QCOMPARE(outcome.result, DownloadResult::finished);
-    QCOMPARE(outcome.nSkipped, nSkipped);
+    QCOMPARE(outcome.nFailed, nFailed);
+    QCOMPARE(outcome.nSkipped, 0);
     QCOMPARE(ReadTree(strLocal), localAfter);
-    const int nFetched =
+    const int nListed =
         static_cast<int>(server.size())
         - static_cast<int>(std::count_if(server.keyBegin(), server.keyEnd(), [&serverFolder](const QString& str) {
               return !(QLatin1Char('/') + str).startsWith(serverFolder);
           }));
-    QCOMPARE(nTotal, nFetched);
-    if (nFetched > 0)
-        QCOMPARE(nDone, nFetched);
+    QCOMPARE(outcome.nFetched, nListed - nFailed);
+    QCOMPARE(nTotal, nListed);
+    if (nListed > 0)
+        QCOMPARE(nDone, nListed);
     QCOMPARE(statuses,
              QStringList({ "Connecting to ...127.0.0.1", "Receiving the list...", "Downloading...", "Finishing..." }));
 }
@@ -251,6 +255,65 @@ void TestFtpTransfer::wrongPasswordIsReportedWithoutIt()
         QVERIFY(!e.GetErrorMessage().contains(m_strPassword));
     }
     QVERIFY(!session.IsConnected());
+}
+
+void TestFtpTransfer::refusedLoginIsToldFromNoConnection_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("serverPort");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<DownloadResult>("downloadResult");
+    QTest::addColumn<SendResult>("sendResult");
+
+    QTest::newRow("wrong password") << "127.0.0.1" << true << "not the password" << DownloadResult::loginRefused
+                                    << SendResult::loginRefused;
+    QTest::newRow("nothing listens on the port")
+        << "127.0.0.1" << false << m_strPassword << DownloadResult::noConnection << SendResult::noConnection;
+    QTest::newRow("host not found") << "no-such-host.invalid" << true << m_strPassword << DownloadResult::noConnection
+                                    << SendResult::noConnection;
+}
+
+void TestFtpTransfer::refusedLoginIsToldFromNoConnection()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, serverPort);
+    QFETCH(QString, password);
+    QFETCH(DownloadResult, downloadResult);
+    QFETCH(SendResult, sendResult);
+    WriteFiles(m_pServerRoot->path(), { { "templates/a.ctp", "a" } });
+    DownloadJob job = Job("/templates", m_pLocal->path() + QStringLiteral("/templates/"));
+    job.strAddress = address;
+    job.nPort = serverPort ? m_pServer->Port() : ClosedPort();
+    job.strPassword = password;
+    CFtpSession session;
+    const DownloadOutcome downloaded = DownloadCatalogue(job, session, DownloadReport());
+    QCOMPARE(downloaded.result, downloadResult);
+
+    const QString strAlone = m_pLocal->filePath(QStringLiteral("mine.ctp"));
+    WriteFile(strAlone, "mine");
+    SendJob send;
+    send.files.push_back(SendFile { strAlone, QStringLiteral("Mine.ctp") });
+    send.strAddress = job.strAddress;
+    send.nPort = job.nPort;
+    send.strLogin = m_strUser;
+    send.strPassword = password;
+    send.strLocalFolder = m_pLocal->path() + QLatin1Char('/');
+    send.strServerFolder = QStringLiteral("/up");
+    const SendOutcome sent = SendCatalogue(send, session, SendReport());
+    QCOMPARE(sent.result, sendResult);
+    QCOMPARE(sent.nSent, 0);
+
+    for (const QString& strError : { downloaded.strError, sent.strError }) {
+        if (downloadResult == DownloadResult::loginRefused) {
+            // The server's own reply says why; the password is never shown.
+            QVERIFY2(strError.startsWith(QLatin1String("The server refused the login: 530 ")), qPrintable(strError));
+            QVERIFY(!strError.contains(QLatin1String("connect"), Qt::CaseInsensitive));
+            QVERIFY(!strError.contains(password));
+        } else {
+            QVERIFY2(!strError.contains(QLatin1String("refused the login")), qPrintable(strError));
+        }
+    }
+    QCOMPARE(ReadTree(m_pLocal->path()), FileMap({ { "mine.ctp", "mine" } }));
 }
 
 void TestFtpTransfer::sessionRoundTrip_data()

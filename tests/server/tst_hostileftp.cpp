@@ -95,6 +95,8 @@ void TestHostileFtp::hostileNamesAreNeverWritten()
     // "../x.ctp", "/abs.ctp", "a\b.ctp" and the one with a control character
     // are skipped but counted as done.
     QCOMPARE(outcome.nSkipped, 4);
+    QCOMPARE(outcome.nFetched, 1);
+    QCOMPARE(outcome.nFailed, 0);
     QCOMPARE(nTotal, 5);
     QCOMPARE(nDone, 5);
 }
@@ -111,7 +113,8 @@ void TestHostileFtp::droppedTransferKeepsTheOldFile()
     }
     CFtpSession session;
     const DownloadOutcome outcome = DownloadCatalogue(Job(), session, DownloadReport());
-    QCOMPARE(outcome.nSkipped, 1);
+    QCOMPARE(outcome.nFailed, 1);
+    QCOMPARE(outcome.nSkipped, 0);
     QCOMPARE(Content(strCat + QStringLiteral("big.ctp")), QByteArray("the user's own copy"));
     // No temporary file is left beside it.
     QCOMPARE(Entries(strCat), QStringList({ "big.ctp" }));
@@ -152,6 +155,7 @@ void TestHostileFtp::serverWithoutEpsvFallsBackToPasv()
     const DownloadOutcome outcome = DownloadCatalogue(Job(), session, DownloadReport());
     QCOMPARE(outcome.result, DownloadResult::finished);
     QCOMPARE(outcome.nSkipped, 0);
+    QCOMPARE(outcome.nFetched, 1);
     QCOMPARE(Content(m_pLocal->path() + QStringLiteral("/lib/cat/one.ctp")), QByteArray("server copy of one.ctp"));
 }
 

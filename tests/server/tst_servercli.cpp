@@ -20,11 +20,12 @@ private slots:
     void download_data();
     void download();
     void downloadStopsAtTheDepthLimit();
+    void refusedLoginIsSaidSo();
     void send_data();
     void send();
 
 private:
-    void WriteSettings(int nTemplatesPort);
+    void WriteSettings(int nTemplatesPort, const QString& strPassword = {});
     int Run(const QStringList& arguments, QString& strErrors);
 
     const QString m_strPassword = QStringLiteral("cli-Secret 9");
@@ -49,7 +50,7 @@ void TestServerCli::cleanup()
     m_pServer.reset();
 }
 
-void TestServerCli::WriteSettings(int nTemplatesPort)
+void TestServerCli::WriteSettings(int nTemplatesPort, const QString& strPassword)
 {
     // The file the program's QSettings reads below XDG_CONFIG_HOME; the
     // password is a plain value there, which the program accepts as it stands.
@@ -62,7 +63,7 @@ void TestServerCli::WriteSettings(int nTemplatesPort)
         settings.setValue(QStringLiteral("Address") + strSuffix, QStringLiteral("127.0.0.1"));
         settings.setValue(QStringLiteral("Port") + strSuffix, i == 0 ? nTemplatesPort : m_pServer->Port());
         settings.setValue(QStringLiteral("Login") + strSuffix, QStringLiteral("cli"));
-        settings.setValue(QStringLiteral("Password") + strSuffix, m_strPassword);
+        settings.setValue(QStringLiteral("Password") + strSuffix, strPassword.isEmpty() ? m_strPassword : strPassword);
         settings.setValue(QStringLiteral("Folder") + strSuffix, QLatin1String(folders[i]));
     }
     settings.setValue(QStringLiteral("TemplatesFolder"), m_pHome->filePath(QStringLiteral("cat/templates/")));
@@ -128,6 +129,24 @@ void TestServerCli::download()
         QCOMPARE(QFileInfo::exists(strLocal), expectedFiles.contains(it.key()));
         if (expectedFiles.contains(it.key()))
             QCOMPARE(Content(strLocal), it.value());
+    }
+}
+
+void TestServerCli::refusedLoginIsSaidSo()
+{
+    const QString strWrong = QStringLiteral("not-the-Secret");
+    WriteSettings(m_pServer->Port(), strWrong);
+    for (const QStringList& arguments :
+         { QStringList { "download" }, QStringList { "send", "--catalogue", "templates", "cat/templates/a.ctp" } }) {
+        WriteFile(m_pHome->filePath(QStringLiteral("cat/templates/a.ctp")), "a");
+        QString strErrors;
+        QCOMPARE(Run(arguments, strErrors), 1);
+        const QStringList lines = strErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().startsWith(QLatin1String("tintovera-cli: The server refused the login: 530 ")),
+                 qPrintable(strErrors));
+        QVERIFY(!strErrors.contains(QLatin1String("Can't establish connection")));
+        QVERIFY(!strErrors.contains(strWrong));
     }
 }
 

@@ -253,7 +253,7 @@ void CSendToServerDialog::OnSend()
                                            : outcome.strError.section(QLatin1Char('\n'), 0, 0);
                 m_pLine1->setText(tr("Aborted!"));
                 m_pLine2->setText(strWhy);
-                if (outcome.result == SendResult::noConnection)
+                if (outcome.result == SendResult::noConnection || outcome.result == SendResult::loginRefused)
                     AppPrompter().ShowMessage(strWhy, QString(), MessageButtons::Ok);
             }
         });

@@ -21,6 +21,7 @@ private slots:
     void checkingGoesDownAndUp();
     void send_data();
     void send();
+    void refusedLoginIsSaidSo();
     void closeIsRefusedWhileSending();
     void controlsStayOffUntilTheLastWorkerEnds();
 
@@ -155,6 +156,23 @@ void TestSendToServerDialog::send()
     QVERIFY(dialog.SendButton()->isEnabled());
     QCOMPARE(Files(m_pServerRoot->path()), serverFiles);
     QVERIFY(prompter.m_messages.isEmpty());
+}
+
+void TestSendToServerDialog::refusedLoginIsSaidSo()
+{
+    std::array<SendJob, 3> jobs = Jobs();
+    jobs[0].strPassword = QStringLiteral("not the pass");
+    CScriptedPrompter prompter;
+    CSendToServerDialog dialog(jobs);
+    dialog.show();
+    Item(dialog, QStringLiteral("Templates/Stone/B.ctp"))->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(dialog.SendButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsSending(), 60000);
+    QCOMPARE(prompter.m_messages.size(), 1);
+    const QString strText = prompter.m_messages.constFirst().strText;
+    QVERIFY2(strText.startsWith(QLatin1String("The server refused the login: 530 ")), qPrintable(strText));
+    QVERIFY(!strText.contains(QLatin1String("not the pass")));
+    QCOMPARE(Files(m_pServerRoot->path()), QStringList());
 }
 
 void TestSendToServerDialog::closeIsRefusedWhileSending()
