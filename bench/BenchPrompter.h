@@ -18,7 +18,7 @@ public:
         strName = strProposal;
         return true;
     }
-    bool AskTemplateSize(int& nWidth, int& nHeight) override
+    bool AskTemplateSize(const QSizeF&, int& nWidth, int& nHeight) override
     {
         nWidth = m_templateSize.width();
         nHeight = m_templateSize.height();
