@@ -124,12 +124,11 @@ void TestDocumentWindows::menusFollowTheActiveDocument()
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&View")),
              (QStringList { "&Toolbar", "&Status Bar", "&Areas", "Te&xtures groups", "-", "Zoom &In\tCtrl++",
                             "Zoom &Out\tCtrl+-", "&Fit in Window\tCtrl+0", "Zoom &1:1\tCtrl+1" }));
-    QCOMPARE(
-        MenuTexts(Menu(fixture.frame, "&Template")),
-        (QStringList { "&Deselect all regions", "-", "&Create area from selected", "&Add selected to existing group",
-                       "Delete selected from &existing area", "Delete selected from cac&he", "-",
-                       "&Texture groups...", "-", "S&mooth lines", "C&orrection mode", "Close &gaps...", "-",
-                       "Zoom &in", "Zoom o&ut", "&1:1", "&Pen" }));
+    QCOMPARE(MenuTexts(Menu(fixture.frame, "&Template")),
+             (QStringList { "&Deselect all regions", "-", "&Create area from selected",
+                            "&Add selected to existing group", "Delete selected from &existing area",
+                            "Delete selected from cac&he", "-", "&Texture groups...", "-", "S&mooth lines",
+                            "C&orrection mode", "Close &gaps...", "-", "Zoom &in", "Zoom o&ut", "&1:1", "&Pen" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Window")),
              (QStringList { "&New Window", "&Cascade", "&Tile", "&Arrange Icons" }));
     QCOMPARE(MenuTexts(Menu(fixture.frame, "&Help")), (QStringList { "&Help...", "&Brevanto Mosavelle..." }));
