@@ -39,6 +39,9 @@ int LeadingInt(const QString& str)
 // The largest side a template may have, the most the command line's import takes.
 constexpr int kMaxSide = 99999;
 
+// A first import gets room to click its cells: the largest standard square.
+constexpr int kFirstImportSide = 800;
+
 bool IsSideInRange(int n)
 {
     return n >= 1 && n <= kMaxSide;
@@ -119,7 +122,8 @@ CMosavelleSizeDlg::CMosavelleSizeDlg(QSettings& settings, QWidget* pParent)
     m_nWidth = m_settings.value(kLastWidth, 0).toInt();
     m_nHeight = m_settings.value(kLastHeight, 0).toInt();
     // A stored size no template can have counts as none.
-    if (IsSideInRange(m_nWidth) && IsSideInRange(m_nHeight)) {
+    m_bSizeStored = IsSideInRange(m_nWidth) && IsSideInRange(m_nHeight);
+    if (m_bSizeStored) {
         m_pSizeList->setCurrentIndex(m_pSizeList->findText(QStringLiteral("%1x%2").arg(m_nWidth).arg(m_nHeight)));
         ShowSize();
     } else {
@@ -141,7 +145,7 @@ void CMosavelleSizeDlg::SetDrawingSize(const QSizeF& drawingSize)
     if (drawingSize.isEmpty())
         return;
     m_dAspectRatio = drawingSize.width() / drawingSize.height();
-    const int nLonger = std::max(m_nWidth, m_nHeight);
+    const int nLonger = m_bSizeStored ? std::max(m_nWidth, m_nHeight) : kFirstImportSide;
     if (m_dAspectRatio >= 1) {
         m_nWidth = nLonger;
         m_nHeight = ScaledSide(nLonger / m_dAspectRatio);

@@ -46,5 +46,6 @@ private:
     QCheckBox* m_pKeepProportions;
     double m_dAspectRatio = 0; // the drawing's width / height; 0 when there is no drawing
     int m_nHeight = 0;
+    bool m_bSizeStored = false; // the user chose a size before
     int m_nWidth = 0;
 };

@@ -206,13 +206,14 @@ void TestMosavelleSizeDlg::drawingProportionsComeFirst_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
-    // The drawing's longer side takes the longer side of the size proposed without it.
+    // The drawing's longer side takes the longer side of the size proposed
+    // without it; a first import gets 800 pixels, room to click its cells.
     QTest::newRow("wide drawing, first use") << QVariant() << QVariant() << QSizeF(300, 150) << ""
-                                             << "100"
-                                             << "50";
+                                             << "800"
+                                             << "400";
     QTest::newRow("tall drawing, first use") << QVariant() << QVariant() << QSizeF(20, 80) << ""
-                                             << "25"
-                                             << "100";
+                                             << "200"
+                                             << "800";
     QTest::newRow("4 by 3 into 800 x 800") << QVariant(800) << QVariant(800) << QSizeF(4, 3) << "800x600"
                                            << "800"
                                            << "600";
@@ -289,6 +290,9 @@ void TestMosavelleSizeDlg::typingKeepsTheProportions()
     QFETCH(QString, typed);
     QFETCH(QString, width);
     QFETCH(QString, expectedHeight);
+    // A size chosen before: the proposal's longer side is 100.
+    m_pSettings->setValue(QStringLiteral("LastMosavelleWidth"), 100);
+    m_pSettings->setValue(QStringLiteral("LastMosavelleHeight"), 100);
     CMosavelleSizeDlg dialog(*m_pSettings);
     dialog.SetDrawingSize(QSizeF(30, 20));
     dialog.show();
