@@ -23,6 +23,7 @@
 #include "support/widgets/ProgressDialog.h"
 
 #include "CellTemplate.h"
+#include "FrameTestSupport.h"
 #include "Mnemonics.h"
 #include "ScriptedPrompter.h"
 
@@ -77,12 +78,8 @@ void TestMnemonics::init()
 {
     m_pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pDir->isValid());
-    const QString strConfig = m_pDir->filePath("config");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strConfig);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strConfig);
     m_strOldCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_pDir->path()));
-    g_folders = FolderSettings();
+    QVERIFY(StartFreshIn(*m_pDir));
     m_pPrompter = std::make_unique<CScriptedPrompter>();
 }
 

@@ -103,12 +103,8 @@ void TestWorkspace::init()
 {
     m_pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pDir->isValid());
-    const QString strConfig = m_pDir->filePath("config");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strConfig);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strConfig);
     m_strOldCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_pDir->path()));
-    g_folders = FolderSettings();
+    QVERIFY(StartFreshIn(*m_pDir));
     m_pPrompter = std::make_unique<CScriptedPrompter>();
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "settings/FolderSettings.h"
+
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Deletes what deleteLater left, also what those deletions left in turn.
 inline void FlushDeletes()
@@ -39,4 +44,15 @@ inline QMenu* Menu(const QMainWindow& frame, const QString& strTitle)
         if (pAction->text() == strTitle)
             return pAction->menu();
     return nullptr;
+}
+
+// A fresh start inside the test's own folder: the settings, the folder
+// settings and the current folder all there, never the user's.
+inline bool StartFreshIn(const QTemporaryDir& dir)
+{
+    const QString strConfig = dir.filePath(QStringLiteral("config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strConfig);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strConfig);
+    g_folders = FolderSettings();
+    return QDir::setCurrent(dir.path());
 }
